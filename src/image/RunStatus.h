@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+namespace morvane {
+
+// What happened to the file in hand. Values other than 0 are failures,
+// except kUpToDate and kConverted, which the single-file run sets at its end.
+using RunStatus = std::int32_t;
+
+namespace status {
+inline constexpr RunStatus kOk = 0;
+inline constexpr RunStatus kUpToDate = 1;
+inline constexpr RunStatus kConverted = 2;
+inline constexpr RunStatus kShortFile = 0x200;
+inline constexpr RunStatus kChecksumError = 0x400;
+inline constexpr RunStatus kUnknownKind = 0x800;
+inline constexpr RunStatus kCannotOpen = 0x1000;
+inline constexpr RunStatus kCannotSave = 0x10000;
+// The migration met a value it cannot convert; the file is left as it was.
+inline constexpr RunStatus kConversionError = 0x20000;
+}  // namespace status
+
+}  // namespace morvane
