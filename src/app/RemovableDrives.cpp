@@ -15,6 +15,7 @@
 namespace morvane {
 namespace fs = std::filesystem;
 
+#ifndef _WIN32
 namespace {
 
 // Mount tables escape blanks and a few other bytes as backslash and three octal digits.
@@ -54,6 +55,7 @@ bool IsRemovableDevice(const std::string& device, const DriveProbeRoots& roots) 
 }
 
 }  // namespace
+#endif
 
 std::vector<std::string> ListRemovableDrives(const DriveProbeRoots& roots) {
     std::vector<std::string> drives;

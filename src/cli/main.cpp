@@ -4,7 +4,16 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+
+#include "app/RemovableDrives.h"
 #include "app/Runs.h"
 #include "texts/Texte.h"
 
@@ -35,9 +44,36 @@ void AddLanguageOption(CLI::App& command, std::string& language) {
         ->check(CLI::IsMember({"de", "en", "fr"}));
 }
 
+// The arguments as UTF-8, the encoding every path and text of the program is in.
+// Windows hands main() the ANSI code page, which cannot hold every file name,
+// so there they are taken from the wide command line.
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+#ifdef _WIN32
+    (void)argc;
+    (void)argv;
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; wide && i < count; ++i) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), size, nullptr, nullptr);
+        arguments.push_back(std::move(argument));
+    }
+    LocalFree(wide);
+    return arguments;
+#else
+    return std::vector<std::string>(argv, argv + argc);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The texts are UTF-8; a console in its OEM code page would garble the accents.
+    SetConsoleOutputCP(CP_UTF8);
+#endif
     CLI::App app{"Brings backups (*.par) and parameter sets (*.set) to data version 6.0, in place.", "morvane-cli"};
     app.require_subcommand(1);
 
@@ -52,8 +88,13 @@ int main(int argc, char** argv) {
     AddLanguageOption(*card, language);
     card->add_option("DRIVE", drive, "The card's drive (E:) or mount folder")->required();
 
+    CLI::App* drives = app.add_subcommand("drives", "List the removable drives a memory card may sit in, one a line");
+
+    const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+    std::vector<const char*> pointers;
+    for (const auto& argument : arguments) pointers.push_back(argument.c_str());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -61,6 +102,11 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         std::cerr << "morvane-cli: " << e.what() << "\nRun 'morvane-cli --help' for usage.\n";
         return kExitUsage;
+    }
+
+    if (*drives) {
+        for (const auto& drive : ListRemovableDrives()) std::cout << drive << '\n';
+        return 0;
     }
 
     Session session;

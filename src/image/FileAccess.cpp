@@ -30,8 +30,12 @@ bool Fails(const std::function<bool(SaveStep)>& fault, SaveStep step) { return f
 fs::path TemporaryNameFor(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937_64 random{std::random_device{}()};
-    std::string name = "." + target.filename().string() + kTemporaryMarker + std::to_string(random() % 1000000007u) +
-                       "-" + std::to_string(counter++) + ".tmp";
+    // Joined as paths, not as narrow strings: on Windows a narrow string is in
+    // the ANSI code page, which cannot hold every file name.
+    fs::path name(".");
+    name += target.filename();
+    name += std::string(kTemporaryMarker) + std::to_string(random() % 1000000007u) + "-" +
+            std::to_string(counter++) + ".tmp";
     return target.parent_path() / name;
 }
 
@@ -180,8 +184,15 @@ bool ReplaceExclusive(const fs::path& path, std::span<const std::uint8_t> bytes,
     } else {
         ok = false;
     }
-    if (!ok) DeleteFileW(temporary.c_str());
-    return ok;
+    if (!ok) {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    // Not every file system carries the attributes over to the replacement
+    // (Wine keeps them beside the old file); set them again, the content is
+    // complete either way.
+    if (exists) SetFileAttributesW(target.c_str(), attributes);
+    return true;
 }
 
 #else

@@ -4,6 +4,17 @@
 
 #include "image/Session.h"
 
+#ifdef _WIN32
+// <windows.h> makes LoadImage a macro for its icon loader, which would rename
+// this function in every file that sees both. Taking it in first lets its
+// include guard keep the macro from coming back once it is dropped here.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#undef LoadImage
+#endif
+
 namespace morvane {
 
 // Reads the file into the session's image and sets the session status to 0 or

@@ -1,0 +1,33 @@
+# The host's packages do not fit a cross build: GoogleTest is built from its
+# sources with the cross compiler, and the header-only CLI11 is reached
+# through a folder that holds nothing but its headers, so that no other host
+# header can shadow the target's. find_package() in the subfolders is
+# redirected to these targets.
+
+# Header-only libraries of the host that the cross build may use, by the
+# folder name below /usr/include and the package and target they stand for.
+set(MORVANE_CROSS_HEADERS "${CMAKE_BINARY_DIR}/cross-include")
+file(MAKE_DIRECTORY "${MORVANE_CROSS_HEADERS}")
+
+function(morvane_cross_header_package package target folder)
+  if(NOT EXISTS "/usr/include/${folder}")
+    return()
+  endif()
+  file(CREATE_LINK "/usr/include/${folder}" "${MORVANE_CROSS_HEADERS}/${folder}" SYMBOLIC)
+  string(TOLOWER "${package}" lower)
+  file(WRITE "${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/${lower}-config.cmake"
+"if(NOT TARGET ${target})
+  add_library(${target} INTERFACE IMPORTED)
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES \"${MORVANE_CROSS_HEADERS}\")
+endif()
+")
+endfunction()
+
+morvane_cross_header_package(CLI11 CLI11::CLI11 CLI)
+
+if(MORVANE_BUILD_TESTS)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+  file(WRITE "${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake" "# GoogleTest is part of this build.\n")
+endif()
