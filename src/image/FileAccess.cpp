@@ -30,9 +30,8 @@ bool Fails(const std::function<bool(SaveStep)>& fault, SaveStep step) { return f
 fs::path TemporaryNameFor(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937_64 random{std::random_device{}()};
-    // Joined as paths, not as narrow strings: on Windows a narrow string is in
-    // the ANSI code page, which cannot hold every file name.
-    fs::path name(".");
+    // Built as a path, so that a name the narrow code page cannot hold survives on Windows.
+    fs::path name = ".";
     name += target.filename();
     name += std::string(kTemporaryMarker) + std::to_string(random() % 1000000007u) + "-" +
             std::to_string(counter++) + ".tmp";
