@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 
 #include "app/Runs.h"
@@ -23,6 +25,22 @@ using Lines = std::vector<std::string>;
 DataImage WithSerial(DataImage image, std::int32_t serial) {
     image.SetI32(block::kFrontSerial, serial);
     return Seal(image);
+}
+
+// The lines as the card run shows them on this platform. The cases write them
+// for a mount folder; Windows joins the drive text and the entry as the card
+// list names it, with backslashes, whatever case the disk keeps.
+Lines AsShownHere(Lines lines, [[maybe_unused]] const std::string& card) {
+#ifdef _WIN32
+    for (std::string& line : lines) {
+        const std::size_t from = line.find(card);
+        if (from == std::string::npos) continue;
+        const std::size_t to = std::min(line.find(" ==", from), line.size());
+        for (std::size_t i = from + card.size(); i < to; ++i)
+            line[i] = line[i] == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(line[i])));
+    }
+#endif
+    return lines;
 }
 
 std::vector<std::uint8_t> Bytes(const DataImage& image) { return {image.bytes().begin(), image.bytes().end()}; }
@@ -158,7 +176,7 @@ TEST(CardConvert, CountsAndLinesPerFile) {
         CardConvert(session, PathText(card), result, [&] { shown = true; });
         EXPECT_TRUE(shown) << c.name;
         EXPECT_EQ(result.counters, c.counters) << c.name;
-        EXPECT_EQ(result.details.Lines(), c.lines(PathText(card))) << c.name;
+        EXPECT_EQ(result.details.Lines(), AsShownHere(c.lines(PathText(card)), PathText(card))) << c.name;
         EXPECT_EQ(session.status, status::kOk) << c.name;
     }
 }

@@ -54,6 +54,11 @@ inline CliResult RunCli(const std::string& arguments, const std::filesystem::pat
     };
     result.out = slurp(outFile);
     result.err = slurp(errFile);
+#ifdef _WIN32
+    // The console's line ends; the tests compare lines.
+    for (std::string* text : {&result.out, &result.err})
+        for (std::size_t at; (at = text->find("\r\n")) != std::string::npos;) text->erase(at, 1);
+#endif
     return result;
 }
 
