@@ -17,10 +17,16 @@ void LoadImage(Session& session, const std::filesystem::path& path) {
         session.status = status::kCannotOpen;
         return;
     }
+    LoadImageFromBytes(session, std::span(buffer).first(read->bytes), read->readError);
+}
+
+void LoadImageFromBytes(Session& session, std::span<const std::uint8_t> bytes, bool readError) {
+    session.status = status::kOk;
     // Like a read straight into the image: what arrived replaces the front,
     // the rest keeps what it held.
-    std::copy_n(buffer.begin(), read->bytes, session.image.bytes().begin());
-    if (read->readError || read->bytes != kImageSize) {
+    const std::size_t arrived = std::min(bytes.size(), kImageSize);
+    std::copy_n(bytes.begin(), arrived, session.image.bytes().begin());
+    if (readError || arrived != kImageSize) {
         session.status = status::kShortFile;
         return;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
 
 #include "image/Session.h"
 
@@ -21,6 +23,11 @@ namespace morvane {
 // to the first failure found: cannot open (4096), fewer than 16,384 bytes
 // (512), checksum (1024), kind byte (2048). Bytes beyond 16,384 are ignored.
 void LoadImage(Session& session, const std::filesystem::path& path);
+
+// LoadImage's validation of what a read delivered: the bytes replace the front
+// of the image (the rest keeps what it held) and set the status as above, a
+// read error counting as a short file.
+void LoadImageFromBytes(Session& session, std::span<const std::uint8_t> bytes, bool readError = false);
 
 // Stamps data version 6.0, stores the new checksum and replaces the file with
 // the 16,384 bytes of the image. Sets the status to 65536 on failure and leaves

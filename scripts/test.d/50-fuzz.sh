@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# A bounded libFuzzer run (ASan + UBSan) over a file's whole way through the
+# tool, from seeds of every data version; then every saved regression input.
+set -euo pipefail
+build=build-fuzz
+seconds=${MORVANE_FUZZ_SECONDS:-60}
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+CXX=clang++ CC=clang cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_BUILD_FUZZ=ON \
+  -DMORVANE_BUILD_TESTS=OFF -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
+cmake --build "$build" -j2 --target image_path_fuzzer make_seeds
+
+work=$(mktemp -d /tmp/morvane-fuzz.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/corpus" "$work/artifacts"
+"$build/fuzz/make_seeds" "$work/seeds" 64
+
+# Inputs that once broke something must keep passing.
+if compgen -G "fuzz/regressions/*" >/dev/null; then
+  "$build/fuzz/image_path_fuzzer" fuzz/regressions/*
+fi
+
+"$build/fuzz/image_path_fuzzer" "$work/corpus" "$work/seeds" -max_total_time="$seconds" -max_len=20000 \
+  -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$work/artifacts/" 2>&1 |
+  tee "$work/log" | grep -E '^(INFO: seed corpus|#[0-9]+[[:space:]]+DONE|stat::|==[0-9]+==|SUMMARY|broken)' || true
+status=${PIPESTATUS[0]}
+if [ "$status" -ne 0 ] || compgen -G "$work/artifacts/*" >/dev/null; then
+  tail -50 "$work/log"
+  mkdir -p "$build/artifacts" && cp "$work/artifacts/"* "$build/artifacts/" 2>/dev/null || true
+  echo "The fuzzer found a failing input (kept in $build/artifacts); add it to fuzz/regressions."
+  exit 1
+fi
