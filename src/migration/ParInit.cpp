@@ -29,6 +29,10 @@ public:
         for (std::size_t i = 0; i < length; ++i) Byte(at + i, kUnsetText);
         return *this;
     }
+    // A 4-byte row: a byte, a 16-bit value, a byte.
+    constexpr Record& Row(std::size_t at, std::uint8_t lead, std::uint16_t value, std::uint8_t tail) {
+        return Byte(at, lead).U16(at + 1, value).Byte(at + 3, tail);
+    }
     // A 17-byte group: one byte, then four singles.
     constexpr Record& Group(std::size_t at, std::uint8_t lead, float a, float b, float c, float d) {
         return Byte(at, lead).Single(at + 1, a).Single(at + 5, b).Single(at + 9, c).Single(at + 13, d);
@@ -108,12 +112,12 @@ constexpr std::array<std::uint8_t, kPhSectionSize> kPhSection =
         .Byte(0xB9, 0x02)
         .Byte(0xBA, 0x03)
         .U16(0xBB, 1000)
-        .Byte(0xBD, 0x01).U16(0xBE, 0).Byte(0xC0, 0x03)
-        .Byte(0xC1, 0x01).U16(0xC2, 0).Byte(0xC4, 0x03)
-        .Byte(0xC5, 0x01).U16(0xC6, 0).Byte(0xC8, 0x03)
-        .Byte(0xC9, 0x01).U16(0xCA, 0).Byte(0xCC, 0x03)
-        .Byte(0xCD, 0x02).U16(0xCE, 1000).Byte(0xD0, 0x03)
-        .Byte(0xD1, 0x02).U16(0xD2, 250).Byte(0xD4, 0x03)
+        .Row(0xBD, 0x01, 0, 0x03)
+        .Row(0xC1, 0x01, 0, 0x03)
+        .Row(0xC5, 0x01, 0, 0x03)
+        .Row(0xC9, 0x01, 0, 0x03)
+        .Row(0xCD, 0x02, 1000, 0x03)
+        .Row(0xD1, 0x02, 250, 0x03)
         .Byte(0xD5, 0x02)
         .Single(0xD6, 0.05f)
         .Single(0xDA, 28.0f)
@@ -177,10 +181,10 @@ constexpr std::array<std::uint8_t, kOxySectionSize> kOxySection =
         .Byte(0x9B, 0x03)
         .U16(0x9C, 1000)
         .U16(0x9E, 1000)
-        .Byte(0xA0, 0x01).U16(0xA1, 0).Byte(0xA3, 0x03)
-        .Byte(0xA4, 0x01).U16(0xA5, 0).Byte(0xA7, 0x03)
-        .Byte(0xA8, 0x01).U16(0xA9, 0).Byte(0xAB, 0x03)
-        .Byte(0xAC, 0x01).U16(0xAD, 9999).Byte(0xAF, 0x03)
+        .Row(0xA0, 0x01, 0, 0x03)
+        .Row(0xA4, 0x01, 0, 0x03)
+        .Row(0xA8, 0x01, 0, 0x03)
+        .Row(0xAC, 0x01, 9999, 0x03)
         .Bytes();
 
 constexpr std::array<std::uint8_t, kCalc129RecordSize> kCalc129Record =

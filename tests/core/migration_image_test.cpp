@@ -23,8 +23,11 @@ using namespace morvane::testing;
 
 // Runs `morvane-cli convert FILE`; returns its exit status and puts its output in `output`.
 int ConvertWithCli(const std::filesystem::path& file, const std::filesystem::path& outputFile, std::string& output) {
-    const std::string command =
+    std::string command =
         "\"" MORVANE_CLI "\" convert \"" + file.string() + "\" > \"" + outputFile.string() + "\" 2>&1";
+#ifdef _WIN32
+    command = "\"" + command + "\"";  // cmd /c drops the outer pair of quotes
+#endif
     const int raw = std::system(command.c_str());
     std::ifstream in(outputFile);
     std::ostringstream text;
