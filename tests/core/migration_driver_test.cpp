@@ -129,5 +129,28 @@ TEST(WrittenRanges, SortedDisjointAndEmptyForACurrentFile) {
     EXPECT_GT(total[1], total[2]);
 }
 
+// The ranges of a 5.x file, written out from the layout: stage 0x60 only.
+TEST(WrittenRanges, NameExactlyTheBytesOfTheStagesAFileNeeds) {
+    DataImage image = MakeImage('5', '1');
+    FitModule(image, 0, 32);  // OXY
+    FitModule(image, 1, 8);   // PH
+    FitModule(image, 2, 40);  // CO2
+    FitCalc(image, 0, 131);
+    FitCalc(image, 1, 129);
+    const std::vector<ByteRange> expected = {
+        {0x0000, 3},  {0x0004, 1},                                  // checksum and version digits
+        {0x0817, 1},  {0x0846, 4},  {0x08D7, 10}, {0x0B8B, 0x47},  // OXY copy, B, section 0x6B-0xB1
+        {0x0C3A, 9},  {0x0C44, 4},  {0x0CC5, 9},                   // PH copy
+        {0x0F52, 8},  {0x0F5B, 8},  {0x0F7E, 2},  {0x0F81, 4},  {0x0FD1, 45},  // PH section
+        {0x1044, 4},                                                // CO2 copy: only C
+        {0x1352, 8},  {0x135B, 8},  {0x137E, 2},  {0x1381, 4},  {0x13D1, 45},  // CO2 section
+        {0x1400, 0x50}, {0x1720, 3}, {0x18AE, 4},                  // calc 131, its section, calc 129
+        {0x2080, 1},  {0x2086, 4},                                  // module table
+        {0x2817, 1},  {0x2846, 4},  {0x28D7, 10},                  // upper copies
+        {0x2C3A, 9},  {0x2C44, 4},  {0x2CC5, 9},  {0x3044, 4},  {0x3400, 0x50}, {0x38AE, 4},
+    };
+    EXPECT_EQ(WrittenRanges(SummarizeHeader(image), 0x51), expected);
+}
+
 }  // namespace
 }  // namespace morvane
