@@ -3,42 +3,18 @@
 // with the image the layout tables give.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include "../support/MigrationReference.h"
 #include "../support/MigrationTesting.h"
+#include "../support/RunCli.h"
 #include "../support/TestImages.h"
 
 namespace morvane {
 namespace {
 
 using namespace morvane::testing;
-
-// Runs `morvane-cli convert FILE`; returns its exit status and puts its output in `output`.
-int ConvertWithCli(const std::filesystem::path& file, const std::filesystem::path& outputFile, std::string& output) {
-    std::string command =
-        "\"" MORVANE_CLI "\" convert \"" + file.string() + "\" > \"" + outputFile.string() + "\" 2>&1";
-#ifdef _WIN32
-    command = "\"" + command + "\"";  // cmd /c drops the outer pair of quotes
-#endif
-    const int raw = std::system(command.c_str());
-    std::ifstream in(outputFile);
-    std::ostringstream text;
-    text << in.rdbuf();
-    output = text.str();
-#ifdef _WIN32
-    return raw;
-#else
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-#endif
-}
 
 struct Layout {
     std::uint8_t modules[3];
@@ -99,8 +75,8 @@ TEST(MigrationImages, ConvertToTheBytesOfTheLayoutTables) {
             const DataImage expected = ref::Convert(image);
             const auto file = dir / ("image" + std::to_string(seed) + ".par");
             WriteImage(file, image);
-            std::string output;
-            ASSERT_EQ(ConvertWithCli(file, dir / "output.txt", output), 0) << output;
+            const CliResult run = RunCli("convert " + Quote(file.string()), dir.path());
+            ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
             const std::vector<std::uint8_t> bytes = ReadBytes(file);
             ASSERT_EQ(bytes.size(), kImageSize);
             DataImage converted;
@@ -123,9 +99,9 @@ TEST(MigrationImages, AValueTheConversionCannotCarryLeavesTheFileAsItWas) {
     StoreChecksum(image);
     const auto file = dir / "BACKUP01.PAR";
     WriteImage(file, image);
-    std::string output;
-    EXPECT_EQ(ConvertWithCli(file, dir / "output.txt", output), 1) << output;
-    EXPECT_NE(output.find("Fehler bei der Konvertierung in " + file.string()), std::string::npos) << output;
+    const CliResult run = RunCli("convert " + Quote(file.string()), dir.path());
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("Fehler bei der Konvertierung in " + file.string()), std::string::npos) << run.out;
     const std::vector<std::uint8_t> bytes = ReadBytes(file);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), image.bytes().begin(), image.bytes().end()));
 }
