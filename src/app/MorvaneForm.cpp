@@ -39,6 +39,7 @@ constexpr int kPictureSize = 38;
 // Right-hand limit of the controls left of the start buttons' column.
 constexpr int kStartColumnLeft = 372;
 constexpr int kGap = 4;
+constexpr int kDriveListLeft = 204, kDriveListWidth = 49;
 
 // The whole hint is kept for whoever looks for it; the status bar gets the long part.
 template <typename Target>
@@ -205,7 +206,7 @@ void MorvaneForm::BuildControls() {
     driveComboBox_->setEditable(true);
     driveComboBox_->setInsertPolicy(QComboBox::NoInsert);
     driveComboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    driveComboBox_->setGeometry(204, 28, 49, 24);
+    driveComboBox_->setGeometry(kDriveListLeft, 28, kDriveListWidth, 24);
     speedButton1_ = PictureButton(groupBox1_, "SpeedButton1", CardPicture(kPictureSize), 376, 20);
     label3_ = StartLabel(groupBox1_, "Label3");
 
@@ -280,9 +281,7 @@ void MorvaneForm::SaveSettings() {
 void MorvaneForm::FillDriveList() {
     driveComboBox_->clear();
     for (const std::string& drive : services_.listDrives()) driveComboBox_->addItem(QString::fromStdString(drive));
-    // A mount folder is longer than a drive letter: the list widens as far as the
-    // start button allows and its drop-down shows every name in full.
-    GrowToText(driveComboBox_, 49, kStartColumnLeft - kGap - driveComboBox_->x());
+    // Its drop-down shows every name in full, however narrow the list itself is.
     QAbstractItemView* view = driveComboBox_->view();
     view->setMinimumWidth(std::max(driveComboBox_->width(), view->sizeHintForColumn(0) + 2 * view->frameWidth() + 8));
 }
@@ -337,9 +336,16 @@ void MorvaneForm::Deutsch1Click(QAction* item) {
 }
 
 // Texts that need more room than designed widen their control, never into the next one.
+// A mount folder is longer than a drive letter: the drive list widens to the
+// right up to the start button, then to the left up to its label.
 void MorvaneForm::FitControls() {
-    GrowToText(label1_, 142, driveComboBox_->x() - kGap - label1_->x());
+    GrowToText(label1_, 142, kDriveListLeft - kGap - label1_->x());
     GrowToText(button1_, 105, kStartColumnLeft - kGap - button1_->x());
+    const int right = kStartColumnLeft - kGap;
+    const int leftmost = std::min(kDriveListLeft, label1_->x() + label1_->width() + 2 * kGap);
+    const int width = std::clamp(driveComboBox_->sizeHint().width(), kDriveListWidth, right - leftmost);
+    driveComboBox_->setGeometry(std::min(kDriveListLeft, right - width), driveComboBox_->y(), width,
+                                driveComboBox_->height());
 }
 
 void MorvaneForm::Run(const std::function<void(const std::function<void()>&)>& run) {

@@ -117,7 +117,22 @@ QIcon IconOf(QPixmap (*draw)(int)) {
 
 QIcon FlagIcon(Language language) {
     QIcon icon;
-    for (int size : {16, 24, 32}) icon.addPixmap(FlagPicture(language, size));
+    for (int size : {16, 24, 32}) {
+        const QPixmap flag = FlagPicture(language, size);
+        icon.addPixmap(flag, QIcon::Normal, QIcon::Off);
+        // A checked language item shows a dot on its flag: with a picture, a menu
+        // draws no check mark of its own.
+        QPixmap checked = flag;
+        QPainter painter(&checked);
+        BeginDesign(painter, size);
+        painter.setPen(QPen(Qt::white, 2.5));
+        painter.setBrush(QColor(0x1E, 0x5E, 0x1E));
+        painter.drawEllipse(QPointF(29, 29), 8, 8);
+        painter.end();
+        icon.addPixmap(checked, QIcon::Normal, QIcon::On);
+        icon.addPixmap(checked, QIcon::Active, QIcon::On);
+        icon.addPixmap(flag, QIcon::Active, QIcon::Off);
+    }
     return icon;
 }
 

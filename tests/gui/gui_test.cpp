@@ -564,9 +564,11 @@ void GuiTest::grabWindows() {
     testing::TempDir card;
     testing::WriteImage(card / "BACKUP/BACKUP01.PAR", testing::MakeImage('5', '1', kKindBackup));
     testing::WriteImage(card / "PARASET/1.SET", testing::MakeImage('6', '0', kKindParameterSet));
-    drives_ = {"/media/user/SMARTMEDIA", "/media/user/SD"};
     const char* const suffixes[] = {"de", "en", "fr"};
     for (int language = 0; language < 3; ++language) {
+        // Drive letters as on Windows, and the mount folders of other systems.
+        drives_ = language == 0 ? std::vector<std::string>{"E:", "F:"}
+                                : std::vector<std::string>{"/media/user/SMARTMEDIA", "/media/user/SD"};
         const QString suffix = QLatin1String(suffixes[language]);
         const auto save = [&](QWidget* window, const QString& name) {
             QVERIFY(window->grab().save(folder + u'/' + name + u'-' + suffix + QStringLiteral(".png")));
