@@ -224,6 +224,38 @@ private slots:
         QVERIFY(!Stored("OpenDir").isValid());
     }
 
+    void keyboardOrder() {
+        Program program(Services());
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowActive(program.form.get()));
+        program.Drives()->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), program.Find<QWidget>("DateiNameEdit"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), program.Find<QWidget>("Button1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), program.Find<QWidget>("DriveComboBox"));
+        // The picture buttons take no keyboard focus.
+        QCOMPARE(program.Find<QWidget>("SpeedButton1")->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(program.Find<QWidget>("SpeedButton2")->focusPolicy(), Qt::NoFocus);
+
+        QStringList order;
+        QTimer::singleShot(0, program.results, [&] {
+            if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == program.results; })) order << "inactive";
+            program.results->DetailButtonClick();  // the detail list takes part only when shown
+            for (int i = 0; i < 3; ++i) {
+                order << QApplication::focusWidget()->objectName();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            QTest::keyClick(program.results, Qt::Key_Escape);  // answered by no button
+            order << (program.results->isVisible() ? "open" : "closed");
+            program.results->accept();
+        });
+        program.form->DateiConvert();
+        QCOMPARE(order, (QStringList{"OKErgebnis", "DetailButton", "Memo1", "open"}));
+        program.form->close();
+    }
+
     void noDriveLeavesTheListEmpty() {
         drives_.clear();
         Program program(Services());
@@ -447,6 +479,7 @@ private slots:
         QCOMPARE(again.height, ErgebnisForm::kCollapsedHeight);
         QCOMPARE(again.counts, (QStringList{"3", "1", "2", "2", "0", "1"}));
         program.form->close();
+        QCOMPARE(Stored("CardDrive").toInt(), -1);  // a typed folder is no item of the list
     }
 
     void singleFileRunsFromTheButtonAndTheMenu() {
