@@ -53,6 +53,15 @@ void SetName(Target* target, const char* name) {
     target->setObjectName(QLatin1String(name));
 }
 
+// Both groups use Arial for themselves and the controls inside them.
+QGroupBox* Group(QWidget* parent, const char* name, int top) {
+    auto* group = new QGroupBox(parent);
+    SetName(group, name);
+    group->setFont(GroupFont());
+    group->setGeometry(8, top, 425, 85);
+    return group;
+}
+
 QToolButton* PictureButton(QWidget* parent, const char* name, const QPixmap& picture, int left, int top) {
     auto* button = new QToolButton(parent);
     SetName(button, name);
@@ -194,10 +203,7 @@ void MorvaneForm::BuildControls() {
     panel->setFixedSize(kClientWidth, kClientHeight - kStatusBarHeight);
     setCentralWidget(panel);
 
-    groupBox1_ = new QGroupBox(panel);
-    SetName(groupBox1_, "GroupBox1");
-    groupBox1_->setFont(GroupFont());
-    groupBox1_->setGeometry(8, 12, 425, 85);
+    groupBox1_ = Group(panel, "GroupBox1", 12);
     label1_ = new QLabel(groupBox1_);
     SetName(label1_, "Label1");
     label1_->setGeometry(12, 32, 142, 16);
@@ -210,10 +216,7 @@ void MorvaneForm::BuildControls() {
     speedButton1_ = PictureButton(groupBox1_, "SpeedButton1", CardPicture(kPictureSize), 376, 20);
     label3_ = StartLabel(groupBox1_, "Label3");
 
-    groupBox2_ = new QGroupBox(panel);
-    SetName(groupBox2_, "GroupBox2");
-    groupBox2_->setFont(GroupFont());
-    groupBox2_->setGeometry(8, 108, 425, 85);
+    groupBox2_ = Group(panel, "GroupBox2", 108);
     dateiNameEdit_ = new QLineEdit(groupBox2_);
     SetName(dateiNameEdit_, "DateiNameEdit");
     dateiNameEdit_->setGeometry(12, 28, 241, 24);
