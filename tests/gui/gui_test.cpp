@@ -227,6 +227,7 @@ private slots:
     void keyboardOrder() {
         Program program(Services());
         program.form->show();
+        program.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(program.form.get()));
         program.Drives()->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -241,6 +242,7 @@ private slots:
 
         QStringList order;
         QTimer::singleShot(0, program.results, [&] {
+            program.results->activateWindow();
             if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == program.results; })) order << "inactive";
             program.results->DetailButtonClick();  // the detail list takes part only when shown
             for (int i = 0; i < 3; ++i) {
