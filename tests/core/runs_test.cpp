@@ -208,6 +208,40 @@ TEST(CardConvert, ConvertsInPlaceLeavesOthersAloneAndStartsEachRunAfresh) {
     EXPECT_EQ(std::count(result.details.Lines().begin(), result.details.Lines().end(), ""), 3);
 }
 
+// A CO2 module whose stored value cannot be converted (NaN where the new
+// layout derives a value from it).
+DataImage Unconvertible() {
+    DataImage image = MakeImage('3', '0', kKindBackup);
+    FitModule(image, 0, 40, 77);
+    image.SetU32(block::ModuleRecordLower(0) + 0x44, 0x7FC00000u);
+    return Seal(image);
+}
+
+TEST(CardConvert, AFileThatCannotBeConvertedFailsAloneAndTheRunGoesOn) {
+    TempDir dir;
+    const fs::path card = dir / "CARD";
+    const auto bad = Bytes(Unconvertible());
+    MakeCard(card, {{"BACKUP/BACKUP01.PAR", bad}, {"PARASET/1.SET", Bytes(MakeImage('4', '0', kKindParameterSet))}});
+    Session session;
+    RunResult result;
+    CardConvert(session, PathText(card), result);
+    EXPECT_EQ(result.counters, (RunCounters{2, 1, 1, 0, 1, 1}));
+    const Lines& lines = result.details.Lines();
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[4], "CO2 -974\t\tSerien Nr 0000077");
+    EXPECT_EQ(lines[7], "Fehler bei der Konvertierung in " + PathText(card / "BACKUP" / "BACKUP01.PAR"));
+    EXPECT_EQ(lines.back(), "Konvertierung: OK");
+    EXPECT_EQ(ReadBytes(card / "BACKUP" / "BACKUP01.PAR"), bad);
+
+    RunResult single;
+    DateiConvert(session, PathText(card / "BACKUP" / "BACKUP01.PAR"), single);
+    EXPECT_EQ(single.counters, (RunCounters{1, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(single.details.Lines().back(),
+              "Fehler bei der Konvertierung in " + PathText(card / "BACKUP" / "BACKUP01.PAR"));
+    EXPECT_EQ(session.status, status::kConversionError);
+    EXPECT_EQ(ReadBytes(card / "BACKUP" / "BACKUP01.PAR"), bad);
+}
+
 #ifndef _WIN32
 TEST(CardConvert, WriteFailuresAndHeldFiles) {
     TempDir dir;
