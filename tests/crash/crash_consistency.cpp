@@ -1,0 +1,258 @@
+// Kills morvane-cli with SIGKILL at random moments while it converts a few
+// hundred files, many times over, and checks after every kill that each file
+// is either its original or its complete conversion, never anything else.
+// A last, uninterrupted run must then convert the rest, ignore whatever the
+// interrupted ones left behind, and count right.
+//
+//   crash_consistency CLI WORKDIR [--files N] [--kills K] [--seed S] [--batch]
+//
+// Without --batch every file is one `CLI convert FILE` in a row of them (the
+// row is killed as a whole); with --batch one `CLI convert FOLDER` does all.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Runs.h"
+#include "image/Crc16.h"
+#include "support/InMemoryRun.h"
+#include "support/Leftovers.h"
+#include "support/RandomImages.h"
+#include "support/TestImages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace morvane;
+using namespace morvane::testing;
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    std::string cli;
+    fs::path work;
+    int files = 300;
+    int kills = 40;
+    unsigned seed = 4711;
+    bool batch = false;
+};
+
+struct CardFile {
+    fs::path path;
+    Bytes original;
+    Bytes expected;  // what a complete run leaves
+    bool converts = false;  // a run converts the original
+    bool current = false;   // a run finds the original valid and up to date
+};
+
+// The files, spread over folders like cards copied to a disk.
+std::vector<CardFile> MakeFiles(const Options& options, std::mt19937& random) {
+    std::vector<CardFile> files;
+    for (int i = 0; i < options.files; ++i) {
+        CardFile file;
+        file.path = options.work / "files" / ("card" + std::to_string(i % 10)) /
+                    (std::to_string(i) + (i % 6 == 0 ? ".par" : ".set"));
+        DataImage image = RandomImage(random);
+        file.original.assign(image.bytes().begin(), image.bytes().end());
+        if (i % 23 == 0) file.original[0x1000] ^= 0x5A;  // checksum no longer holds
+        if (i % 7 == 0) file.original.resize(kImageSize + 1 + random() % 3000, 0xEE);
+        const InMemoryRun run = ConvertInMemory(file.original);
+        file.converts = run.converted;
+        file.current = run.loadStatus == status::kOk && run.header.versionCode >= kStage60;
+        file.expected = run.converted ? Bytes(run.image.bytes().begin(), run.image.bytes().end()) : file.original;
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+void WriteOriginals(const std::vector<CardFile>& files) {
+    for (const auto& file : files) WriteBytes(file.path, file.original);
+}
+
+[[noreturn]] void ExecCli(const Options& options, const std::vector<std::string>& arguments, int outFd) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(options.cli.c_str()));
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    dup2(outFd, STDOUT_FILENO);
+    dup2(outFd, STDERR_FILENO);
+    execv(options.cli.c_str(), argv.data());
+    _exit(127);
+}
+
+// One run over all files in a process group of its own; its output goes to outFd.
+pid_t StartRun(const Options& options, const std::vector<CardFile>& files, int outFd) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    setpgid(0, 0);
+    if (options.batch) ExecCli(options, {"convert", (options.work / "files").string()}, outFd);
+    for (const auto& file : files) {
+        const pid_t one = fork();
+        if (one == 0) ExecCli(options, {"convert", file.path.string()}, outFd);
+        int ignored = 0;
+        waitpid(one, &ignored, 0);
+    }
+    _exit(0);
+}
+
+// Every file is its original or its complete conversion; returns the faults.
+int CheckFiles(const std::vector<CardFile>& files, long& checked) {
+    int faults = 0;
+    for (const auto& file : files) {
+        const Bytes now = ReadBytes(file.path);
+        ++checked;
+        if (now == file.original || now == file.expected) continue;
+        if (++faults <= 5)
+            std::fprintf(stderr, "CORRUPT: %s holds %zu bytes, neither the original nor the conversion\n",
+                         file.path.c_str(), now.size());
+    }
+    return faults;
+}
+
+std::size_t LeftoverTemporaries(const Options& options) {
+    std::size_t count = 0;
+    for (int i = 0; i < 10; ++i) count += TemporaryFilesIn(options.work / "files" / ("card" + std::to_string(i))).size();
+    return count;
+}
+
+// Sums the counters of every run in the output: each run ends with its six
+// counter lines, "N<tab>caption", and no other line starts with a number and a tab.
+RunCounters SumCounters(const std::string& output) {
+    RunCounters sum;
+    std::int32_t* fields[] = {&sum.total, &sum.backups, &sum.parameterSets, &sum.upToDate, &sum.converted, &sum.failed};
+    std::istringstream in(output);
+    std::string line;
+    int index = 0;
+    while (std::getline(in, line)) {
+        const auto tab = line.find('\t');
+        if (tab == 0 || tab == std::string::npos ||
+            !std::all_of(line.begin(), line.begin() + static_cast<long>(tab), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        *fields[index] += std::stoi(line.substr(0, tab));
+        index = (index + 1) % 6;
+    }
+    return sum;
+}
+
+std::string RunToEnd(const Options& options, const std::vector<CardFile>& files) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    const pid_t pid = StartRun(options, files, pipeFds[1]);
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int ignored = 0;
+    waitpid(pid, &ignored, 0);
+    return output;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    if (argc < 3) return false;
+    options.cli = argv[1];
+    options.work = argv[2];
+    for (int i = 3; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--batch") options.batch = true;
+        else if (i + 1 < argc && arg == "--files") options.files = std::stoi(argv[++i]);
+        else if (i + 1 < argc && arg == "--kills") options.kills = std::stoi(argv[++i]);
+        else if (i + 1 < argc && arg == "--seed") options.seed = static_cast<unsigned>(std::stoul(argv[++i]));
+        else return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: crash_consistency CLI WORKDIR [--files N] [--kills K] [--seed S] [--batch]\n");
+        return 2;
+    }
+    std::mt19937 random(options.seed);
+    fs::remove_all(options.work / "files");
+    const std::vector<CardFile> files = MakeFiles(options, random);
+    WriteOriginals(files);
+
+    // How long a whole run takes, so that the kills fall all over it.
+    const auto started = Clock::now();
+    RunToEnd(options, files);
+    const auto wholeRun = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+    long checked = 0;
+    if (CheckFiles(files, checked) != 0) return 1;
+    WriteOriginals(files);
+
+    const int devNull = open("/dev/null", O_WRONLY);
+    int killedMidRun = 0, finishedFirst = 0;
+    for (int kill = 0; kill < options.kills; ++kill) {
+        // Now and then the files start over, so that most kills meet conversions;
+        // what the interrupted runs left beside them stays.
+        if (kill % 8 == 7 || kill + 1 == options.kills) WriteOriginals(files);
+        const auto delay = std::chrono::microseconds(random() % (wholeRun.count() + 1));
+        const pid_t pid = StartRun(options, files, devNull);
+        std::this_thread::sleep_for(delay);
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ++finishedFirst;
+        } else {
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ++killedMidRun;
+        }
+        if (CheckFiles(files, checked) != 0) {
+            std::fprintf(stderr, "after kill %d (%lld us into the run)\n", kill + 1, static_cast<long long>(delay.count()));
+            return 1;
+        }
+    }
+    close(devNull);
+
+    // What the last, complete run must find and count.
+    RunCounters expected;
+    for (const auto& file : files) {
+        const Bytes now = ReadBytes(file.path);
+        ++expected.total;
+        const std::uint8_t kind = now.size() > block::kKindByte ? now[block::kKindByte] : 0;
+        expected.backups += kind == kKindBackup;
+        expected.parameterSets += kind == kKindParameterSet;
+        if (file.converts)
+            ++(now == file.original ? expected.converted : expected.upToDate);
+        else
+            ++(file.current ? expected.upToDate : expected.failed);  // defective, or a value it cannot carry
+    }
+    const std::size_t leftovers = LeftoverTemporaries(options);
+    const RunCounters counted = SumCounters(RunToEnd(options, files));
+    int faults = 0;
+    for (const auto& file : files)
+        if (ReadBytes(file.path) != file.expected && ++faults <= 5)
+            std::fprintf(stderr, "NOT CONVERTED: %s\n", file.path.c_str());
+    checked += static_cast<long>(files.size());
+    const auto show = [](const RunCounters& c) {
+        return std::to_string(c.total) + " total, " + std::to_string(c.backups) + " backups, " +
+               std::to_string(c.parameterSets) + " sets, " + std::to_string(c.upToDate) + " up to date, " +
+               std::to_string(c.converted) + " converted, " + std::to_string(c.failed) + " failed";
+    };
+    std::printf("%d files, %d kills during a run, %d runs finished before their kill, whole run %.2f s\n",
+                options.files, killedMidRun, finishedFirst, static_cast<double>(wholeRun.count()) / 1e6);
+    std::printf("%ld file checks, %zu temporary files left by interrupted saves\n", checked, leftovers);
+    std::printf("last run counted: %s\n", show(counted).c_str());
+    if (!(counted == expected)) {
+        std::fprintf(stderr, "expected:          %s\n", show(expected).c_str());
+        return 1;
+    }
+    return faults == 0 ? 0 : 1;
+}
