@@ -246,6 +246,7 @@ int main(int argc, char** argv) {
                std::to_string(c.parameterSets) + " sets, " + std::to_string(c.upToDate) + " up to date, " +
                std::to_string(c.converted) + " converted, " + std::to_string(c.failed) + " failed";
     };
+    std::printf("seed %u: ", options.seed);
     std::printf("%d files, %d kills during a run, %d runs finished before their kill, whole run %.2f s\n",
                 options.files, killedMidRun, finishedFirst, static_cast<double>(wholeRun.count()) / 1e6);
     std::printf("%ld file checks, %zu temporary files left by interrupted saves\n", checked, leftovers);
