@@ -1,5 +1,5 @@
 # The host's packages do not fit a cross build: GoogleTest is built from its
-# sources with the cross compiler, and the header-only CLI11 is reached
+# sources with the cross compiler, and the header-only CLI11 and nlohmann-json are reached
 # through a folder that holds nothing but its headers, so that no other host
 # header can shadow the target's. find_package() in the subfolders is
 # redirected to these targets.
@@ -21,9 +21,14 @@ function(morvane_cross_header_package package target folder)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES \"${MORVANE_CROSS_HEADERS}\")
 endif()
 ")
+  # Whatever version is asked for: it is the host's package, which the normal build checked.
+  file(WRITE "${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/${lower}-config-version.cmake"
+"set(PACKAGE_VERSION_COMPATIBLE TRUE)
+")
 endfunction()
 
 morvane_cross_header_package(CLI11 CLI11::CLI11 CLI)
+morvane_cross_header_package(nlohmann_json nlohmann_json::nlohmann_json nlohmann)
 
 if(MORVANE_BUILD_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

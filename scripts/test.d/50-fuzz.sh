@@ -16,8 +16,9 @@ mkdir -p "$work/corpus" "$work/artifacts"
 "$build/fuzz/make_seeds" "$work/seeds" 64
 
 # Inputs that once broke something must keep passing.
-if compgen -G "fuzz/regressions/*" >/dev/null; then
-  "$build/fuzz/image_path_fuzzer" fuzz/regressions/*
+mapfile -t regressions < <(find fuzz/regressions -type f ! -name README.md | sort)
+if [ ${#regressions[@]} -gt 0 ]; then
+  "$build/fuzz/image_path_fuzzer" "${regressions[@]}"
 fi
 
 "$build/fuzz/image_path_fuzzer" "$work/corpus" "$work/seeds" -max_total_time="$seconds" -max_len=20000 \

@@ -18,12 +18,14 @@
 #include "image/Crc16.h"
 #include "image/ImageFile.h"
 #include "support/Leftovers.h"
+#include "support/RunCli.h"
 #include "support/TestImages.h"
 
 namespace morvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CliResult;
 using testing::MakeImage;
 using testing::ReadBytes;
 using testing::TempDir;
@@ -161,17 +163,12 @@ TEST(WindowsCardDrive, TheRemovableDriveIsListedAndFixedDrivesAreNot) {
     EXPECT_EQ(std::find(drives.begin(), drives.end(), "C:"), drives.end());
 }
 
-struct CliRun {
-    DWORD exitCode = 0;
-    std::string output;
-};
-
-// Starts morvane-cli with a wide command line, as Explorer or a console does,
-// and collects what it writes.
-CliRun RunCli(const std::wstring& arguments) {
+// Starts morvane-cli with a wide command line, as Explorer or a console does
+// (std::system would pass it through the ANSI code page), and collects what it writes.
+CliResult RunCliWide(const std::wstring& arguments) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {~0u, "no pipe"};
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return {-1, "", "no pipe"};
     SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -184,16 +181,18 @@ CliRun RunCli(const std::wstring& arguments) {
     const BOOL started =
         CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
     CloseHandle(writeEnd);
-    CliRun run;
+    CliResult run;
     if (!started) {
         CloseHandle(readEnd);
-        return {~0u, "not started"};
+        return {-1, "", "not started"};
     }
     char buffer[4096];
     DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) run.output.append(buffer, got);
+    while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) run.out.append(buffer, got);
     WaitForSingleObject(process.hProcess, INFINITE);
-    GetExitCodeProcess(process.hProcess, &run.exitCode);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    run.exitCode = static_cast<int>(exitCode);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
     CloseHandle(readEnd);
@@ -206,9 +205,9 @@ TEST(WindowsCli, ConvertsAFileWhoseNameTheAnsiCodePageCannotHold) {
     const fs::path path = dir.path() / PathFromText(name);
     WriteImage(path, MakeImage('5', '2'));
 
-    const CliRun run = RunCli(L"convert --lang en \"" + path.wstring() + L"\"");
-    EXPECT_EQ(run.exitCode, 0u) << run.output;
-    EXPECT_NE(run.output.find(name), std::string::npos) << "the path is written back in UTF-8:\n" << run.output;
+    const CliResult run = RunCliWide(L"convert --lang en \"" + path.wstring() + L"\"");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find(name), std::string::npos) << "the path is written back in UTF-8:\n" << run.out;
     Session session;
     LoadImage(session, path);
     EXPECT_EQ(session.status, status::kOk);
