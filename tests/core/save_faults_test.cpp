@@ -129,6 +129,17 @@ void FillUp(const fs::path& filler) {
     }
 }
 
+// The file loads; its save fails and leaves it, and its folder, as they were.
+void ExpectLoadsButIsNotSaved(const fs::path& path, const std::vector<std::uint8_t>& original) {
+    Session session;
+    LoadImage(session, path);
+    ASSERT_EQ(session.status, status::kOk);
+    SaveImage(session, path);
+    EXPECT_EQ(session.status, status::kCannotSave);
+    EXPECT_EQ(ReadBytes(path), original);
+    EXPECT_TRUE(TemporaryFilesIn(path.parent_path()).empty());
+}
+
 TEST(SaveFaults, AFullFileSystemLeavesTheOriginal) {
     ScratchMount mount("256k");
     if (!mount.mounted()) GTEST_SKIP() << mount.reason();
@@ -138,13 +149,7 @@ TEST(SaveFaults, AFullFileSystemLeavesTheOriginal) {
     FillUp(mount / "filler");
     ASSERT_LT(fs::space(mount.path()).available, kImageSize);
 
-    Session session;
-    LoadImage(session, path);
-    ASSERT_EQ(session.status, status::kOk);
-    SaveImage(session, path);
-    EXPECT_EQ(session.status, status::kCannotSave);
-    EXPECT_EQ(ReadBytes(path), original);
-    EXPECT_TRUE(TemporaryFilesIn(mount.path()).empty());
+    ExpectLoadsButIsNotSaved(path, original);
 }
 
 TEST(SaveFaults, AReadOnlyMountLoadsButIsNotWritten) {
@@ -155,13 +160,7 @@ TEST(SaveFaults, AReadOnlyMountLoadsButIsNotWritten) {
     const auto original = ReadBytes(path);
     if (!mount.RemountReadOnly()) GTEST_SKIP() << "cannot remount read-only: " << std::strerror(errno);
 
-    Session session;
-    LoadImage(session, path);
-    ASSERT_EQ(session.status, status::kOk);
-    SaveImage(session, path);
-    EXPECT_EQ(session.status, status::kCannotSave);
-    EXPECT_EQ(ReadBytes(path), original);
-    EXPECT_TRUE(TemporaryFilesIn(mount.path()).empty());
+    ExpectLoadsButIsNotSaved(path, original);
 }
 
 #endif
