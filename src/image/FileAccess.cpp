@@ -65,6 +65,37 @@ private:
     HANDLE h_;
 };
 
+// Puts the temporary file in the original's place. ReplaceFileW keeps the
+// original's attributes and security descriptor, but some of its failures
+// leave the original under another name, or none when no backup name is
+// given; so it gets one, and each failure is walked back to the original.
+// Returns false with the original in place, or under the backup name when
+// even the way back fails (then nothing is deleted).
+bool ReplaceKeepingTheOriginal(const fs::path& target, const fs::path& temporary) {
+    const fs::path backup = TemporaryNameFor(target);
+    if (ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                     nullptr)) {
+        DeleteFileW(backup.c_str());
+        return true;
+    }
+    switch (GetLastError()) {
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+            // Both kept their names: the original is untouched.
+            break;
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
+            // The original went to the backup name: bring it back.
+            if (!MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+            break;
+        default:
+            if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES)
+                MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+            break;
+    }
+    DeleteFileW(temporary.c_str());
+    return false;
+}
+
 #else
 
 class Fd {
@@ -175,18 +206,16 @@ bool ReplaceExclusive(const fs::path& path, std::span<const std::uint8_t> bytes,
     }
     ok = ok && !Fails(fault, SaveStep::Flush) && FlushFileBuffers(file.get());
     file.Close();
-    if (ok && !Fails(fault, SaveStep::Replace)) {
-        // ReplaceFileW keeps the original's attributes and security descriptor.
-        ok = exists ? ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                   nullptr, nullptr) != 0
-                    : MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-    } else {
-        ok = false;
-    }
-    if (!ok) {
+    if (!ok || Fails(fault, SaveStep::Replace)) {
         DeleteFileW(temporary.c_str());
         return false;
     }
+    if (!exists) {
+        if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    if (!ReplaceKeepingTheOriginal(target, temporary)) return false;
     // Not every file system carries the attributes over to the replacement
     // (Wine keeps them beside the old file); set them again, the content is
     // complete either way.
