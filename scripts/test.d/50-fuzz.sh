@@ -8,12 +8,16 @@ sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame
 CXX=clang++ CC=clang cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_BUILD_FUZZ=ON \
   -DMORVANE_BUILD_TESTS=OFF -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_BENCH=OFF \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
-cmake --build "$build" -j2 --target image_path_fuzzer make_seeds
+cmake --build "$build" -j2 --target image_path_fuzzer make_seeds morvane-cli
 
 work=$(mktemp -d /tmp/morvane-fuzz.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/corpus" "$work/artifacts"
 "$build/fuzz/make_seeds" "$work/seeds" 64
+# The demo card too, where morvane-cli writes one: every module family fitted somewhere.
+if "$build/src/cli/morvane-cli" sample-card "$work/card" >/dev/null 2>&1; then
+  find "$work/card" -type f -exec cp {} "$work/seeds/" \;
+fi
 
 # Inputs that once broke something must keep passing.
 mapfile -t regressions < <(find fuzz/regressions -type f ! -name README.md | sort)

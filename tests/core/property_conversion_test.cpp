@@ -85,7 +85,9 @@ TEST(ConversionProperties, OnDiskAConvertedFileIsExactlyTheConversionAndASecondR
         RunResult second;
         DateiConvert(session, PathText(path), second);
         ASSERT_EQ(ReadBytes(path), written) << "file " << i;
-        if (expected.converted) ASSERT_EQ(second.counters.upToDate, 1) << "file " << i;
+        if (expected.converted) {
+            ASSERT_EQ(second.counters.upToDate, 1) << "file " << i;
+        }
         totals.converted += first.counters.converted;
         totals.upToDate += first.counters.upToDate;
         totals.failed += first.counters.failed;

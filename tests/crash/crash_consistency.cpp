@@ -198,11 +198,13 @@ int main(int argc, char** argv) {
 
     const int devNull = open("/dev/null", O_WRONLY);
     int killedMidRun = 0, finishedFirst = 0;
-    for (int kill = 0; kill < options.kills; ++kill) {
+    // Until that many kills met a run in progress (a run may finish first).
+    for (int kill = 0; killedMidRun < options.kills && kill < 4 * options.kills; ++kill) {
         // Now and then the files start over, so that most kills meet conversions;
         // what the interrupted runs left beside them stays.
-        if (kill % 8 == 7 || kill + 1 == options.kills) WriteOriginals(files);
-        const auto delay = std::chrono::microseconds(random() % (wholeRun.count() + 1));
+        if (kill % 4 == 3 || killedMidRun + 1 == options.kills) WriteOriginals(files);
+        // Within the first part of a run: later rounds find files current and go faster.
+        const auto delay = std::chrono::microseconds(random() % (wholeRun.count() * 2 / 3 + 1));
         const pid_t pid = StartRun(options, files, devNull);
         std::this_thread::sleep_for(delay);
         int status = 0;
@@ -220,6 +222,10 @@ int main(int argc, char** argv) {
         }
     }
     close(devNull);
+    if (killedMidRun < options.kills) {
+        std::fprintf(stderr, "only %d of %d kills met a run in progress\n", killedMidRun, options.kills);
+        return 1;
+    }
 
     // What the last, complete run must find and count.
     RunCounters expected;
