@@ -1,0 +1,314 @@
+// morvane-cli over folder trees: convert, --check, --json, --backup-dir, info
+// and the path problems, run as a user would run them.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "image/Crc16.h"
+#include "support/CliRun.h"
+#include "support/TestImages.h"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace morvane::testing;
+using Snapshot = std::map<std::string, std::vector<std::uint8_t>>;
+
+// Every file below `root`, by its path relative to it.
+Snapshot Files(const fs::path& root) {
+    Snapshot files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file()) files[fs::relative(entry.path(), root).generic_string()] = ReadBytes(entry.path());
+    return files;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The six counters that close a text report.
+std::vector<int> Counters(const std::string& out) {
+    const auto lines = Lines(out);
+    std::vector<int> counters;
+    for (std::size_t i = lines.size() < 6 ? 0 : lines.size() - 6; i < lines.size(); ++i)
+        counters.push_back(std::atoi(lines[i].c_str()));
+    return counters;
+}
+
+int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+bool IsCurrentAndSealed(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() != kImageSize) return false;
+    DataImage image;
+    std::copy(bytes.begin(), bytes.end(), image.bytes().begin());
+    return image.U8(block::kMajorDigit) == '6' && image.U8(block::kMinorDigit) == '0' &&
+           ImageChecksum(image) == StoredChecksum(image);
+}
+
+// A technician's folder of backups: valid files of three versions, a current
+// one, a broken checksum, a short file, a file that is no image, names in
+// either case, nested folders, a leftover of an interrupted save and files
+// that are not data files.
+class MixedTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DataImage backup30 = MakeImage('3', '0', kKindBackup);
+        FitModule(backup30, 0, 8, 1234);   // PH -852
+        FitModule(backup30, 1, 200, 77);   // COMPA -792
+        FitModule(backup30, 2, 255, 5);    // no module
+        FitCalc(backup30, 0, 129);
+        backup30.SetI32(block::kFrontSerial, 4711);
+        WriteImage(root / "site-a/BACKUP/BACKUP01.PAR", Seal(backup30));
+        WriteImage(root / "site-a/PARASET/deep/x.set", MakeImage('4', '1', kKindParameterSet));
+        WriteImage(root / "site-b/Y.SET", MakeImage('5', '1', kKindParameterSet));
+        WriteImage(root / "site-b/z.Set", MakeImage('6', '0', kKindParameterSet));
+        DataImage broken = MakeImage('5', '0', kKindBackup);
+        broken.SetU16(block::kChecksum, static_cast<std::uint16_t>(StoredChecksum(broken) ^ 1));
+        WriteImage(root / "site-c/broken.par", broken);
+        WriteBytes(root / "site-c/short.PAR", std::vector<std::uint8_t>(100, 0x31));
+        WriteBytes(root / "site-c/notes.par", std::vector<std::uint8_t>(kImageSize, 'n'));
+        WriteBytes(root / "site-c/readme.txt", std::vector<std::uint8_t>(10, 'r'));
+        WriteBytes(root / "site-c/.Y.SET.morvane-123-0.tmp", std::vector<std::uint8_t>(kImageSize, 0));
+        before = Files(root.path());
+    }
+
+    std::string Root() const { return Quoted(root.path()); }
+
+    TempDir root;
+    Snapshot before;
+};
+
+// In list order: what each data file is and what a conversion does with it.
+const std::vector<std::pair<std::string, std::string>> kExpected = {
+    {"site-a/BACKUP/BACKUP01.PAR", "converted"}, {"site-a/PARASET/deep/x.set", "converted"},
+    {"site-b/Y.SET", "converted"},              {"site-b/z.Set", "up to date"},
+    {"site-c/broken.par", "failed"},            {"site-c/notes.par", "failed"},
+    {"site-c/short.PAR", "failed"}};
+const std::vector<int> kCounters = {7, 2, 3, 1, 3, 3};
+
+TEST_F(MixedTree, ConvertsTheTreeInNameOrderWithTheCardRunsLinesAndCounters) {
+    const CliRun run = RunCli("convert --lang en " + Root());
+    EXPECT_EQ(run.exit, 1) << run.err;
+    EXPECT_EQ(Counters(run.out), kCounters) << run.out;
+
+    std::size_t at = 0;
+    for (const auto& [name, outcome] : kExpected) {
+        const std::size_t found = run.out.find((root.path() / name).string(), at);
+        ASSERT_NE(found, std::string::npos) << name << " missing or out of order";
+        at = found;
+    }
+    EXPECT_EQ(Count(run.out, "Conversion: OK"), 3);
+    EXPECT_NE(run.out.find("Error in file " + (root.path() / "site-c/broken.par").string() +
+                           "\nFile defective - Checksum error\n"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("Error in file " + (root.path() / "site-c/short.PAR").string() +
+                           "\nFile defective - incorrect file length\n"),
+              std::string::npos);
+    EXPECT_EQ(run.out.find("readme"), std::string::npos);
+    EXPECT_EQ(run.out.find("morvane-123"), std::string::npos);
+
+    const Snapshot after = Files(root.path());
+    for (const auto& [name, outcome] : kExpected) {
+        if (outcome == "converted")
+            EXPECT_TRUE(IsCurrentAndSealed(after.at(name))) << name;
+        else
+            EXPECT_EQ(after.at(name), before.at(name)) << name << " must stay as it was";
+    }
+    EXPECT_EQ(after.size(), before.size()) << "no temporary file may stay behind";
+}
+
+TEST_F(MixedTree, CheckWritesNothingAndReportsWhatAConversionWouldDo) {
+    const CliRun check = RunCli("convert --check " + Root());
+    EXPECT_EQ(Files(root.path()), before);
+    EXPECT_EQ(check.exit, 1);
+    EXPECT_EQ(Counters(check.out), kCounters);
+    EXPECT_EQ(Count(check.out, "Prüfung: Datei würde konvertiert (nichts geschrieben)"), 3);
+    EXPECT_EQ(Count(check.out, "Konvertierung: OK"), 0);
+
+    // The same files, the same lines but for the outcome line, as a conversion.
+    const CliRun convert = RunCli("convert " + Root());
+    std::string expected = check.out;
+    for (std::size_t at; (at = expected.find("Prüfung: Datei würde konvertiert (nichts geschrieben)")) != std::string::npos;)
+        expected.replace(at, std::string("Prüfung: Datei würde konvertiert (nichts geschrieben)").size(), "Konvertierung: OK");
+    EXPECT_EQ(convert.out, expected);
+}
+
+TEST_F(MixedTree, JsonNamesEachFileWithItsHeaderAndOutcome) {
+    const CliRun run = RunCli("convert --json --lang en " + Root());
+    EXPECT_EQ(run.exit, 1);
+    const auto doc = nlohmann::json::parse(run.out);
+    const auto& files = doc.at("files");
+    ASSERT_EQ(files.size(), kExpected.size()) << run.out;
+    for (std::size_t i = 0; i < kExpected.size(); ++i) {
+        EXPECT_EQ(files[i].at("path"), (root.path() / kExpected[i].first).string());
+        EXPECT_EQ(files[i].at("outcome"), kExpected[i].second) << kExpected[i].first;
+    }
+    const auto& backup = files[0];
+    EXPECT_EQ(backup.at("kind"), "backup");
+    EXPECT_EQ(backup.at("version"), "3.0");
+    EXPECT_EQ(backup.at("frontSerial"), 4711);
+    EXPECT_EQ(backup.at("status"), 2);
+    EXPECT_EQ(backup.at("message"), "Conversion successful");
+    ASSERT_EQ(backup.at("modules").size(), 3u);
+    EXPECT_EQ(backup.at("modules")[0], (nlohmann::json{{"slot", 0}, {"code", 8}, {"label", "PH -852"}, {"serial", 1234}}));
+    EXPECT_EQ(backup.at("modules")[1].at("label"), "COMPA -792");
+    EXPECT_TRUE(backup.at("modules")[2].at("label").is_null());
+    EXPECT_EQ(backup.at("calcs")[0], (nlohmann::json{{"slot", 0}, {"code", 129}, {"label", "Calc COND/COND"}}));
+    EXPECT_TRUE(backup.at("calcs")[1].at("label").is_null());
+
+    EXPECT_EQ(files[3].at("status"), 1);
+    EXPECT_EQ(files[4].at("status"), 0x400);
+    EXPECT_EQ(files[4].at("message"), "File defective - Checksum error");
+    EXPECT_EQ(files[6].at("status"), 0x200);
+    EXPECT_TRUE(files[6].at("kind").is_null()) << "nothing is known of a short file";
+    EXPECT_TRUE(doc.at("problems").empty());
+    EXPECT_EQ(doc.at("counters"), (nlohmann::json{{"total", 7}, {"backups", 2}, {"parameterSets", 3},
+                                                   {"upToDate", 1}, {"converted", 3}, {"failed", 3}}));
+
+    // A check again, now that the files are current.
+    const auto again = nlohmann::json::parse(RunCli("convert --json --check " + Root()).out);
+    EXPECT_EQ(again.at("counters").at("upToDate"), 4);
+    EXPECT_EQ(again.at("counters").at("converted"), 0);
+}
+
+TEST_F(MixedTree, OutputIsTheSameWhateverTheNumberOfWorkers) {
+    TempDir second;
+    fs::copy(root.path(), second.path(), fs::copy_options::recursive);
+    const CliRun one = RunCli("convert --jobs 1 " + Root());
+    const CliRun two = RunCli("convert --jobs 2 " + Quoted(second.path()));
+    std::string expected = one.out;
+    for (std::size_t at; (at = expected.find(root.path().string())) != std::string::npos;)
+        expected.replace(at, root.path().string().size(), second.path().string());
+    EXPECT_EQ(two.out, expected);
+    EXPECT_EQ(Files(second.path()), Files(root.path()));
+}
+
+TEST_F(MixedTree, BackupsAreByteExactAndNeverOverwritten) {
+    TempDir backups;
+    const std::string options = "convert --json --backup-dir " + Quoted(backups.path()) + " ";
+    const auto first = nlohmann::json::parse(RunCli(options + Quoted(root / "site-a") + " " + Root()).out);
+
+    // Kept below the folder each was found under: the first pass over site-a
+    // keeps its copies by their paths below site-a, the second pass over the
+    // whole tree finds them current and copies nothing.
+    const Snapshot copies = Files(backups.path());
+    const Snapshot expected = {{"BACKUP/BACKUP01.PAR", before.at("site-a/BACKUP/BACKUP01.PAR")},
+                               {"PARASET/deep/x.set", before.at("site-a/PARASET/deep/x.set")},
+                               {"site-b/Y.SET", before.at("site-b/Y.SET")}};
+    EXPECT_EQ(copies, expected);
+    EXPECT_EQ(first.at("files")[0].at("backup"), (backups.path() / "BACKUP/BACKUP01.PAR").string());
+    EXPECT_EQ(first.at("counters").at("converted"), 3);
+
+    // The old files come back and are converted again: the earlier copies stay,
+    // the new ones take the next free numbered name.
+    WriteBytes(root / "site-b/Y.SET", before.at("site-b/Y.SET"));
+    RunCli(options + Root());
+    WriteBytes(root / "site-b/Y.SET", before.at("site-b/Y.SET"));
+    const CliRun third = RunCli(options + Root());
+    const Snapshot later = Files(backups.path());
+    EXPECT_EQ(later.at("site-b/Y.SET"), before.at("site-b/Y.SET"));
+    EXPECT_EQ(later.at("site-b/Y.1.SET"), before.at("site-b/Y.SET"));
+    EXPECT_EQ(later.at("site-b/Y.2.SET"), before.at("site-b/Y.SET"));
+    EXPECT_EQ(later.size(), 5u);
+    EXPECT_NE(third.out.find((backups.path() / "site-b/Y.2.SET").string()), std::string::npos);
+}
+
+TEST_F(MixedTree, ABackupFolderInsideTheTreeIsNeitherSearchedNorConverted) {
+    const fs::path inside = root / "site-a/old";
+    const CliRun run = RunCli("convert --backup-dir " + Quoted(inside) + " " + Root());
+    EXPECT_EQ(Counters(run.out), kCounters);
+    EXPECT_EQ(ReadBytes(inside / "site-a/BACKUP/BACKUP01.PAR"), before.at("site-a/BACKUP/BACKUP01.PAR"));
+    EXPECT_EQ(run.out.find("old"), std::string::npos);
+}
+
+TEST_F(MixedTree, AFailedBackupLeavesTheFileUnconverted) {
+    // A regular file where the backup folder should be: no copy can be made, not even by root.
+    const fs::path blocked = root / "site-c/readme.txt/backups";
+    const CliRun run = RunCli("convert --lang en --backup-dir " + Quoted(blocked) + " " + Quoted(root / "site-b"));
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.out.find("Backup copy failed, file not converted: " + (blocked / "Y.SET").string()),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(Counters(run.out), (std::vector<int>{2, 0, 2, 1, 0, 1}));
+    EXPECT_EQ(Files(root.path()), before);
+}
+
+TEST_F(MixedTree, BadPathsAreNamedAndTheBatchGoesOn) {
+    const fs::path missing = root / "no-such-folder";
+    const fs::path empty = root / "empty";
+    fs::create_directories(empty / "sub");
+    const CliRun run =
+        RunCli("convert --lang en " + Quoted(missing) + " " + Quoted(empty) + " " + Quoted(root / "site-b"));
+    EXPECT_EQ(run.exit, 1);
+    EXPECT_NE(run.out.find("Not found: " + missing.string()), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("No data files (*.par, *.set) in " + empty.string()), std::string::npos);
+    EXPECT_EQ(Counters(run.out), (std::vector<int>{2, 0, 2, 1, 1, 0}));
+
+    const auto doc = nlohmann::json::parse(RunCli("convert --json " + Quoted(missing) + " " + Quoted(empty)).out);
+    ASSERT_EQ(doc.at("problems").size(), 2u);
+    EXPECT_EQ(doc.at("problems")[0].at("path"), missing.string());
+    EXPECT_EQ(doc.at("problems")[1].at("path"), empty.string());
+    EXPECT_EQ(doc.at("counters").at("total"), 0);
+
+    // Nothing wrong: exit status 0.
+    EXPECT_EQ(RunCli("convert " + Quoted(root / "site-b")).exit, 0);
+}
+
+TEST_F(MixedTree, UsageErrors) {
+    for (const std::string& arguments : {"convert", "convert --jobs 0 x.par", "info", "sample-card", "convert --bogus x"})
+        EXPECT_EQ(RunCli(arguments).exit, 2) << arguments;
+}
+
+TEST_F(MixedTree, InfoReportsEachFileAndWritesNothing) {
+    const CliRun run = RunCli("info --lang en " + Root());
+    EXPECT_EQ(Files(root.path()), before);
+    EXPECT_EQ(run.exit, 1) << "defective files are reported as failures";
+    EXPECT_NE(run.out.find("FRONT V3.0\tSerial No 0004711\nPH -852\t\tSerial No 0001234\nCOMPA -792\tSerial No "
+                           "0000077\nCalc COND/COND\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(Count(run.out, "FRONT V"), 6) << "all but the short file";
+    EXPECT_EQ(run.out.find("Conversion"), std::string::npos);
+    EXPECT_EQ(run.out.find("Total files"), std::string::npos);
+
+    const auto doc = nlohmann::json::parse(RunCli("info --json " + Quoted(root / "site-b")).out);
+    EXPECT_EQ(doc.at("files")[0].at("outcome"), "needs conversion");
+    EXPECT_EQ(doc.at("files")[1].at("outcome"), "up to date");
+    EXPECT_EQ(RunCli("info " + Quoted(root / "site-b")).exit, 0);
+    EXPECT_EQ(Files(root.path()), before);
+}
+
+TEST_F(MixedTree, OneFileGivenAloneIsTheSingleFileRun) {
+    const fs::path file = root / "site-b/Y.SET";
+    const CliRun check = RunCli("convert --check --lang en " + Quoted(file));
+    EXPECT_EQ(check.exit, 0);
+    EXPECT_EQ(ReadBytes(file), before.at("site-b/Y.SET"));
+    EXPECT_NE(check.out.find("\nCheck: file would be converted (nothing written)\n\n1\tTotal files"), std::string::npos)
+        << check.out;
+
+    const CliRun run = RunCli("convert " + Quoted(file));
+    EXPECT_EQ(run.exit, 0);
+    EXPECT_EQ(Lines(run.out).front(), "");
+    EXPECT_NE(run.out.find("FRONT V5.1"), std::string::npos);
+    EXPECT_NE(run.out.find("\nKonvertierung erfolgreich\n\n1\tDateien gesamt"), std::string::npos) << run.out;
+    EXPECT_TRUE(IsCurrentAndSealed(ReadBytes(file)));
+
+    const auto doc = nlohmann::json::parse(RunCli("convert --json " + Quoted(root / "site-c/broken.par")).out);
+    EXPECT_EQ(doc.at("files")[0].at("outcome"), "failed");
+    EXPECT_EQ(doc.at("files")[0].at("message"), "Datei ist defekt - Checksum-Fehler");
+    EXPECT_EQ(doc.at("counters").at("failed"), 1);
+}
+
+}  // namespace
+}  // namespace morvane
