@@ -36,6 +36,23 @@ void BM_Crc16K(benchmark::State& state) {
 }
 BENCHMARK(BM_Crc16K);
 
+// Each form on its own, where the processor runs it.
+void BM_CrcForm16K(benchmark::State& state) {
+    const auto form = static_cast<morvane::CrcForm>(state.range(0));
+    if (!morvane::CrcFormAvailable(form)) {
+        state.SkipWithError("form not run by this processor");
+        return;
+    }
+    const auto bytes = RandomImage();
+    for (auto _ : state) benchmark::DoNotOptimize(morvane::CrcIn(form, bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_CrcForm16K)
+    ->ArgName("form")
+    ->Arg(static_cast<int>(morvane::CrcForm::Sliced))
+    ->Arg(static_cast<int>(morvane::CrcForm::Fold128))
+    ->Arg(static_cast<int>(morvane::CrcForm::Fold512));
+
 void BM_CrcBytewise16K(benchmark::State& state) {
     const auto bytes = RandomImage();
     for (auto _ : state) benchmark::DoNotOptimize(morvane::CrcBytewise(bytes));
