@@ -4,6 +4,11 @@
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define MORVANE_CRC_CLMUL 1
+// GCC for Windows spills 64-byte registers with aligned moves to a stack that
+// is only 16-byte aligned; the 64-byte fold stays off there.
+#ifndef _WIN32
+#define MORVANE_CRC_FOLD512 1
+#endif
 #include <immintrin.h>
 #endif
 
@@ -117,6 +122,11 @@ __attribute__((target("pclmul,sse4.1"))) std::uint16_t CrcFold128(const std::uin
     return Finish(y, p, n);
 }
 
+#ifdef MORVANE_CRC_FOLD512
+// GCC 12's own broadcast and extract intrinsics start from a deliberately
+// undefined register and warn about it.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #define MORVANE_AVX512_TARGET __attribute__((target("avx512f,avx512vl,avx512bw,vpclmulqdq,pclmul,sse4.1")))
 
 MORVANE_AVX512_TARGET inline __m512i Fold(__m512i a, __m512i k, __m512i next) {
@@ -134,7 +144,7 @@ MORVANE_AVX512_TARGET std::uint16_t CrcFold512(const std::uint8_t* p, std::size_
     const __m128i k128 = Constants128(kFold128);
     __m512i x[4];
     for (int i = 0; i < 4; ++i) x[i] = Load512(p + 64 * i);
-    x[0] = _mm512_xor_si512(x[0], _mm512_castsi128_si512(_mm_cvtsi32_si128(crc)));
+    x[0] = _mm512_xor_si512(x[0], _mm512_zextsi128_si512(_mm_cvtsi32_si128(crc)));
     p += 256;
     n -= 256;
     for (; n >= 256; p += 256, n -= 256)
@@ -149,8 +159,10 @@ MORVANE_AVX512_TARGET std::uint16_t CrcFold512(const std::uint8_t* p, std::size_
     for (; n >= 16; p += 16, n -= 16) y = Fold(y, k128, Load(p));
     return Finish(y, p, n);
 }
+#pragma GCC diagnostic pop
+#endif  // MORVANE_CRC_FOLD512
 
-#endif
+#endif  // MORVANE_CRC_CLMUL
 
 // Below this the fold is not worth setting up; the 64-byte fold needs 256 bytes at least.
 constexpr std::size_t kFoldFrom = 256;
@@ -160,8 +172,12 @@ bool Runs(CrcForm form) {
     __builtin_cpu_init();
     switch (form) {
         case CrcForm::Fold512:
+#ifdef MORVANE_CRC_FOLD512
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
                    __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("vpclmulqdq");
+#else
+            return false;
+#endif
         case CrcForm::Fold128: return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
         default: return true;
     }
@@ -180,7 +196,9 @@ CrcForm Widest() {
 std::uint16_t Compute(CrcForm form, std::span<const std::uint8_t> bytes, std::uint16_t crc) {
 #ifdef MORVANE_CRC_CLMUL
     if (bytes.size() >= kFoldFrom) {
+#ifdef MORVANE_CRC_FOLD512
         if (form == CrcForm::Fold512) return CrcFold512(bytes.data(), bytes.size(), crc);
+#endif
         if (form == CrcForm::Fold128) return CrcFold128(bytes.data(), bytes.size(), crc);
     }
 #else
