@@ -75,6 +75,10 @@ bool KeepOriginal(const fs::path& path, const FileOptions& options, fs::path& co
     return false;
 }
 
+void AddBackupFailedLine(RunResult& result, Language language, const fs::path& copy) {
+    result.details.Add(std::string(BatchTexte(BatchText::BackupFailed, language)) + PathText(copy));
+}
+
 // A valid image below version 6.0, after its report: converts it as the
 // options say. `copy` names the backup copy made or attempted.
 FileOutcome ConvertLoaded(Session& session, const fs::path& path, const FileOptions& options, fs::path& copy) {
@@ -191,7 +195,7 @@ FileOutcome ConvertListedFile(Session& session, const fs::path& path, const File
             break;
         case FileOutcome::BackupFailed:
             ++counters.failed;
-            result.details.Add(std::string(BatchTexte(BatchText::BackupFailed, session.language)) + PathText(copy));
+            AddBackupFailedLine(result, session.language, copy);
             break;
         case FileOutcome::SaveFailed:
             ++counters.failed;
@@ -259,8 +263,7 @@ void DateiConvert(Session& session, std::string_view fileText, const FileOptions
                     break;
                 case FileOutcome::BackupFailed:
                     ++counters.failed;
-                    result.details.Add(std::string(BatchTexte(BatchText::BackupFailed, session.language)) +
-                                       PathText(copy));
+                    AddBackupFailedLine(result, session.language, copy);
                     break;
                 case FileOutcome::SaveFailed: ++counters.failed; break;
                 case FileOutcome::WouldConvert:
