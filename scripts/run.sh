@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds Morvane and starts it.
+# Builds Morvane and starts the desktop program. With arguments, runs the
+# command-line tool instead (scripts/run.sh convert FILE, scripts/run.sh card DRIVE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j2
-if [ $# -eq 0 ]; then exec build/src/cli/morvane-cli --help; fi
-exec build/src/cli/morvane-cli "$@"
+if [ $# -gt 0 ]; then exec build/src/cli/morvane-cli "$@"; fi
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display; start it on one (or under xvfb-run) to see the window" >&2
+fi
+exec build/src/app/morvane

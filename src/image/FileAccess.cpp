@@ -30,8 +30,11 @@ bool Fails(const std::function<bool(SaveStep)>& fault, SaveStep step) { return f
 fs::path TemporaryNameFor(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937_64 random{std::random_device{}()};
-    std::string name = "." + target.filename().string() + kTemporaryMarker + std::to_string(random() % 1000000007u) +
-                       "-" + std::to_string(counter++) + ".tmp";
+    // Built as a path, so that a name the narrow code page cannot hold survives on Windows.
+    fs::path name = ".";
+    name += target.filename();
+    name += std::string(kTemporaryMarker) + std::to_string(random() % 1000000007u) + "-" +
+            std::to_string(counter++) + ".tmp";
     return target.parent_path() / name;
 }
 
