@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "image/Crc16.h"
-#include "support/CliRun.h"
+#include "support/RunCli.h"
 #include "support/TestImages.h"
 
 namespace morvane {
@@ -17,6 +17,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace morvane::testing;
 using Snapshot = std::map<std::string, std::vector<std::uint8_t>>;
+
+// morvane-cli with `arguments`, its output captured in a scratch folder.
+CliResult Cli(const std::string& arguments) {
+    TempDir scratch;
+    return RunCli(arguments, scratch.path());
+}
+
+std::string Q(const fs::path& path) { return Quote(path.string()); }
+
 
 // Every file below `root`, by its path relative to it.
 Snapshot Files(const fs::path& root) {
@@ -83,7 +92,7 @@ protected:
         before = Files(root.path());
     }
 
-    std::string Root() const { return Quoted(root.path()); }
+    std::string Root() const { return Q(root.path()); }
 
     TempDir root;
     Snapshot before;
@@ -98,8 +107,8 @@ const std::vector<std::pair<std::string, std::string>> kExpected = {
 const std::vector<int> kCounters = {7, 2, 3, 1, 3, 3};
 
 TEST_F(MixedTree, ConvertsTheTreeInNameOrderWithTheCardRunsLinesAndCounters) {
-    const CliRun run = RunCli("convert --lang en " + Root());
-    EXPECT_EQ(run.exit, 1) << run.err;
+    const CliResult run = Cli("convert --lang en " + Root());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
     EXPECT_EQ(Counters(run.out), kCounters) << run.out;
 
     std::size_t at = 0;
@@ -129,15 +138,15 @@ TEST_F(MixedTree, ConvertsTheTreeInNameOrderWithTheCardRunsLinesAndCounters) {
 }
 
 TEST_F(MixedTree, CheckWritesNothingAndReportsWhatAConversionWouldDo) {
-    const CliRun check = RunCli("convert --check " + Root());
+    const CliResult check = Cli("convert --check " + Root());
     EXPECT_EQ(Files(root.path()), before);
-    EXPECT_EQ(check.exit, 1);
+    EXPECT_EQ(check.exitCode, 1);
     EXPECT_EQ(Counters(check.out), kCounters);
     EXPECT_EQ(Count(check.out, "Prüfung: Datei würde konvertiert (nichts geschrieben)"), 3);
     EXPECT_EQ(Count(check.out, "Konvertierung: OK"), 0);
 
     // The same files, the same lines but for the outcome line, as a conversion.
-    const CliRun convert = RunCli("convert " + Root());
+    const CliResult convert = Cli("convert " + Root());
     std::string expected = check.out;
     for (std::size_t at; (at = expected.find("Prüfung: Datei würde konvertiert (nichts geschrieben)")) != std::string::npos;)
         expected.replace(at, std::string("Prüfung: Datei würde konvertiert (nichts geschrieben)").size(), "Konvertierung: OK");
@@ -145,8 +154,8 @@ TEST_F(MixedTree, CheckWritesNothingAndReportsWhatAConversionWouldDo) {
 }
 
 TEST_F(MixedTree, JsonNamesEachFileWithItsHeaderAndOutcome) {
-    const CliRun run = RunCli("convert --json --lang en " + Root());
-    EXPECT_EQ(run.exit, 1);
+    const CliResult run = Cli("convert --json --lang en " + Root());
+    EXPECT_EQ(run.exitCode, 1);
     const auto doc = nlohmann::json::parse(run.out);
     const auto& files = doc.at("files");
     ASSERT_EQ(files.size(), kExpected.size()) << run.out;
@@ -177,7 +186,7 @@ TEST_F(MixedTree, JsonNamesEachFileWithItsHeaderAndOutcome) {
                                                    {"upToDate", 1}, {"converted", 3}, {"failed", 3}}));
 
     // A check again, now that the files are current.
-    const auto again = nlohmann::json::parse(RunCli("convert --json --check " + Root()).out);
+    const auto again = nlohmann::json::parse(Cli("convert --json --check " + Root()).out);
     EXPECT_EQ(again.at("counters").at("upToDate"), 4);
     EXPECT_EQ(again.at("counters").at("converted"), 0);
 }
@@ -185,8 +194,8 @@ TEST_F(MixedTree, JsonNamesEachFileWithItsHeaderAndOutcome) {
 TEST_F(MixedTree, OutputIsTheSameWhateverTheNumberOfWorkers) {
     TempDir second;
     fs::copy(root.path(), second.path(), fs::copy_options::recursive);
-    const CliRun one = RunCli("convert --jobs 1 " + Root());
-    const CliRun two = RunCli("convert --jobs 2 " + Quoted(second.path()));
+    const CliResult one = Cli("convert --jobs 1 " + Root());
+    const CliResult two = Cli("convert --jobs 2 " + Q(second.path()));
     std::string expected = one.out;
     for (std::size_t at; (at = expected.find(root.path().string())) != std::string::npos;)
         expected.replace(at, root.path().string().size(), second.path().string());
@@ -196,8 +205,8 @@ TEST_F(MixedTree, OutputIsTheSameWhateverTheNumberOfWorkers) {
 
 TEST_F(MixedTree, BackupsAreByteExactAndNeverOverwritten) {
     TempDir backups;
-    const std::string options = "convert --json --backup-dir " + Quoted(backups.path()) + " ";
-    const auto first = nlohmann::json::parse(RunCli(options + Quoted(root / "site-a") + " " + Root()).out);
+    const std::string options = "convert --json --backup-dir " + Q(backups.path()) + " ";
+    const auto first = nlohmann::json::parse(Cli(options + Q(root / "site-a") + " " + Root()).out);
 
     // Kept below the folder each was found under: the first pass over site-a
     // keeps its copies by their paths below site-a, the second pass over the
@@ -213,9 +222,9 @@ TEST_F(MixedTree, BackupsAreByteExactAndNeverOverwritten) {
     // The old files come back and are converted again: the earlier copies stay,
     // the new ones take the next free numbered name.
     WriteBytes(root / "site-b/Y.SET", before.at("site-b/Y.SET"));
-    RunCli(options + Root());
+    Cli(options + Root());
     WriteBytes(root / "site-b/Y.SET", before.at("site-b/Y.SET"));
-    const CliRun third = RunCli(options + Root());
+    const CliResult third = Cli(options + Root());
     const Snapshot later = Files(backups.path());
     EXPECT_EQ(later.at("site-b/Y.SET"), before.at("site-b/Y.SET"));
     EXPECT_EQ(later.at("site-b/Y.1.SET"), before.at("site-b/Y.SET"));
@@ -226,7 +235,7 @@ TEST_F(MixedTree, BackupsAreByteExactAndNeverOverwritten) {
 
 TEST_F(MixedTree, ABackupFolderInsideTheTreeIsNeitherSearchedNorConverted) {
     const fs::path inside = root / "site-a/old";
-    const CliRun run = RunCli("convert --backup-dir " + Quoted(inside) + " " + Root());
+    const CliResult run = Cli("convert --backup-dir " + Q(inside) + " " + Root());
     EXPECT_EQ(Counters(run.out), kCounters);
     EXPECT_EQ(ReadBytes(inside / "site-a/BACKUP/BACKUP01.PAR"), before.at("site-a/BACKUP/BACKUP01.PAR"));
     EXPECT_EQ(run.out.find("old"), std::string::npos);
@@ -235,8 +244,8 @@ TEST_F(MixedTree, ABackupFolderInsideTheTreeIsNeitherSearchedNorConverted) {
 TEST_F(MixedTree, AFailedBackupLeavesTheFileUnconverted) {
     // A regular file where the backup folder should be: no copy can be made, not even by root.
     const fs::path blocked = root / "site-c/readme.txt/backups";
-    const CliRun run = RunCli("convert --lang en --backup-dir " + Quoted(blocked) + " " + Quoted(root / "site-b"));
-    EXPECT_EQ(run.exit, 1);
+    const CliResult run = Cli("convert --lang en --backup-dir " + Q(blocked) + " " + Q(root / "site-b"));
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("Backup copy failed, file not converted: " + (blocked / "Y.SET").string()),
               std::string::npos)
         << run.out;
@@ -248,32 +257,32 @@ TEST_F(MixedTree, BadPathsAreNamedAndTheBatchGoesOn) {
     const fs::path missing = root / "no-such-folder";
     const fs::path empty = root / "empty";
     fs::create_directories(empty / "sub");
-    const CliRun run =
-        RunCli("convert --lang en " + Quoted(missing) + " " + Quoted(empty) + " " + Quoted(root / "site-b"));
-    EXPECT_EQ(run.exit, 1);
+    const CliResult run =
+        Cli("convert --lang en " + Q(missing) + " " + Q(empty) + " " + Q(root / "site-b"));
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("Not found: " + missing.string()), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("No data files (*.par, *.set) in " + empty.string()), std::string::npos);
     EXPECT_EQ(Counters(run.out), (std::vector<int>{2, 0, 2, 1, 1, 0}));
 
-    const auto doc = nlohmann::json::parse(RunCli("convert --json " + Quoted(missing) + " " + Quoted(empty)).out);
+    const auto doc = nlohmann::json::parse(Cli("convert --json " + Q(missing) + " " + Q(empty)).out);
     ASSERT_EQ(doc.at("problems").size(), 2u);
     EXPECT_EQ(doc.at("problems")[0].at("path"), missing.string());
     EXPECT_EQ(doc.at("problems")[1].at("path"), empty.string());
     EXPECT_EQ(doc.at("counters").at("total"), 0);
 
     // Nothing wrong: exit status 0.
-    EXPECT_EQ(RunCli("convert " + Quoted(root / "site-b")).exit, 0);
+    EXPECT_EQ(Cli("convert " + Q(root / "site-b")).exitCode, 0);
 }
 
 TEST_F(MixedTree, UsageErrors) {
-    for (const std::string& arguments : {"convert", "convert --jobs 0 x.par", "info", "sample-card", "convert --bogus x"})
-        EXPECT_EQ(RunCli(arguments).exit, 2) << arguments;
+    for (const char* arguments : {"convert", "convert --jobs 0 x.par", "info", "sample-card", "convert --bogus x"})
+        EXPECT_EQ(Cli(arguments).exitCode, 2) << arguments;
 }
 
 TEST_F(MixedTree, InfoReportsEachFileAndWritesNothing) {
-    const CliRun run = RunCli("info --lang en " + Root());
+    const CliResult run = Cli("info --lang en " + Root());
     EXPECT_EQ(Files(root.path()), before);
-    EXPECT_EQ(run.exit, 1) << "defective files are reported as failures";
+    EXPECT_EQ(run.exitCode, 1) << "defective files are reported as failures";
     EXPECT_NE(run.out.find("FRONT V3.0\tSerial No 0004711\nPH -852\t\tSerial No 0001234\nCOMPA -792\tSerial No "
                            "0000077\nCalc COND/COND\n"),
               std::string::npos)
@@ -282,29 +291,29 @@ TEST_F(MixedTree, InfoReportsEachFileAndWritesNothing) {
     EXPECT_EQ(run.out.find("Conversion"), std::string::npos);
     EXPECT_EQ(run.out.find("Total files"), std::string::npos);
 
-    const auto doc = nlohmann::json::parse(RunCli("info --json " + Quoted(root / "site-b")).out);
+    const auto doc = nlohmann::json::parse(Cli("info --json " + Q(root / "site-b")).out);
     EXPECT_EQ(doc.at("files")[0].at("outcome"), "needs conversion");
     EXPECT_EQ(doc.at("files")[1].at("outcome"), "up to date");
-    EXPECT_EQ(RunCli("info " + Quoted(root / "site-b")).exit, 0);
+    EXPECT_EQ(Cli("info " + Q(root / "site-b")).exitCode, 0);
     EXPECT_EQ(Files(root.path()), before);
 }
 
 TEST_F(MixedTree, OneFileGivenAloneIsTheSingleFileRun) {
     const fs::path file = root / "site-b/Y.SET";
-    const CliRun check = RunCli("convert --check --lang en " + Quoted(file));
-    EXPECT_EQ(check.exit, 0);
+    const CliResult check = Cli("convert --check --lang en " + Q(file));
+    EXPECT_EQ(check.exitCode, 0);
     EXPECT_EQ(ReadBytes(file), before.at("site-b/Y.SET"));
     EXPECT_NE(check.out.find("\nCheck: file would be converted (nothing written)\n\n1\tTotal files"), std::string::npos)
         << check.out;
 
-    const CliRun run = RunCli("convert " + Quoted(file));
-    EXPECT_EQ(run.exit, 0);
+    const CliResult run = Cli("convert " + Q(file));
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(Lines(run.out).front(), "");
     EXPECT_NE(run.out.find("FRONT V5.1"), std::string::npos);
     EXPECT_NE(run.out.find("\nKonvertierung erfolgreich\n\n1\tDateien gesamt"), std::string::npos) << run.out;
     EXPECT_TRUE(IsCurrentAndSealed(ReadBytes(file)));
 
-    const auto doc = nlohmann::json::parse(RunCli("convert --json " + Quoted(root / "site-c/broken.par")).out);
+    const auto doc = nlohmann::json::parse(Cli("convert --json " + Q(root / "site-c/broken.par")).out);
     EXPECT_EQ(doc.at("files")[0].at("outcome"), "failed");
     EXPECT_EQ(doc.at("files")[0].at("message"), "Datei ist defekt - Checksum-Fehler");
     EXPECT_EQ(doc.at("counters").at("failed"), 1);

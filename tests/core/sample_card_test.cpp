@@ -5,7 +5,7 @@
 #include "app/SampleCard.h"
 #include "image/Crc16.h"
 #include "image/HeaderReport.h"
-#include "support/CliRun.h"
+#include "support/RunCli.h"
 #include "support/TestImages.h"
 
 namespace morvane {
@@ -13,6 +13,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace morvane::testing;
+
+// morvane-cli with `arguments`, its output captured in a scratch folder.
+CliResult Cli(const std::string& arguments) {
+    TempDir scratch;
+    return RunCli(arguments, scratch.path());
+}
+
+std::string Q(const fs::path& path) { return Quote(path.string()); }
+
 
 TEST(SampleCard, HoldsTheIntendedVersionsChecksumsAndEveryModuleFamily) {
     const auto files = SampleCardFiles();
@@ -51,14 +60,14 @@ TEST(SampleCard, HoldsTheIntendedVersionsChecksumsAndEveryModuleFamily) {
 
 TEST(SampleCard, WrittenByTheCliItConvertsAsTheReadmeSays) {
     TempDir card;
-    const CliRun written = RunCli("sample-card " + Quoted(card.path()));
-    ASSERT_EQ(written.exit, 0) << written.err;
+    const CliResult written = Cli("sample-card " + Q(card.path()));
+    ASSERT_EQ(written.exitCode, 0) << written.err;
     for (const auto& file : SampleCardFiles())
         EXPECT_EQ(ReadBytes(card / std::string(file.relative)),
                   std::vector<std::uint8_t>(file.image.bytes().begin(), file.image.bytes().end()));
 
-    const CliRun run = RunCli("card --lang en " + Quoted(card.path()));
-    EXPECT_EQ(run.exit, 1);
+    const CliResult run = Cli("card --lang en " + Q(card.path()));
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("\n6\tTotal files\n1\tBackup file\n5\tParameter sets\n1\tFiles are latest version\n"
                            "4\tFiles converted\n1\tFile could not be converted\n"),
               std::string::npos)
@@ -66,8 +75,8 @@ TEST(SampleCard, WrittenByTheCliItConvertsAsTheReadmeSays) {
 
     // A second card over it would replace the converted files: refused, nothing written.
     const auto converted = ReadBytes(card / "BACKUP/BACKUP01.PAR");
-    const CliRun again = RunCli("sample-card --lang en " + Quoted(card.path()));
-    EXPECT_EQ(again.exit, 1);
+    const CliResult again = Cli("sample-card --lang en " + Q(card.path()));
+    EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("File exists already, nothing written: " + (card / "BACKUP/BACKUP01.PAR").string()),
               std::string::npos)
         << again.err;
