@@ -79,7 +79,6 @@ bool DataFileWalker::WalkFolder(const fs::path& folder, const fs::path& relative
             onFile(FoundFile{path, relative / name});
         }
     }
-    names = {};
     return found;
 }
 

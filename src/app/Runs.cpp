@@ -67,8 +67,10 @@ bool KeepOriginal(const fs::path& path, const FileOptions& options, fs::path& co
             case NewFileResult::Failed: return false;
             case NewFileResult::Exists: break;
         }
+        std::string number = ".";
+        number += std::to_string(suffix);
         fs::path numbered = wanted.stem();
-        numbered += PathFromText("." + std::to_string(suffix));
+        numbered += PathFromText(number);
         numbered += wanted.extension();
         copy = wanted.parent_path() / numbered;
     }
