@@ -172,8 +172,16 @@ public:
             Emit(TreatFile(session_, file, options_));
             return;
         }
+        // The same file twice in flight (a folder and a file in it both given)
+        // would be read twice before it is written: the second waits for the first.
+        std::string key = Identity(file.path);
+        {
+            std::unique_lock lock(mutex_);
+            slotDone_.wait(lock, [&] { return !InFlight(key); });
+        }
         Slot& slot = TakeSlot();
         slot.file = std::move(file);
+        slot.key = std::move(key);
         slot.isFile = true;
         {
             std::lock_guard lock(mutex_);
@@ -219,11 +227,27 @@ private:
         bool isFile = false;
         bool done = false;
         FoundFile file;
+        std::string key;  // the file's identity: its path with links resolved
         PathReport problem;
         FileReport report;
     };
 
     Slot& SlotOf(std::size_t seq) { return slots_[seq % slots_.size()]; }
+
+    static std::string Identity(const fs::path& path) {
+        std::error_code ec;
+        const fs::path resolved = fs::weakly_canonical(path, ec);
+        return PathText(ec ? path.lexically_normal() : resolved);
+    }
+
+    // With the lock held: whether a worker has the file in hand or still to do.
+    bool InFlight(const std::string& key) {
+        for (std::size_t seq = emitted_; seq < next_; ++seq) {
+            const Slot& slot = SlotOf(seq);
+            if (slot.isFile && !slot.done && slot.key == key) return true;
+        }
+        return false;
+    }
 
     // The slot for the next item; waits for the oldest to be handed on when all are in use.
     Slot& TakeSlot() {

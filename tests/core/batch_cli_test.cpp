@@ -203,6 +203,14 @@ TEST_F(MixedTree, OutputIsTheSameWhateverTheNumberOfWorkers) {
     EXPECT_EQ(Files(second.path()), Files(root.path()));
 }
 
+TEST_F(MixedTree, AFileGivenSeveralTimesIsConvertedOnceAndThenFoundCurrent) {
+    std::string arguments = "convert --jobs 2 --lang en " + Q(root / "site-b");
+    for (int i = 0; i < 12; ++i) arguments += " " + Q(root / "site-b/Y.SET");
+    const CliResult run = Cli(arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Counters(run.out), (std::vector<int>{14, 0, 14, 13, 1, 0})) << run.out;
+}
+
 TEST_F(MixedTree, BackupsAreByteExactAndNeverOverwritten) {
     TempDir backups;
     const std::string options = "convert --json --backup-dir " + Q(backups.path()) + " ";
