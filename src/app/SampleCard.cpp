@@ -69,18 +69,22 @@ std::vector<SampleCardFile> SampleCardFiles() {
     return files;
 }
 
+fs::path SampleCardPath(const fs::path& root, std::string_view relative) {
+    return (root / PathFromText(relative)).make_preferred();
+}
+
 bool WriteSampleCard(const fs::path& root, Language language, std::string& message) {
     const std::vector<SampleCardFile> files = SampleCardFiles();
     std::error_code ec;
     for (const auto& file : files) {
-        const fs::path path = root / PathFromText(file.relative);
+        const fs::path path = SampleCardPath(root, file.relative);
         if (fs::exists(fs::symlink_status(path, ec))) {
             message = std::string(BatchTexte(BatchText::SampleCardExists, language)) + PathText(path);
             return false;
         }
     }
     for (const auto& file : files) {
-        const fs::path path = root / PathFromText(file.relative);
+        const fs::path path = SampleCardPath(root, file.relative);
         fs::create_directories(path.parent_path(), ec);
         const NewFileResult written = CreateNewFile(path, file.image.bytes());
         if (written != NewFileResult::Created) {

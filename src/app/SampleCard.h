@@ -23,6 +23,9 @@ struct SampleCardFile {
 // 4 converted, 1 failed.
 std::vector<SampleCardFile> SampleCardFiles();
 
+// Where a file of the demo card goes below `root`, with the platform's separators.
+std::filesystem::path SampleCardPath(const std::filesystem::path& root, std::string_view relative);
+
 // Writes the demo card below `root` (folders BACKUP and PARASET). An existing
 // file is never replaced: the card is written only when none of its six files
 // is there. False, with a message naming the path, when it could not be written.

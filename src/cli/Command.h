@@ -30,6 +30,7 @@ std::unique_ptr<Command> MakeConvertCommand();
 std::unique_ptr<Command> MakeCardCommand();
 std::unique_ptr<Command> MakeInfoCommand();
 std::unique_ptr<Command> MakeSampleCardCommand();
+std::unique_ptr<Command> MakeDrivesCommand();
 
 // --lang de|en|fr, stored as its code.
 void AddLanguageOption(CLI::App& command, std::string& code);

@@ -25,7 +25,7 @@ public:
             std::cerr << "morvane-cli: " << message << '\n';
             return kExitFailed;
         }
-        for (const auto& file : SampleCardFiles()) std::cout << PathText(root / PathFromText(file.relative)) << '\n';
+        for (const auto& file : SampleCardFiles()) std::cout << PathText(SampleCardPath(root, file.relative)) << '\n';
         return kExitOk;
     }
 

@@ -26,6 +26,10 @@ CliResult Cli(const std::string& arguments) {
 
 std::string Q(const fs::path& path) { return Quote(path.string()); }
 
+// A path as the program prints it: with the platform's separators.
+std::string Shown(fs::path path) { return path.make_preferred().string(); }
+
+
 
 // Every file below `root`, by its path relative to it.
 Snapshot Files(const fs::path& root) {
@@ -113,15 +117,15 @@ TEST_F(MixedTree, ConvertsTheTreeInNameOrderWithTheCardRunsLinesAndCounters) {
 
     std::size_t at = 0;
     for (const auto& [name, outcome] : kExpected) {
-        const std::size_t found = run.out.find((root.path() / name).string(), at);
+        const std::size_t found = run.out.find(Shown(root.path() / name), at);
         ASSERT_NE(found, std::string::npos) << name << " missing or out of order";
         at = found;
     }
     EXPECT_EQ(Count(run.out, "Conversion: OK"), 3);
-    EXPECT_NE(run.out.find("Error in file " + (root.path() / "site-c/broken.par").string() +
+    EXPECT_NE(run.out.find("Error in file " + Shown(root.path() / "site-c/broken.par") +
                            "\nFile defective - Checksum error\n"),
               std::string::npos);
-    EXPECT_NE(run.out.find("Error in file " + (root.path() / "site-c/short.PAR").string() +
+    EXPECT_NE(run.out.find("Error in file " + Shown(root.path() / "site-c/short.PAR") +
                            "\nFile defective - incorrect file length\n"),
               std::string::npos);
     EXPECT_EQ(run.out.find("readme"), std::string::npos);
@@ -160,7 +164,7 @@ TEST_F(MixedTree, JsonNamesEachFileWithItsHeaderAndOutcome) {
     const auto& files = doc.at("files");
     ASSERT_EQ(files.size(), kExpected.size()) << run.out;
     for (std::size_t i = 0; i < kExpected.size(); ++i) {
-        EXPECT_EQ(files[i].at("path"), (root.path() / kExpected[i].first).string());
+        EXPECT_EQ(files[i].at("path"), Shown(root.path() / kExpected[i].first));
         EXPECT_EQ(files[i].at("outcome"), kExpected[i].second) << kExpected[i].first;
     }
     const auto& backup = files[0];
@@ -224,7 +228,7 @@ TEST_F(MixedTree, BackupsAreByteExactAndNeverOverwritten) {
                                {"PARASET/deep/x.set", before.at("site-a/PARASET/deep/x.set")},
                                {"site-b/Y.SET", before.at("site-b/Y.SET")}};
     EXPECT_EQ(copies, expected);
-    EXPECT_EQ(first.at("files")[0].at("backup"), (backups.path() / "BACKUP/BACKUP01.PAR").string());
+    EXPECT_EQ(first.at("files")[0].at("backup"), Shown(backups.path() / "BACKUP/BACKUP01.PAR"));
     EXPECT_EQ(first.at("counters").at("converted"), 3);
 
     // The old files come back and are converted again: the earlier copies stay,
@@ -238,7 +242,7 @@ TEST_F(MixedTree, BackupsAreByteExactAndNeverOverwritten) {
     EXPECT_EQ(later.at("site-b/Y.1.SET"), before.at("site-b/Y.SET"));
     EXPECT_EQ(later.at("site-b/Y.2.SET"), before.at("site-b/Y.SET"));
     EXPECT_EQ(later.size(), 5u);
-    EXPECT_NE(third.out.find((backups.path() / "site-b/Y.2.SET").string()), std::string::npos);
+    EXPECT_NE(third.out.find(Shown(backups.path() / "site-b/Y.2.SET")), std::string::npos);
 }
 
 TEST_F(MixedTree, ABackupFolderInsideTheTreeIsNeitherSearchedNorConverted) {
@@ -254,7 +258,7 @@ TEST_F(MixedTree, AFailedBackupLeavesTheFileUnconverted) {
     const fs::path blocked = root / "site-c/readme.txt/backups";
     const CliResult run = Cli("convert --lang en --backup-dir " + Q(blocked) + " " + Q(root / "site-b"));
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.out.find("Backup copy failed, file not converted: " + (blocked / "Y.SET").string()),
+    EXPECT_NE(run.out.find("Backup copy failed, file not converted: " + Shown(blocked / "Y.SET")),
               std::string::npos)
         << run.out;
     EXPECT_EQ(Counters(run.out), (std::vector<int>{2, 0, 2, 1, 0, 1}));

@@ -22,6 +22,10 @@ CliResult Cli(const std::string& arguments) {
 
 std::string Q(const fs::path& path) { return Quote(path.string()); }
 
+// A path as the program prints it: with the platform's separators.
+std::string Shown(fs::path path) { return path.make_preferred().string(); }
+
+
 
 TEST(SampleCard, HoldsTheIntendedVersionsChecksumsAndEveryModuleFamily) {
     const auto files = SampleCardFiles();
@@ -77,7 +81,7 @@ TEST(SampleCard, WrittenByTheCliItConvertsAsTheReadmeSays) {
     const auto converted = ReadBytes(card / "BACKUP/BACKUP01.PAR");
     const CliResult again = Cli("sample-card --lang en " + Q(card.path()));
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_NE(again.err.find("File exists already, nothing written: " + (card / "BACKUP/BACKUP01.PAR").string()),
+    EXPECT_NE(again.err.find("File exists already, nothing written: " + Shown(card / "BACKUP/BACKUP01.PAR")),
               std::string::npos)
         << again.err;
     EXPECT_EQ(ReadBytes(card / "BACKUP/BACKUP01.PAR"), converted);
