@@ -24,7 +24,7 @@ CliResult Cli(const std::string& arguments) {
     return RunCli(arguments, scratch.path());
 }
 
-std::string Q(const fs::path& path) { return Quote(path.string()); }
+std::string Q(fs::path path) { return Quote(path.make_preferred().string()); }
 
 // A path as the program prints it: with the platform's separators.
 std::string Shown(fs::path path) { return path.make_preferred().string(); }
@@ -196,15 +196,16 @@ TEST_F(MixedTree, JsonNamesEachFileWithItsHeaderAndOutcome) {
 }
 
 TEST_F(MixedTree, OutputIsTheSameWhateverTheNumberOfWorkers) {
-    TempDir second;
-    fs::copy(root.path(), second.path(), fs::copy_options::recursive);
+    TempDir scratch;
+    const fs::path second = scratch / "tree";
+    fs::copy(root.path(), second, fs::copy_options::recursive);
     const CliResult one = Cli("convert --jobs 1 " + Root());
-    const CliResult two = Cli("convert --jobs 2 " + Q(second.path()));
+    const CliResult two = Cli("convert --jobs 2 " + Q(second));
     std::string expected = one.out;
-    for (std::size_t at; (at = expected.find(root.path().string())) != std::string::npos;)
-        expected.replace(at, root.path().string().size(), second.path().string());
+    for (std::size_t at; (at = expected.find(Shown(root.path()))) != std::string::npos;)
+        expected.replace(at, Shown(root.path()).size(), Shown(second));
     EXPECT_EQ(two.out, expected);
-    EXPECT_EQ(Files(second.path()), Files(root.path()));
+    EXPECT_EQ(Files(second), Files(root.path()));
 }
 
 TEST_F(MixedTree, AFileGivenSeveralTimesIsConvertedOnceAndThenFoundCurrent) {
@@ -236,13 +237,14 @@ TEST_F(MixedTree, BackupsAreByteExactAndNeverOverwritten) {
     WriteBytes(root / "site-b/Y.SET", before.at("site-b/Y.SET"));
     Cli(options + Root());
     WriteBytes(root / "site-b/Y.SET", before.at("site-b/Y.SET"));
-    const CliResult third = Cli(options + Root());
+    const auto third = nlohmann::json::parse(Cli(options + Root()).out);
     const Snapshot later = Files(backups.path());
     EXPECT_EQ(later.at("site-b/Y.SET"), before.at("site-b/Y.SET"));
     EXPECT_EQ(later.at("site-b/Y.1.SET"), before.at("site-b/Y.SET"));
     EXPECT_EQ(later.at("site-b/Y.2.SET"), before.at("site-b/Y.SET"));
     EXPECT_EQ(later.size(), 5u);
-    EXPECT_NE(third.out.find(Shown(backups.path() / "site-b/Y.2.SET")), std::string::npos);
+    EXPECT_EQ(third.at("files")[2].at("path"), Shown(root / "site-b/Y.SET"));
+    EXPECT_EQ(third.at("files")[2].at("backup"), Shown(backups.path() / "site-b/Y.2.SET"));
 }
 
 TEST_F(MixedTree, ABackupFolderInsideTheTreeIsNeitherSearchedNorConverted) {
