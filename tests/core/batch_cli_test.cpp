@@ -142,8 +142,10 @@ TEST_F(MixedTree, ConvertsTheTreeInNameOrderWithTheCardRunsLinesAndCounters) {
 }
 
 TEST_F(MixedTree, CheckWritesNothingAndReportsWhatAConversionWouldDo) {
-    const CliResult check = Cli("convert --check " + Root());
+    TempDir scratch;
+    const CliResult check = Cli("convert --check --backup-dir " + Q(scratch / "copies") + " " + Root());
     EXPECT_EQ(Files(root.path()), before);
+    EXPECT_FALSE(fs::exists(scratch / "copies")) << "a check copies nothing either";
     EXPECT_EQ(check.exitCode, 1);
     EXPECT_EQ(Counters(check.out), kCounters);
     EXPECT_EQ(Count(check.out, "Prüfung: Datei würde konvertiert (nichts geschrieben)"), 3);
@@ -254,6 +256,17 @@ TEST_F(MixedTree, ABackupFolderInsideTheTreeIsNeitherSearchedNorConverted) {
     EXPECT_EQ(ReadBytes(inside / "site-a/BACKUP/BACKUP01.PAR"), before.at("site-a/BACKUP/BACKUP01.PAR"));
     EXPECT_EQ(run.out.find("old"), std::string::npos);
 }
+
+#ifndef _WIN32
+TEST_F(MixedTree, FolderLinksAreNotFollowed) {
+    // A link back to the top would lead the search in a circle.
+    fs::create_directory_symlink(root.path(), root / "site-b/loop");
+    fs::create_directory_symlink(root / "site-a", root / "site-b/also-a");
+    const CliResult run = Cli("convert --check " + Root());
+    EXPECT_EQ(Counters(run.out), kCounters) << run.out;
+    EXPECT_EQ(run.out.find("loop"), std::string::npos);
+}
+#endif
 
 TEST_F(MixedTree, AFailedBackupLeavesTheFileUnconverted) {
     // A regular file where the backup folder should be: no copy can be made, not even by root.
