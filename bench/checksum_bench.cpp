@@ -51,6 +51,7 @@ BENCHMARK(BM_CrcForm16K)
     ->ArgName("form")
     ->Arg(static_cast<int>(morvane::CrcForm::Sliced))
     ->Arg(static_cast<int>(morvane::CrcForm::Fold128))
+    ->Arg(static_cast<int>(morvane::CrcForm::Fold256))
     ->Arg(static_cast<int>(morvane::CrcForm::Fold512));
 
 void BM_CrcBytewise16K(benchmark::State& state) {

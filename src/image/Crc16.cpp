@@ -4,10 +4,10 @@
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define MORVANE_CRC_CLMUL 1
-// GCC for Windows spills 64-byte registers with aligned moves to a stack that
-// is only 16-byte aligned; the 64-byte fold stays off there.
+// GCC for Windows spills 32- and 64-byte registers with aligned moves to a
+// stack that is only 16-byte aligned; the wide folds stay off there.
 #ifndef _WIN32
-#define MORVANE_CRC_FOLD512 1
+#define MORVANE_CRC_WIDE 1
 #endif
 #include <immintrin.h>
 #endif
@@ -80,6 +80,7 @@ struct FoldConstants {
 constexpr FoldConstants FoldBy(unsigned bits) { return {Reversed(XPowerModP(bits + 63)), Reversed(XPowerModP(bits - 1))}; }
 
 constexpr FoldConstants kFold128 = FoldBy(128);
+constexpr FoldConstants kFold256 = FoldBy(256);
 constexpr FoldConstants kFold512 = FoldBy(512);
 constexpr FoldConstants kFold1024 = FoldBy(1024);
 constexpr FoldConstants kFold2048 = FoldBy(2048);
@@ -122,11 +123,42 @@ __attribute__((target("pclmul,sse4.1"))) std::uint16_t CrcFold128(const std::uin
     return Finish(y, p, n);
 }
 
-#ifdef MORVANE_CRC_FOLD512
+#ifdef MORVANE_CRC_WIDE
 // GCC 12's own broadcast and extract intrinsics start from a deliberately
 // undefined register and warn about it.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#define MORVANE_AVX2_TARGET __attribute__((target("avx2,vpclmulqdq,pclmul,sse4.1")))
+
+MORVANE_AVX2_TARGET inline __m256i Fold(__m256i a, __m256i k, __m256i next) {
+    return _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(a, k, 0x00), _mm256_clmulepi64_epi128(a, k, 0x11)),
+                            next);
+}
+
+MORVANE_AVX2_TARGET inline __m256i Load256(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// Four accumulators of 32 bytes, for processors with the wide multiplier but no AVX-512. n >= 128.
+MORVANE_AVX2_TARGET std::uint16_t CrcFold256(const std::uint8_t* p, std::size_t n, std::uint16_t crc) {
+    const __m256i k1024 = _mm256_broadcastsi128_si256(Constants128(kFold1024));
+    const __m256i k256 = _mm256_broadcastsi128_si256(Constants128(kFold256));
+    const __m128i k128 = Constants128(kFold128);
+    __m256i x[4];
+    for (int i = 0; i < 4; ++i) x[i] = Load256(p + 32 * i);
+    x[0] = _mm256_xor_si256(x[0], _mm256_zextsi128_si256(_mm_cvtsi32_si128(crc)));
+    p += 128;
+    n -= 128;
+    for (; n >= 128; p += 128, n -= 128)
+        for (int i = 0; i < 4; ++i) x[i] = Fold(x[i], k1024, Load256(p + 32 * i));
+    __m256i z = x[0];
+    for (int i = 1; i < 4; ++i) z = Fold(z, k256, x[i]);
+    for (; n >= 32; p += 32, n -= 32) z = Fold(z, k256, Load256(p));
+    __m128i y = Fold(_mm256_castsi256_si128(z), k128, _mm256_extracti128_si256(z, 1));
+    for (; n >= 16; p += 16, n -= 16) y = Fold(y, k128, Load(p));
+    return Finish(y, p, n);
+}
+
 #define MORVANE_AVX512_TARGET __attribute__((target("avx512f,avx512vl,avx512bw,vpclmulqdq,pclmul,sse4.1")))
 
 MORVANE_AVX512_TARGET inline __m512i Fold(__m512i a, __m512i k, __m512i next) {
@@ -160,7 +192,7 @@ MORVANE_AVX512_TARGET std::uint16_t CrcFold512(const std::uint8_t* p, std::size_
     return Finish(y, p, n);
 }
 #pragma GCC diagnostic pop
-#endif  // MORVANE_CRC_FOLD512
+#endif  // MORVANE_CRC_WIDE
 
 #endif  // MORVANE_CRC_CLMUL
 
@@ -172,9 +204,15 @@ bool Runs(CrcForm form) {
     __builtin_cpu_init();
     switch (form) {
         case CrcForm::Fold512:
-#ifdef MORVANE_CRC_FOLD512
+#ifdef MORVANE_CRC_WIDE
             return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
                    __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("vpclmulqdq");
+#else
+            return false;
+#endif
+        case CrcForm::Fold256:
+#ifdef MORVANE_CRC_WIDE
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
 #else
             return false;
 #endif
@@ -188,7 +226,7 @@ bool Runs(CrcForm form) {
 
 // The widest form this processor runs, chosen once.
 CrcForm Widest() {
-    for (CrcForm form : {CrcForm::Fold512, CrcForm::Fold128})
+    for (CrcForm form : {CrcForm::Fold512, CrcForm::Fold256, CrcForm::Fold128})
         if (Runs(form)) return form;
     return CrcForm::Sliced;
 }
@@ -196,8 +234,9 @@ CrcForm Widest() {
 std::uint16_t Compute(CrcForm form, std::span<const std::uint8_t> bytes, std::uint16_t crc) {
 #ifdef MORVANE_CRC_CLMUL
     if (bytes.size() >= kFoldFrom) {
-#ifdef MORVANE_CRC_FOLD512
+#ifdef MORVANE_CRC_WIDE
         if (form == CrcForm::Fold512) return CrcFold512(bytes.data(), bytes.size(), crc);
+        if (form == CrcForm::Fold256) return CrcFold256(bytes.data(), bytes.size(), crc);
 #endif
         if (form == CrcForm::Fold128) return CrcFold128(bytes.data(), bytes.size(), crc);
     }

@@ -39,6 +39,7 @@ std::uint16_t Crc(std::span<const std::uint8_t> bytes, std::uint16_t crc = 0);
 enum class CrcForm {
     Sliced,   // eight bytes per step through tables, any processor
     Fold128,  // carry-less multiplication, 16-byte registers (PCLMULQDQ)
+    Fold256,  // carry-less multiplication, 32-byte registers (AVX2 VPCLMULQDQ)
     Fold512,  // carry-less multiplication, 64-byte registers (AVX-512 VPCLMULQDQ)
 };
 bool CrcFormAvailable(CrcForm form);

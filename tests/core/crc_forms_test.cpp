@@ -22,7 +22,7 @@ TEST(CrcForms, EachFormMatchesTheBytewiseDefinition) {
                           3 * kImageSize})
         lengths.push_back(n);
 
-    for (CrcForm form : {CrcForm::Sliced, CrcForm::Fold128, CrcForm::Fold512}) {
+    for (CrcForm form : {CrcForm::Sliced, CrcForm::Fold128, CrcForm::Fold256, CrcForm::Fold512}) {
         if (!CrcFormAvailable(form)) {
             std::cout << "form " << static_cast<int>(form) << " not run by this processor\n";
             continue;
