@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "app/BatchTexts.h"
+#include "app/NewFile.h"
 #include "image/ImageFile.h"
 #include "migration/Migration.h"
 
@@ -37,6 +39,63 @@ bool Migrate(Session& session) {
         session.status = status::kConversionError;
         return false;
     }
+}
+
+void NoteFacts(const Session& session, FileFacts* facts) {
+    if (!facts) return;
+    facts->reported = true;
+    facts->kind = session.image.U8(block::kKindByte);
+    facts->majorDigit = session.image.U8(block::kMajorDigit);
+    facts->minorDigit = session.image.U8(block::kMinorDigit);
+    facts->frontSerial = session.image.I32(block::kFrontSerial);
+    facts->header = session.header;
+}
+
+// Enough numbered names for any number of runs over the same files.
+constexpr int kMaxBackupSuffix = 100000;
+
+// Copies the original to the first free name below the backup folder; `copy`
+// is the name it was copied to, or the name that failed.
+bool KeepOriginal(const fs::path& path, const FileOptions& options, fs::path& copy) {
+    const fs::path wanted = options.backupDir / options.backupName;
+    std::error_code ec;
+    fs::create_directories(wanted.parent_path(), ec);
+    copy = wanted;
+    for (int suffix = 1; suffix <= kMaxBackupSuffix; ++suffix) {
+        switch (CopyToNewFile(path, copy)) {
+            case NewFileResult::Created: return true;
+            case NewFileResult::Failed: return false;
+            case NewFileResult::Exists: break;
+        }
+        std::string number = ".";
+        number += std::to_string(suffix);
+        fs::path numbered = wanted.stem();
+        numbered += PathFromText(number);
+        numbered += wanted.extension();
+        copy = wanted.parent_path() / numbered;
+    }
+    return false;
+}
+
+void AddBackupFailedLine(RunResult& result, Language language, const fs::path& copy) {
+    result.details.Add(std::string(BatchTexte(BatchText::BackupFailed, language)) + PathText(copy));
+}
+
+// A valid image below version 6.0, after its report: converts it as the
+// options say. `copy` names the backup copy made or attempted.
+FileOutcome ConvertLoaded(Session& session, const fs::path& path, const FileOptions& options, fs::path& copy) {
+    if (!Migrate(session)) return FileOutcome::ConversionFailed;
+    if (options.treatment == Treatment::Check) {
+        // The whole conversion in memory, stamp and checksum included.
+        StampCurrentVersion(session.image);
+        return FileOutcome::WouldConvert;
+    }
+    if (!options.backupDir.empty() && !KeepOriginal(path, options, copy)) {
+        session.status = status::kBackupFailed;
+        return FileOutcome::BackupFailed;
+    }
+    SaveImage(session, path);
+    return session.status == status::kOk ? FileOutcome::Converted : FileOutcome::SaveFailed;
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -94,6 +153,11 @@ fs::path CardPath(std::string_view driveText, std::size_t index) {
 }
 
 FileOutcome ConvertListedFile(Session& session, const fs::path& path, RunResult& result) {
+    return ConvertListedFile(session, path, FileOptions{}, result);
+}
+
+FileOutcome ConvertListedFile(Session& session, const fs::path& path, const FileOptions& options, RunResult& result,
+                              FileFacts* facts) {
     RunCounters& counters = result.counters;
     const std::string shown = PathText(path);
     LoadImage(session, path);
@@ -111,6 +175,7 @@ FileOutcome ConvertListedFile(Session& session, const fs::path& path, RunResult&
     if (session.status != status::kShortFile) {
         CountKind(session, counters);
         ReportHeader(session, shown, result.details);
+        NoteFacts(session, facts);
     }
     // A defective file is never up to date, whatever its version digits say.
     if (session.status != status::kOk) {
@@ -122,20 +187,33 @@ FileOutcome ConvertListedFile(Session& session, const fs::path& path, RunResult&
         ++counters.upToDate;
         return FileOutcome::UpToDate;
     }
-    if (!Migrate(session)) {
-        ++counters.failed;
-        AddLine(result, text::kErrorConverting, session.language, shown);
-        return FileOutcome::ConversionFailed;
+    if (options.treatment == Treatment::Inspect) return FileOutcome::NeedsConversion;
+    fs::path copy;
+    const FileOutcome outcome = ConvertLoaded(session, path, options, copy);
+    switch (outcome) {
+        case FileOutcome::ConversionFailed:
+            ++counters.failed;
+            AddLine(result, text::kErrorConverting, session.language, shown);
+            break;
+        case FileOutcome::BackupFailed:
+            ++counters.failed;
+            AddBackupFailedLine(result, session.language, copy);
+            break;
+        case FileOutcome::SaveFailed:
+            ++counters.failed;
+            AddLine(result, text::kErrorSaving, session.language, shown);
+            break;
+        case FileOutcome::WouldConvert:
+            ++counters.converted;
+            result.details.Add(BatchTexte(BatchText::WouldConvert, session.language));
+            break;
+        default:
+            ++counters.converted;
+            AddLine(result, text::kConversionOk, session.language);
+            break;
     }
-    SaveImage(session, path);
-    if (session.status != status::kOk) {
-        ++counters.failed;
-        AddLine(result, text::kErrorSaving, session.language, shown);
-        return FileOutcome::SaveFailed;
-    }
-    ++counters.converted;
-    AddLine(result, text::kConversionOk, session.language);
-    return FileOutcome::Converted;
+    if (facts && outcome == FileOutcome::Converted && !options.backupDir.empty()) facts->backupCopy = copy;
+    return outcome;
 }
 
 void CardConvert(Session& session, std::string_view driveText, RunResult& result,
@@ -151,6 +229,11 @@ void CardConvert(Session& session, std::string_view driveText, RunResult& result
 
 void DateiConvert(Session& session, std::string_view fileText, RunResult& result,
                   const std::function<void()>& showResults) {
+    DateiConvert(session, fileText, FileOptions{}, result, nullptr, showResults);
+}
+
+void DateiConvert(Session& session, std::string_view fileText, const FileOptions& options, RunResult& result,
+                  FileFacts* facts, const std::function<void()>& showResults) {
     RunCounters& counters = result.counters;
     result.details.Clear();
     result.details.Add("");
@@ -166,32 +249,43 @@ void DateiConvert(Session& session, std::string_view fileText, RunResult& result
         if (session.status != status::kShortFile) {
             CountKind(session, counters);
             ReportHeader(session, fileText, result.details);
+            NoteFacts(session, facts);
         }
         if (session.status != status::kOk) {
             ++counters.failed;
         } else if (session.header.versionCode >= kStage60) {
             session.status = status::kUpToDate;
             ++counters.upToDate;
-        } else if (!Migrate(session)) {
-            ++counters.failed;
-            AddLine(result, text::kErrorConverting, session.language, fileText);
         } else {
-            SaveImage(session, path);
-            if (session.status == status::kOk) {
-                session.status = status::kConverted;
-                ++counters.converted;
-            } else {
-                ++counters.failed;
+            fs::path copy;
+            switch (ConvertLoaded(session, path, options, copy)) {
+                case FileOutcome::ConversionFailed:
+                    ++counters.failed;
+                    AddLine(result, text::kErrorConverting, session.language, fileText);
+                    break;
+                case FileOutcome::BackupFailed:
+                    ++counters.failed;
+                    AddBackupFailedLine(result, session.language, copy);
+                    break;
+                case FileOutcome::SaveFailed: ++counters.failed; break;
+                case FileOutcome::WouldConvert:
+                    session.status = status::kWouldConvert;
+                    ++counters.converted;
+                    break;
+                default:
+                    session.status = status::kConverted;
+                    ++counters.converted;
+                    if (facts && !options.backupDir.empty()) facts->backupCopy = copy;
+                    break;
             }
         }
     }
     FinishRun(session, result, showResults);
 }
 
-void FinishRun(Session& session, RunResult& result, const std::function<void()>& showResults) {
-    if (result.counters.total == 0) AddLine(result, text::kNoFilesFound, session.language);
+std::string_view FinalMessage(RunStatus runStatus, Language language) {
     int entry = -1;
-    switch (session.status) {
+    switch (runStatus) {
         case status::kUpToDate: entry = text::kAlreadyCurrent; break;
         case status::kConverted: entry = text::kConversionSuccessful; break;
         case status::kShortFile: entry = text::kWrongLength; break;
@@ -199,9 +293,16 @@ void FinishRun(Session& session, RunResult& result, const std::function<void()>&
         case status::kUnknownKind: entry = text::kFormatError; break;
         case status::kCannotOpen: entry = text::kFileNotFound; break;
         case status::kCannotSave: entry = text::kWriteError; break;
-        default: break;  // a conversion error has its line already
+        case status::kWouldConvert: return BatchTexte(BatchText::WouldConvert, language);
+        default: return {};  // a conversion or backup error has its line already
     }
-    if (entry >= 0) AddLine(result, entry, session.language);
+    return Texte(entry, language);
+}
+
+void FinishRun(Session& session, RunResult& result, const std::function<void()>& showResults) {
+    if (result.counters.total == 0) AddLine(result, text::kNoFilesFound, session.language);
+    const std::string_view message = FinalMessage(session.status, session.language);
+    if (!message.empty()) result.details.Add(message);
     if (showResults) showResults();
 }
 

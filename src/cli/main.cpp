@@ -1,6 +1,5 @@
-// morvane-cli: the conversion runs of the desktop program without windows.
-#include <CLI/CLI.hpp>
-
+// morvane-cli: the conversion runs of the desktop program without windows,
+// batches over many files, and a demo card.
 #include <iostream>
 #include <map>
 #include <string>
@@ -13,36 +12,23 @@
 #include <windows.h>
 #endif
 
-#include "app/RemovableDrives.h"
-#include "app/Runs.h"
-#include "texts/Texte.h"
+#include "cli/Command.h"
 
-namespace {
+namespace morvane::cli {
 
-using namespace morvane;
-
-constexpr int kExitUsage = 2;
-
-const std::map<std::string, Language> kLanguages = {
-    {"de", Language::German}, {"en", Language::English}, {"fr", Language::French}};
-
-// The detail list, an empty line, then each counter with its caption.
-void PrintRun(const RunResult& result, Language language, std::ostream& out) {
-    for (const auto& line : result.details.Lines()) out << line << '\n';
-    out << '\n';
-    const RunCounters& c = result.counters;
-    const std::pair<std::int32_t, int> rows[] = {
-        {c.total, text::kCountTotal},         {c.backups, text::kCountBackups},
-        {c.parameterSets, text::kCountParameterSets}, {c.upToDate, text::kCountUpToDate},
-        {c.converted, text::kCountConverted}, {c.failed, text::kCountFailed}};
-    for (const auto& [count, entry] : rows) out << count << '\t' << Texte(entry, language) << '\n';
-    out.flush();
-}
-
-void AddLanguageOption(CLI::App& command, std::string& language) {
-    command.add_option("--lang", language, "Language of the report: de (default), en or fr")
+void AddLanguageOption(CLI::App& command, std::string& code) {
+    command.add_option("--lang", code, "Language of the report: de (default), en or fr")
         ->check(CLI::IsMember({"de", "en", "fr"}));
 }
+
+Language LanguageOfCode(const std::string& code) {
+    static const std::map<std::string, Language> kLanguages = {
+        {"de", Language::German}, {"en", Language::English}, {"fr", Language::French}};
+    const auto found = kLanguages.find(code);
+    return found == kLanguages.end() ? Language::German : found->second;
+}
+
+namespace {
 
 // The arguments as UTF-8, the encoding every path and text of the program is in.
 // Windows hands main() the ANSI code page, which cannot hold every file name,
@@ -69,26 +55,26 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv) {
 
 }  // namespace
 
+}  // namespace morvane::cli
+
 int main(int argc, char** argv) {
+    using namespace morvane::cli;
 #ifdef _WIN32
     // The texts are UTF-8; a console in its OEM code page would garble the accents.
     SetConsoleOutputCP(CP_UTF8);
 #endif
+    std::ios::sync_with_stdio(false);
     CLI::App app{"Brings backups (*.par) and parameter sets (*.set) to data version 6.0, in place.", "morvane-cli"};
     app.require_subcommand(1);
 
-    std::string language = "de";
-    std::string file;
-    CLI::App* convert = app.add_subcommand("convert", "Convert one file (the single-file run)");
-    AddLanguageOption(*convert, language);
-    convert->add_option("FILE", file, "Backup or parameter-set file")->required();
-
-    std::string drive;
-    CLI::App* card = app.add_subcommand("card", "Convert the six files of a memory card (the card run)");
-    AddLanguageOption(*card, language);
-    card->add_option("DRIVE", drive, "The card's drive (E:) or mount folder")->required();
-
-    CLI::App* drives = app.add_subcommand("drives", "List the removable drives a memory card may sit in, one a line");
+    std::unique_ptr<Command> commands[] = {MakeConvertCommand(), MakeCardCommand(), MakeInfoCommand(),
+                                           MakeSampleCardCommand(), MakeDrivesCommand()};
+    std::vector<std::pair<CLI::App*, Command*>> subcommands;
+    for (auto& command : commands) {
+        CLI::App* sub = app.add_subcommand(command->Name(), command->Description());
+        command->Configure(*sub);
+        subcommands.emplace_back(sub, command.get());
+    }
 
     const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
     std::vector<const char*> pointers;
@@ -103,19 +89,7 @@ int main(int argc, char** argv) {
         std::cerr << "morvane-cli: " << e.what() << "\nRun 'morvane-cli --help' for usage.\n";
         return kExitUsage;
     }
-
-    if (*drives) {
-        for (const auto& drive : ListRemovableDrives()) std::cout << drive << '\n';
-        return 0;
-    }
-
-    Session session;
-    session.language = kLanguages.at(language);
-    RunResult result;
-    if (*convert)
-        DateiConvert(session, file, result);
-    else
-        CardConvert(session, drive, result);
-    PrintRun(result, session.language, std::cout);
-    return result.counters.failed == 0 ? 0 : 1;
+    for (auto& [sub, command] : subcommands)
+        if (*sub) return command->Execute();
+    return kExitUsage;
 }

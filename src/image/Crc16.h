@@ -34,6 +34,18 @@ std::uint16_t CrcBytewise(std::span<const std::uint8_t> bytes, std::uint16_t crc
 // Same result as CrcBytewise, several bytes per step.
 std::uint16_t Crc(std::span<const std::uint8_t> bytes, std::uint16_t crc = 0);
 
+// The forms Crc may take; it takes the widest the processor runs. Each gives
+// the result of CrcBytewise, for any length and starting value.
+enum class CrcForm {
+    Sliced,   // eight bytes per step through tables, any processor
+    Fold128,  // carry-less multiplication, 16-byte registers (PCLMULQDQ)
+    Fold256,  // carry-less multiplication, 32-byte registers (AVX2 VPCLMULQDQ)
+    Fold512,  // carry-less multiplication, 64-byte registers (AVX-512 VPCLMULQDQ)
+};
+bool CrcFormAvailable(CrcForm form);
+// Crc in the given form; an unavailable form, or a run too short for it, goes the sliced way.
+std::uint16_t CrcIn(CrcForm form, std::span<const std::uint8_t> bytes, std::uint16_t crc = 0);
+
 // Checksum over image bytes 0x0002-0x3FFF, as stored at 0x0000 (low) and 0x0001 (high).
 std::uint16_t ImageChecksum(const DataImage& image);
 std::uint16_t StoredChecksum(const DataImage& image);

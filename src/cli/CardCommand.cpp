@@ -1,0 +1,37 @@
+#include <iostream>
+
+#include "app/Runs.h"
+#include "cli/Command.h"
+#include "cli/Reports.h"
+
+namespace morvane::cli {
+namespace {
+
+// The card run over the six files of a memory card.
+class CardCommand : public Command {
+public:
+    std::string Name() const override { return "card"; }
+    std::string Description() const override { return "Convert the six files of a memory card (the card run)"; }
+    void Configure(CLI::App& command) override {
+        AddLanguageOption(command, language_);
+        command.add_option("DRIVE", drive_, "The card's drive (E:) or mount folder")->required();
+    }
+    int Execute() override {
+        Session session;
+        session.language = LanguageOfCode(language_);
+        RunResult result;
+        CardConvert(session, drive_, result);
+        PrintRun(result, session.language, std::cout);
+        return result.counters.failed == 0 ? kExitOk : kExitFailed;
+    }
+
+private:
+    std::string language_ = "de";
+    std::string drive_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeCardCommand() { return std::make_unique<CardCommand>(); }
+
+}  // namespace morvane::cli

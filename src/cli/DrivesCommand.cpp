@@ -1,0 +1,25 @@
+#include <iostream>
+
+#include "app/RemovableDrives.h"
+#include "cli/Command.h"
+
+namespace morvane::cli {
+namespace {
+
+// The drives a memory card may sit in, as the desktop program's drive list shows them.
+class DrivesCommand : public Command {
+public:
+    std::string Name() const override { return "drives"; }
+    std::string Description() const override { return "List the removable drives a memory card may sit in, one a line"; }
+    void Configure(CLI::App&) override {}
+    int Execute() override {
+        for (const auto& drive : ListRemovableDrives()) std::cout << drive << '\n';
+        return kExitOk;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeDrivesCommand() { return std::make_unique<DrivesCommand>(); }
+
+}  // namespace morvane::cli

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <vector>
+
+#include "app/Batch.h"
+
+namespace morvane::cli {
+
+// The six counters, each with its caption, one per line.
+void PrintCounters(const RunCounters& counters, Language language, std::ostream& out);
+// The detail list, an empty line, then the counters.
+void PrintRun(const RunResult& result, Language language, std::ostream& out);
+
+// Writes each file's detail lines as it comes, and a line for each path problem.
+class TextSink : public BatchSink {
+public:
+    explicit TextSink(std::ostream& out) : out_(out) {}
+    void File(const FileReport& report) override;
+    void Problem(const PathReport& report) override;
+
+private:
+    std::ostream& out_;
+};
+
+// Writes one JSON document: the files as they come, then the path problems and the counters.
+class JsonSink : public BatchSink {
+public:
+    JsonSink(std::ostream& out, Language language);
+    void File(const FileReport& report) override;
+    void Problem(const PathReport& report) override;
+    void Finish(const RunCounters& counters);
+
+private:
+    std::ostream& out_;
+    Language language_;
+    bool first_ = true;
+    std::vector<PathReport> problems_;  // few: one per path given or folder unreadable
+};
+
+// Passes the reports on and shows "done/total files, rate" on standard error,
+// a few times a second at most; the line is removed at the end.
+class ProgressSink : public BatchSink {
+public:
+    ProgressSink(BatchSink& next, std::size_t total);
+    ~ProgressSink() override;
+    void File(const FileReport& report) override;
+    void Problem(const PathReport& report) override;
+
+private:
+    void Step();
+
+    BatchSink& next_;
+    std::size_t total_;
+    std::size_t done_ = 0;
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point shown_;
+    bool visible_ = false;
+};
+
+// True when standard error is a terminal, where a progress line makes sense.
+bool StandardErrorIsTerminal();
+
+}  // namespace morvane::cli
