@@ -98,13 +98,13 @@ FileOutcome ConvertLoaded(Session& session, const fs::path& path, const FileOpti
     return session.status == status::kOk ? FileOutcome::Converted : FileOutcome::SaveFailed;
 }
 
+#ifndef _WIN32
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-#ifndef _WIN32
 // The entry of `folder` named `name`, found whatever its case (a card copied to
 // a disk that tells case apart). The exact name wins; otherwise the first match
 // in name order, so that the choice is stable.

@@ -365,7 +365,9 @@ TEST(DateiConvert, CountsLinesAndFinalMessage) {
         EXPECT_EQ(session.status, c.status) << c.name;
         EXPECT_EQ(result.counters, c.counters) << c.name;
         EXPECT_EQ(result.details.Lines(), c.lines(PathText(file))) << c.name;
-        if (c.status != status::kConverted) EXPECT_EQ(ReadBytes(file), before) << c.name << ": file untouched";
+        if (c.status != status::kConverted) {
+            EXPECT_EQ(ReadBytes(file), before) << c.name << ": file untouched";
+        }
     }
 }
 
