@@ -50,21 +50,21 @@ constexpr CardFileSpec kCard[] = {
 std::vector<SampleCardFile> SampleCardFiles() {
     std::vector<SampleCardFile> files;
     std::int32_t moduleSerial = 2200101;
-    for (const CardFileSpec& spec : kCard) {
+    for (const CardFileSpec& entry : kCard) {
         DataImage image;
-        image.SetU8(block::kMajorDigit, static_cast<std::uint8_t>(spec.major));
-        image.SetU8(block::kMinorDigit, static_cast<std::uint8_t>(spec.minor));
-        image.SetU8(block::kKindByte, spec.kind);
-        image.SetI32(block::kFrontSerial, spec.frontSerial);
+        image.SetU8(block::kMajorDigit, static_cast<std::uint8_t>(entry.major));
+        image.SetU8(block::kMinorDigit, static_cast<std::uint8_t>(entry.minor));
+        image.SetU8(block::kKindByte, entry.kind);
+        image.SetI32(block::kFrontSerial, entry.frontSerial);
         for (int slot = 0; slot < block::kModuleSlots; ++slot) {
-            image.SetU8(block::ModuleCodeAt(slot), spec.modules[slot]);
+            image.SetU8(block::ModuleCodeAt(slot), entry.modules[slot]);
             image.SetI32(block::ModuleSerialAt(slot), moduleSerial++);
         }
-        for (int slot = 0; slot < block::kCalcSlots; ++slot) image.SetU8(block::CalcCodeAt(slot), spec.calcs[slot]);
+        for (int slot = 0; slot < block::kCalcSlots; ++slot) image.SetU8(block::CalcCodeAt(slot), entry.calcs[slot]);
         StoreChecksum(image);
         // As if a byte had changed after the instrument wrote the file.
-        if (spec.brokenChecksum) image.SetU16(block::kChecksum, static_cast<std::uint16_t>(StoredChecksum(image) ^ 0x5A5A));
-        files.push_back({spec.relative, image});
+        if (entry.brokenChecksum) image.SetU16(block::kChecksum, static_cast<std::uint16_t>(StoredChecksum(image) ^ 0x5A5A));
+        files.push_back({entry.relative, image});
     }
     return files;
 }
