@@ -20,8 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace morvane::testing;
 
-std::vector<std::uint8_t> Bytes(const DataImage& image) { return {image.bytes().begin(), image.bytes().end()}; }
-
 std::vector<fs::path> FolderEntries(const fs::path& folder) {
     std::vector<fs::path> entries;
     for (const auto& entry : fs::directory_iterator(folder)) entries.push_back(entry.path().filename());
@@ -35,10 +33,10 @@ struct LoadCase {
 };
 
 TEST(LoadImage, StatusesInTheirOrder) {
-    const auto valid = [] { return Bytes(MakeImage('5', '1', kKindBackup)); };
+    const auto valid = [] { return ImageBytes(MakeImage('5', '1', kKindBackup)); };
     const LoadCase cases[] = {
         {"valid backup", valid, status::kOk},
-        {"valid parameter set", [] { return Bytes(MakeImage('3', '0', kKindParameterSet)); }, status::kOk},
+        {"valid parameter set", [] { return ImageBytes(MakeImage('3', '0', kKindParameterSet)); }, status::kOk},
         {"empty", [] { return std::vector<std::uint8_t>{}; }, status::kShortFile},
         {"100 bytes, wrong checksum", [] { return std::vector<std::uint8_t>(100, 0x77); }, status::kShortFile},
         {"one byte short", [&] { auto b = valid(); b.pop_back(); return b; }, status::kShortFile},
@@ -53,10 +51,10 @@ TEST(LoadImage, StatusesInTheirOrder) {
          status::kChecksumError},
         {"all zero (checksum of zeros is zero)", [] { return std::vector<std::uint8_t>(kImageSize, 0); },
          status::kUnknownKind},
-        {"kind 'b'", [] { return Bytes(MakeImage('5', '1', 'b')); }, status::kUnknownKind},
+        {"kind 'b'", [] { return ImageBytes(MakeImage('5', '1', 'b')); }, status::kUnknownKind},
         {"wrong checksum and wrong kind",
          [] {
-             auto b = Bytes(MakeImage('5', '1', 'X'));
+             auto b = ImageBytes(MakeImage('5', '1', 'X'));
              b[0] ^= 1;
              return b;
          },
@@ -110,7 +108,7 @@ TEST(SaveImage, StampsChecksumsAndWritesExactlyOneImage) {
     DataImage original = MakeImage('3', '2', kKindBackup);
     original.SetU8(3, 0x99);
     original.SetU8(5, 0x42);
-    auto longer = Bytes(Seal(original));
+    auto longer = ImageBytes(Seal(original));
     longer.resize(20000, 0xCD);
     WriteBytes(file, longer);
 
@@ -127,7 +125,7 @@ TEST(SaveImage, StampsChecksumsAndWritesExactlyOneImage) {
     EXPECT_EQ(written[4], '0');
     EXPECT_EQ(written[3], 0x99);
     EXPECT_EQ(written[5], 0x42);
-    EXPECT_EQ(written, Bytes(session.image));
+    EXPECT_EQ(written, ImageBytes(session.image));
     EXPECT_EQ(FolderEntries(dir.path()).size(), 1u) << "no temporary file is left";
 
     Session again;
@@ -179,7 +177,7 @@ TEST(SaveImage, ReadOnlyFileOrFolderFailsAndStaysUntouched) {
     LoadImage(session, inFolder);
     SaveImage(session, inFolder);
     EXPECT_EQ(session.status, status::kCannotSave);
-    EXPECT_EQ(ReadBytes(inFolder), Bytes(MakeImage('5', '0', kKindParameterSet)));
+    EXPECT_EQ(ReadBytes(inFolder), ImageBytes(MakeImage('5', '0', kKindParameterSet)));
     fs::permissions(folder, fs::perms::owner_all);
 }
 

@@ -43,8 +43,6 @@ Lines AsShownHere(Lines lines, [[maybe_unused]] const std::string& card) {
     return lines;
 }
 
-std::vector<std::uint8_t> Bytes(const DataImage& image) { return {image.bytes().begin(), image.bytes().end()}; }
-
 DataImage BrokenChecksum(DataImage image) {
     image.SetU8(block::kChecksum, static_cast<std::uint8_t>(image.U8(block::kChecksum) ^ 0x5A));
     return image;
@@ -64,9 +62,9 @@ void MakeCard(const fs::path& card, const std::vector<std::pair<std::string, std
 }
 
 TEST(CardConvert, CountsAndLinesPerFile) {
-    const auto backup = Bytes(WithSerial(MakeImage('5', '1', kKindBackup), 12345));
-    const auto set3x = Bytes(MakeImage('3', '0', kKindParameterSet));
-    const auto set60 = Bytes(MakeImage('6', '0', kKindParameterSet));
+    const auto backup = ImageBytes(WithSerial(MakeImage('5', '1', kKindBackup), 12345));
+    const auto set3x = ImageBytes(MakeImage('3', '0', kKindParameterSet));
+    const auto set60 = ImageBytes(MakeImage('6', '0', kKindParameterSet));
     const CardCase cases[] = {
         {"empty card", [](const fs::path& c) { fs::create_directories(c); }, {},
          [](const std::string&) { return Lines{"keine Datei(en) gefunden"}; }},
@@ -106,9 +104,9 @@ TEST(CardConvert, CountsAndLinesPerFile) {
              FitModule(kindless, 0, 3);
              FitModule(kindless, 1, 3);
              FitModule(kindless, 2, 3);
-             MakeCard(c, {{"BACKUP/BACKUP01.PAR", Bytes(BrokenChecksum(MakeImage('6', '0', kKindBackup)))},
+             MakeCard(c, {{"BACKUP/BACKUP01.PAR", ImageBytes(BrokenChecksum(MakeImage('6', '0', kKindBackup)))},
                           {"PARASET/1.SET", std::vector<std::uint8_t>(100, 'P')},
-                          {"PARASET/3.SET", Bytes(Seal(kindless))}});
+                          {"PARASET/3.SET", ImageBytes(Seal(kindless))}});
          },
          {3, 1, 0, 0, 0, 3},
          [](const std::string& c) {
@@ -184,9 +182,9 @@ TEST(CardConvert, CountsAndLinesPerFile) {
 TEST(CardConvert, ConvertsInPlaceLeavesOthersAloneAndStartsEachRunAfresh) {
     TempDir dir;
     const fs::path card = dir / "CARD";
-    const auto broken = Bytes(BrokenChecksum(MakeImage('4', '0', kKindParameterSet)));
-    const auto current = Bytes(MakeImage('6', '0', kKindParameterSet));
-    MakeCard(card, {{"BACKUP/BACKUP01.PAR", Bytes(MakeImage('3', '3'))},
+    const auto broken = ImageBytes(BrokenChecksum(MakeImage('4', '0', kKindParameterSet)));
+    const auto current = ImageBytes(MakeImage('6', '0', kKindParameterSet));
+    MakeCard(card, {{"BACKUP/BACKUP01.PAR", ImageBytes(MakeImage('3', '3'))},
                     {"PARASET/1.SET", broken},
                     {"PARASET/2.SET", current}});
     Session session;
@@ -220,8 +218,8 @@ DataImage Unconvertible() {
 TEST(CardConvert, AFileThatCannotBeConvertedFailsAloneAndTheRunGoesOn) {
     TempDir dir;
     const fs::path card = dir / "CARD";
-    const auto bad = Bytes(Unconvertible());
-    MakeCard(card, {{"BACKUP/BACKUP01.PAR", bad}, {"PARASET/1.SET", Bytes(MakeImage('4', '0', kKindParameterSet))}});
+    const auto bad = ImageBytes(Unconvertible());
+    MakeCard(card, {{"BACKUP/BACKUP01.PAR", bad}, {"PARASET/1.SET", ImageBytes(MakeImage('4', '0', kKindParameterSet))}});
     Session session;
     RunResult result;
     CardConvert(session, PathText(card), result);
@@ -246,7 +244,7 @@ TEST(CardConvert, AFileThatCannotBeConvertedFailsAloneAndTheRunGoesOn) {
 TEST(CardConvert, WriteFailuresAndHeldFiles) {
     TempDir dir;
     const fs::path card = dir / "CARD";
-    const auto old = Bytes(MakeImage('5', '0', kKindParameterSet));
+    const auto old = ImageBytes(MakeImage('5', '0', kKindParameterSet));
     MakeCard(card, {{"PARASET/3.SET", old}, {"PARASET/4.SET", old}});
     fs::permissions(card / "PARASET" / "3.SET", fs::perms::owner_read);
     const int holder = ::open((card / "PARASET" / "4.SET").c_str(), O_RDONLY);

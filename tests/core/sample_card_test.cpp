@@ -68,7 +68,7 @@ TEST(SampleCard, WrittenByTheCliItConvertsAsTheReadmeSays) {
     ASSERT_EQ(written.exitCode, 0) << written.err;
     for (const auto& file : SampleCardFiles())
         EXPECT_EQ(ReadBytes(card / std::string(file.relative)),
-                  std::vector<std::uint8_t>(file.image.bytes().begin(), file.image.bytes().end()));
+                  ImageBytes(file.image));
 
     const CliResult run = Cli("card --lang en " + Q(card.path()));
     EXPECT_EQ(run.exitCode, 1);

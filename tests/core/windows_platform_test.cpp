@@ -26,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CliResult;
+using testing::ImageBytes;
 using testing::MakeImage;
 using testing::ReadBytes;
 using testing::TempDir;
@@ -114,7 +115,7 @@ TEST(WindowsFileAccess, ReplacingKeepsTheFileAttributes) {
     SaveImage(session, path);
     EXPECT_EQ(session.status, status::kOk);
     EXPECT_TRUE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_HIDDEN);
-    EXPECT_EQ(ReadBytes(path), std::vector<std::uint8_t>(session.image.bytes().begin(), session.image.bytes().end()));
+    EXPECT_EQ(ReadBytes(path), ImageBytes(session.image));
     EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
 }
 

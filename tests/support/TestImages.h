@@ -43,6 +43,8 @@ inline void Scramble(DataImage& image, std::uint32_t seed) {
     for (auto& b : image.bytes()) b = static_cast<std::uint8_t>(random());
 }
 
+inline std::vector<std::uint8_t> ImageBytes(const DataImage& image) { return {image.bytes().begin(), image.bytes().end()}; }
+
 inline std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
