@@ -57,9 +57,10 @@ bool Rewrite(const fs::path& path, unsigned worker, std::size_t index) {
     ::close(in);
     if (got != static_cast<ssize_t>(kImageSize)) return false;
 
-    const fs::path temporary =
-        path.parent_path() / ("." + path.filename().string() + ".floor-" + std::to_string(worker) + "-" +
-                              std::to_string(index) + ".tmp");
+    std::string name = ".";
+    name.append(path.filename().string()).append(".floor-").append(std::to_string(worker));
+    name.append("-").append(std::to_string(index)).append(".tmp");
+    const fs::path temporary = path.parent_path() / name;
     const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) return false;
     bool ok = ::write(out, buffer.data(), buffer.size()) == static_cast<ssize_t>(kImageSize);
