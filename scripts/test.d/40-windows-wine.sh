@@ -3,9 +3,8 @@
 # and run under Wine, with a drive E: that Wine reports as removable.
 set -euo pipefail
 build=build-windows
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_BENCH=OFF
-cmake --build "$build" -j2
+cmake --preset windows
+cmake --build --preset windows
 
 export WINEDEBUG=-all
 WINEPREFIX=$(mktemp -d /tmp/morvane-wine.XXXXXX)
@@ -23,8 +22,7 @@ wine reg add 'HKLM\Software\Wine\Drives' /v e: /t REG_SZ /d floppy /f >/dev/null
 wineserver -w
 export MORVANE_TEST_CARD_DRIVE=E:
 
-# One test process at a time: they share the one Wine server and drive E:.
-ctest --test-dir "$build" --output-on-failure
+ctest --preset windows
 
 drives=$(wine "$build/src/cli/morvane-cli.exe" drives | tr -d '\r')
 if ! grep -qx 'E:' <<<"$drives" || grep -qx 'C:' <<<"$drives"; then
