@@ -146,11 +146,12 @@ cannot be converted is left byte for byte as it was, and the report says why.
 The package holds the desktop program morvane (German, English and French)
 and the command-line tool morvane-cli, which also converts, checks and
 inspects whole folders, with JSON output and copies of the originals.")
-  # The libraries come from dpkg-shlibdeps; Qt loads its platform plugins at
-  # run time, which no library scan sees.
+  # The libraries come from dpkg-shlibdeps. Qt's X11 platform plugin, which
+  # no library scan sees, comes with libqt6gui6 on Debian 12. Native Wayland
+  # (qt6-wayland) is left out on purpose: there a program cannot place its
+  # window, and Morvane restores its window position; under XWayland it can.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   if(TARGET morvane)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
     # The dialogs ask for Arial or its metric twin.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
   endif()

@@ -21,6 +21,7 @@
 #include <deque>
 #include <memory>
 
+#include "MorvaneVersion.h"
 #include "gui/AboutBox.h"
 #include "gui/ErgebnisForm.h"
 #include "gui/MorvaneForm.h"
@@ -560,6 +561,7 @@ private slots:
         QCOMPARE(seenTitle, title);
         QCOMPARE(seenProduct, product);
         QCOMPARE(seenVersion, QStringLiteral("Version 3.0"));
+        QCOMPARE(seenVersion, QStringLiteral("Version ") + QLatin1String(kMorvaneVersion));  // the project's version
         QCOMPARE(seenComments, UiText(text::kAboutComment, static_cast<Language>(language)));
         QCOMPARE(program.about->size(), QSize(298, 228));
     }
