@@ -44,21 +44,29 @@ if(WIN32)
 else()
   install(TARGETS morvane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-  # The man page, compressed as Debian policy has it.
-  configure_file(${MORVANE_PACKAGING_DIR}/morvane-cli.1.in ${CMAKE_BINARY_DIR}/packaging/morvane-cli.1 @ONLY)
-  add_custom_command(
-    OUTPUT ${CMAKE_BINARY_DIR}/packaging/morvane-cli.1.gz
-    COMMAND gzip -9nkf morvane-cli.1
-    DEPENDS ${CMAKE_BINARY_DIR}/packaging/morvane-cli.1
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/packaging
-    COMMENT "Compressing the man page"
-    VERBATIM)
-  add_custom_target(morvane_man_page ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/morvane-cli.1.gz)
-  install(FILES ${CMAKE_BINARY_DIR}/packaging/morvane-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # The man pages, compressed as Debian policy has them.
+  set(pages morvane-cli)
+  if(TARGET morvane)
+    list(APPEND pages morvane)
+  endif()
+  set(compressed)
+  foreach(page IN LISTS pages)
+    configure_file(${MORVANE_PACKAGING_DIR}/${page}.1.in ${CMAKE_BINARY_DIR}/packaging/${page}.1 @ONLY)
+    add_custom_command(
+      OUTPUT ${CMAKE_BINARY_DIR}/packaging/${page}.1.gz
+      COMMAND gzip -9nkf ${page}.1
+      DEPENDS ${CMAKE_BINARY_DIR}/packaging/${page}.1
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/packaging
+      COMMENT "Compressing the man page ${page}(1)"
+      VERBATIM)
+    list(APPEND compressed ${CMAKE_BINARY_DIR}/packaging/${page}.1.gz)
+  endforeach()
+  add_custom_target(morvane_man_pages ALL DEPENDS ${compressed})
+  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   install(FILES ${MORVANE_PACKAGING_DIR}/morvane-cli.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME morvane-cli)
-  install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morvane)
+  install(FILES README.md ${MORVANE_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morvane)
 
   if(TARGET morvane)
     install(TARGETS morvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -116,6 +116,11 @@ if [ "$gui" = yes ]; then
       grep -q '<launchable type="desktop-id">com.zendrix.Morvane.desktop</launchable>' "$metainfo"
   }
   check "AppStream metainfo valid, for this version" appstream
+  gui_manual() {
+    same "$(man -w morvane)" /usr/share/man/man1/morvane.1.gz &&
+      LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l /usr/share/man/man1/morvane.1.gz 2>&1 >/dev/null | { ! grep .; }
+  }
+  check "man page of the desktop program renders" gui_manual
 fi
 
 # The man page renders without warnings and names every command and option the program has.
