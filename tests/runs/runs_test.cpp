@@ -257,7 +257,9 @@ TEST(CardConvert, WriteFailuresAndHeldFiles) {
     EXPECT_EQ(result.counters, (RunCounters{2, 0, 1, 0, 0, 2}));
     const Lines& lines = result.details.Lines();
     EXPECT_EQ(lines[7], "Fehler beim Speichern in " + PathText(card / "PARASET" / "3.SET"));
-    EXPECT_EQ(lines[9], "Fehler in Datei " + PathText(card / "PARASET" / "4.SET"));
+    // A read-only file says so after the line of the failed save.
+    EXPECT_EQ(lines[8], "Datei oder Speicherkarte ist schreibgeschützt");
+    EXPECT_EQ(lines[10], "Fehler in Datei " + PathText(card / "PARASET" / "4.SET"));
     EXPECT_EQ(ReadBytes(card / "PARASET" / "3.SET"), old);
     EXPECT_EQ(ReadBytes(card / "PARASET" / "4.SET"), old);
 }
@@ -345,7 +347,10 @@ TEST(DateiConvert, CountsLinesAndFinalMessage) {
              fs::permissions(f, fs::perms::owner_read);
          },
          status::kCannotSave, {1, 1, 0, 0, 0, 1},
-         [&](const std::string& f) { return with(report5(f), {"Fehler beim Schreiben der Datei"}); }},
+         [&](const std::string& f) {
+             return with(report5(f),
+                         {"Fehler beim Schreiben der Datei", "Datei oder Speicherkarte ist schreibgeschützt"});
+         }},
 #endif
     };
     for (const auto& c : cases) {
