@@ -44,29 +44,34 @@ if(WIN32)
 else()
   install(TARGETS morvane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-  # The man pages, compressed as Debian policy has them.
-  set(pages morvane-cli)
+  # The man pages and the changelog, filled in and compressed as Debian policy has them.
+  set(generated morvane-cli.1)
   if(TARGET morvane)
-    list(APPEND pages morvane)
+    list(APPEND generated morvane.1)
   endif()
+  list(APPEND generated changelog)
+  execute_process(COMMAND date -u -R -d "${MORVANE_RELEASE_DATE} 12:00"
+                  OUTPUT_VARIABLE MORVANE_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE)
   set(compressed)
-  foreach(page IN LISTS pages)
-    configure_file(${MORVANE_PACKAGING_DIR}/${page}.1.in ${CMAKE_BINARY_DIR}/packaging/${page}.1 @ONLY)
+  foreach(file IN LISTS generated)
+    configure_file(${MORVANE_PACKAGING_DIR}/${file}.in ${CMAKE_BINARY_DIR}/packaging/${file} @ONLY)
     add_custom_command(
-      OUTPUT ${CMAKE_BINARY_DIR}/packaging/${page}.1.gz
-      COMMAND gzip -9nkf ${page}.1
-      DEPENDS ${CMAKE_BINARY_DIR}/packaging/${page}.1
+      OUTPUT ${CMAKE_BINARY_DIR}/packaging/${file}.gz
+      COMMAND gzip -9nkf ${file}
+      DEPENDS ${CMAKE_BINARY_DIR}/packaging/${file}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/packaging
-      COMMENT "Compressing the man page ${page}(1)"
+      COMMENT "Compressing ${file}"
       VERBATIM)
-    list(APPEND compressed ${CMAKE_BINARY_DIR}/packaging/${page}.1.gz)
+    list(APPEND compressed ${CMAKE_BINARY_DIR}/packaging/${file}.gz)
   endforeach()
-  add_custom_target(morvane_man_pages ALL DEPENDS ${compressed})
+  add_custom_target(morvane_compressed_docs ALL DEPENDS ${compressed})
+  list(FILTER compressed INCLUDE REGEX "\\.1\\.gz$")
   install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   install(FILES ${MORVANE_PACKAGING_DIR}/morvane-cli.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME morvane-cli)
-  install(FILES README.md ${MORVANE_PACKAGING_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morvane)
+  install(FILES README.md ${MORVANE_PACKAGING_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morvane)
 
   if(TARGET morvane)
     install(TARGETS morvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -26,7 +26,7 @@ mkdir -p "$out"
 
 # Configures with a preset and prints the build folder it wrote.
 configure() {
-  cmake --preset "$1" | sed -n 's/^-- Build files have been written to: //p'
+  cmake --preset "$@" | sed -n 's/^-- Build files have been written to: //p'
 }
 
 echo "=== Debian package (preset $linux)"
@@ -35,7 +35,13 @@ cmake --build --preset "$linux"
 cpack --preset "$linux"
 
 echo "=== Windows ZIP and installer (preset $windows)"
-windows_build=$(configure "$windows")
+# The desktop program for Windows needs Qt built for MinGW-w64: where the tree
+# can build one (kept in a cache), the cross build gets its prefix.
+qt_args=()
+if [ -x scripts/build-qt-mingw.sh ]; then
+  qt_args=(-DMORVANE_QT_MINGW_PREFIX="$(scripts/build-qt-mingw.sh)")
+fi
+windows_build=$(configure "$windows" "${qt_args[@]}")
 cmake --build --preset "$windows"
 cpack --preset "$windows"
 
