@@ -50,6 +50,19 @@ check() {
 }
 same() { [ "$1" = "$2" ] || { printf 'expected: %s\n     got: %s\n' "$2" "$1"; return 1; }; }
 
+# The committed PNG icons are the renderings of the SVGs (packaging/icons/render.sh).
+renders() {
+  local size source stale=""
+  for size in 16 32 48 64 128 256; do
+    source=packaging/icons/morvane.svg
+    [ "$size" -eq 16 ] && source=packaging/icons/morvane-16.svg
+    rsvg-convert -w "$size" -h "$size" "$source" -o "$work/icon.png"
+    cmp -s "$work/icon.png" "packaging/icons/hicolor/${size}x${size}/apps/com.zendrix.Morvane.png" || stale+=" $size"
+  done
+  [ -z "$stale" ] || { echo "run packaging/icons/render.sh: the PNG of size$stale differs from its SVG"; return 1; }
+}
+check "committed icon PNGs are the renderings of the SVGs" renders
+
 # --- The Debian package as a file
 depends=$(dpkg-deb -f "$deb" Depends)
 deb_fields() {
