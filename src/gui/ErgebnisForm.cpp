@@ -1,6 +1,6 @@
 #include "gui/ErgebnisForm.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -75,7 +75,9 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // The module labels end in tabs so that the serial numbers line up.
-    memo_->setTabStopDistance(QFontMetrics(memo_->font()).averageCharWidth() * kTabStopChars);
+    // Unrounded: a label as wide as the rounded-down stop would push its serial
+    // number a whole stop further.
+    memo_->setTabStopDistance(QFontMetricsF(memo_->font()).averageCharWidth() * kTabStopChars);
     // Tab moves on along the keyboard order, as in the standard edit box.
     memo_->setTabChangesFocus(true);
     memo_->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
