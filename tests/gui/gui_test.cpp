@@ -1054,7 +1054,12 @@ void GuiTest::grabWindows() {
     if (folder.isEmpty()) QSKIP("set MORVANE_GRAB_DIR to write the pictures");
     QDir().mkpath(folder);
     testing::TempDir card;
-    testing::WriteImage(card / "BACKUP/BACKUP01.PAR", testing::MakeImage('5', '1', kKindBackup));
+    DataImage backup = testing::MakeImage('5', '1', kKindBackup);
+    testing::FitModule(backup, 0, 8, 2200101);     // PH -852, two tabs
+    testing::FitModule(backup, 1, 200, 1234);      // COMPA -792, one tab
+    testing::FitModule(backup, 2, 32, -42);        // OXY -892, a negative serial
+    testing::FitCalc(backup, 0, 129);
+    testing::WriteImage(card / "BACKUP/BACKUP01.PAR", testing::Seal(backup));
     testing::WriteImage(card / "PARASET/1.SET", testing::MakeImage('6', '0', kKindParameterSet));
     const char* const suffixes[] = {"de", "en", "fr"};
     for (int language = 0; language < 3; ++language) {
@@ -1089,6 +1094,26 @@ void GuiTest::grabWindows() {
             program.about->accept();
         });
         program.Action("HelpAboutItem")->trigger();
+
+        // The refusal of a read-only file, and Qt's own file dialog, in the language.
+        writeBlocks_[QStringLiteral("/cards/locked.par")] = WriteBlock::ReadOnlyFolder;
+        dialogAnswers_ = {QStringLiteral("/cards/locked.par")};
+        WhenModalShows([&](QWidget& box) {
+            save(&box, QStringLiteral("read-only"));
+            box.close();
+        });
+        program.Find<QPushButton>("Button1")->click();
+        QFileDialog dialog(program.form.get(), QString(), QDir::tempPath(),
+                           QtFilter(UiText(text::kOpenFilter, Language(language))));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        save(&dialog, QStringLiteral("file-dialog"));
+        dialog.close();
+        // The status bar with the longest hint of the language.
+        program.form->statusBar()->showMessage(LongHint(UiText(text::kMenuAboutHint, Language(language))));
+        save(program.form.get(), QStringLiteral("main-hint"));
+        program.form->statusBar()->clearMessage();
     }
 }
 
