@@ -189,7 +189,7 @@ void ErgebnisForm::Expand() {
 // The frame is the platform's: the client area takes what the outer height leaves.
 void ErgebnisForm::SetOuterHeight(int height) {
     const int client = height - FrameHeight();
-    if (client != this->height() || minimumHeight() != maximumHeight()) setFixedHeight(client);
+    if (minimumHeight() != client || maximumHeight() != client) setFixedHeight(client);
 }
 
 // The frame's share of the outer height. Until the window manager has framed

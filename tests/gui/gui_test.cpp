@@ -945,6 +945,7 @@ private slots:
         QCOMPARE(WriteBlockOf(path), WriteBlock::ReadOnlyFile);
         const QString folderPath = QString::fromStdString(PathText(folder.path()));
         QFile::setPermissions(folderPath, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser);
+        if (QFileInfo(folderPath).isWritable()) QSKIP("folders here have no read-only flag of their own");
         QCOMPARE(WriteBlockOf(path), WriteBlock::ReadOnlyFolder);
     }
 
