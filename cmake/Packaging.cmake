@@ -165,8 +165,9 @@ inspects whole folders, with JSON output and copies of the originals.")
   # window, and Morvane restores its window position; under XWayland it can.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   if(TARGET morvane)
-    # The dialogs ask for Arial or its metric twin.
-    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation2)
+    # The dialogs ask for Arial or its metric twin; Qt's own dialogs speak the
+    # program's language with Qt's translations.
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-translations-l10n")
   endif()
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
