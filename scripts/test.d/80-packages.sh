@@ -20,15 +20,16 @@ windows_gui=no
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 work=$(mktemp -d /tmp/morvane-packages.XXXXXX)
+wine_prefix=""  # this stage's own; a WINEPREFIX from outside is never removed
 installed_before=no
 dpkg-query -W -f='${Status}' morvane 2>/dev/null | grep -q "ok installed" && installed_before=yes
 cleanup() {
   if [ "$installed_before" = no ] && dpkg-query -W -f='${Status}' morvane 2>/dev/null | grep -q "ok installed"; then
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq morvane >/dev/null || true
   fi
-  if [ -n "${WINEPREFIX:-}" ]; then
-    wineserver -k >/dev/null 2>&1 || true
-    rm -rf "$WINEPREFIX"
+  if [ -n "$wine_prefix" ]; then
+    WINEPREFIX=$wine_prefix wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$wine_prefix"
   fi
   rm -rf "$work"
 }
@@ -202,8 +203,8 @@ check "installer holds ${windows_files[*]} and an uninstaller" installer_content
 
 # The installer run silently under Wine, then the uninstaller.
 export WINEDEBUG=-all
-WINEPREFIX=$(mktemp -d /tmp/morvane-wine.XXXXXX)
-export WINEPREFIX
+wine_prefix=$(mktemp -d /tmp/morvane-wine.XXXXXX)
+export WINEPREFIX=$wine_prefix
 wineboot -i >/dev/null 2>&1
 wineserver -w
 installed_to="$WINEPREFIX/drive_c/Program Files/Morvane"
