@@ -166,7 +166,8 @@ std::string OutcomeLineText(const FileResult& result, std::string_view shown, La
             break;
         case L::BackupFailed:
             line = BatchTexte(BatchText::BackupFailed, language);
-            line += PathText(result.facts.backupCopy);
+            // The copy's name holds the file's: shown escaped as the file's is.
+            line += ShownPath(result.facts.backupCopy);
             break;
         case L::ErrorSaving:
             line = Texte(text::kErrorSaving, language);
