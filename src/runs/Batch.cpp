@@ -128,7 +128,11 @@ public:
     ~OrderedBatch() { Finish(); }
 
     void AddFile(FoundFile&& file) {
-        if (options_.treatment == Treatment::Convert) ClearStaleTemporaries(file.path.parent_path());
+        if (options_.treatment == Treatment::Convert) {
+            ClearStaleTemporaries(file.path.parent_path());
+            // A copy cut short leaves its temporary file beside the copies.
+            if (!options_.backupDir.empty()) ClearStaleTemporaries(options_.backupDir / file.relative.parent_path());
+        }
         if (workers_.empty()) {
             Emit(ReportListedFile(session_, file, options_));
             return;
