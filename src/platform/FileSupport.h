@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <exception>
 #include <string>
+#include <system_error>
 
 #include "platform/Files.h"
 
@@ -42,6 +44,24 @@ using ProduceFn = std::function<bool(const WriteFn&)>;
 // it, flushed, then given the name `target` without replacing a file of that
 // name; the folder is flushed after. Nothing of a failed attempt stays.
 NewFileResult PublishNewFile(const std::filesystem::path& target, const ProduceFn& produce, FileError& error);
+
+// Removes a temporary file when the code writing it is left by an exception
+// (a fault of the program, or a test's); the failure paths remove it themselves.
+class RemoveOnThrow {
+public:
+    explicit RemoveOnThrow(const std::filesystem::path& path) : path_(path), pending_(std::uncaught_exceptions()) {}
+    RemoveOnThrow(const RemoveOnThrow&) = delete;
+    RemoveOnThrow& operator=(const RemoveOnThrow&) = delete;
+    ~RemoveOnThrow() {
+        if (std::uncaught_exceptions() <= pending_) return;
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
+
+private:
+    const std::filesystem::path& path_;
+    int pending_;
+};
 
 // Removes one temporary file if no Morvane still writes it.
 bool RemoveIfStale(const std::filesystem::path& path);

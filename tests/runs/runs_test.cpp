@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <stdexcept>
 
 #include "runs/Runs.h"
 #include "image/Crc16.h"
 #include "image/ImageFile.h"
+#include "support/Leftovers.h"
 #include "support/TestImages.h"
 
 #ifndef _WIN32
@@ -407,6 +409,38 @@ TEST(FinishRun, FinalMessagePerStatus) {
     RunResult none;
     FinishRun(session, none);
     EXPECT_EQ(none.details.Lines(), (Lines{"keine Datei(en) gefunden"}));
+}
+
+// A fault of the program while a file is treated (here thrown from the save's
+// test hook at each of its steps) is an internal error, not a file that
+// "cannot be converted": nothing is written, no temporary file stays, the
+// file counts as failed, and the file is free for the next treatment.
+TEST(TreatFile, AnUnforeseenErrorIsAnInternalErrorAndWritesNothing) {
+    TempDir dir;
+    const fs::path file = dir / "BACKUP01.PAR";
+    WriteImage(file, MakeImage('4', '1'));
+    const auto before = ReadBytes(file);
+    for (SaveStep step : {SaveStep::CreateTemporary, SaveStep::Write, SaveStep::Flush, SaveStep::Replace}) {
+        Session session;
+        FileOptions options;
+        options.saveFault = [step](SaveStep at) -> bool {
+            if (at == step) throw std::logic_error("broken");
+            return false;
+        };
+        const FileResult result = TreatFile(session, file, PathText(file), options);
+        const int at = static_cast<int>(step);
+        EXPECT_EQ(result.outcome, FileOutcome::InternalError) << at;
+        EXPECT_EQ(result.error, "broken") << at;
+        EXPECT_EQ(StatusOf(result), status::kInternalError) << at;
+        RunResult run;
+        AddListedFile(result, PathText(file), Language::English, run);
+        EXPECT_EQ(run.counters, (RunCounters{1, 1, 0, 0, 0, 1})) << at;
+        EXPECT_EQ(run.details.Lines().back(), "Internal error, file not written: " + PathText(file)) << at;
+        EXPECT_EQ(ReadBytes(file), before) << at;
+        EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty()) << at;
+    }
+    Session session;
+    EXPECT_EQ(TreatFile(session, file, PathText(file), FileOptions{}).outcome, FileOutcome::Converted);
 }
 
 }  // namespace

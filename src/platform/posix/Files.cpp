@@ -255,6 +255,7 @@ bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, co
     if (Fails(fault, SaveStep::CreateTemporary))
         return Fail(error, Kind::System, "cannot create the temporary file: injected failure");
     fs::path temporary;
+    const platform::RemoveOnThrow removeOnThrow(temporary);
     Fd file = CreateTemporary(target, 0600, temporary, error);
     if (!file.valid()) return false;
 
@@ -324,6 +325,7 @@ NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, F
     struct stat existing {};
     if (::lstat(target.c_str(), &existing) == 0) return NewFileResult::Exists;
     fs::path temporary;
+    const platform::RemoveOnThrow removeOnThrow(temporary);
     Fd file = CreateTemporary(target, 0666, temporary, error);
     if (!file.valid()) return NewFileResult::Failed;
     const auto abandon = [&] {

@@ -230,6 +230,7 @@ bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, co
     if (Fails(fault, SaveStep::CreateTemporary))
         return Fail(error, Kind::System, "cannot create the temporary file: injected failure");
     const fs::path temporary = platform::TemporaryNameFor(target);
+    const platform::RemoveOnThrow removeOnThrow(temporary);  // after the handle is closed
     Handle file(CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return SystemFail(error, GetLastError(), "cannot create the temporary file");
@@ -284,6 +285,7 @@ namespace platform {
 NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, FileError& error) {
     if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return NewFileResult::Exists;
     const fs::path temporary = TemporaryNameFor(target);
+    const RemoveOnThrow removeOnThrow(temporary);  // after the handle is closed
     Handle file(CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
