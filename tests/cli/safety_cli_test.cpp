@@ -248,13 +248,17 @@ private:
 };
 
 // As root, a run as another user, so that permissions bind it; empty where that cannot be done.
-std::string AsOtherUser(std::string& reason) {
+std::string AsOtherUser(const fs::path& folder, std::string& reason) {
     if (::geteuid() != 0) return "";
-    if (std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true 2>/dev/null") != 0) {
+    const std::string prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    if (std::system((prefix + "true 2>/dev/null").c_str()) != 0) {
         reason = "running as root and cannot drop to another user with setpriv";
-        return "";
+    } else if (std::system((prefix + Quote(MORVANE_CLI) + " --help >/dev/null 2>&1").c_str()) != 0) {
+        reason = "morvane-cli cannot be run as another user here (its folder is closed to others)";
+    } else if (std::system((prefix + "ls " + Q(folder) + " >/dev/null 2>&1").c_str()) != 0) {
+        reason = "the temporary folder is closed to other users";
     }
-    return "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    return reason.empty() ? prefix : "";
 }
 
 TEST(Walker, EntriesThatCannotBeExaminedAreNamedAndCounted) {
@@ -278,9 +282,14 @@ TEST(Walker, EntriesThatCannotBeExaminedAreNamedAndCounted) {
     DeepFolder deep(tree / "deep");
     ASSERT_TRUE(deep.ok());
 
+    // Root enters any folder: the shut one needs a run as another user.
     std::string reason;
-    const std::string prefix = AsOtherUser(reason);
-    if (!reason.empty()) GTEST_SKIP() << reason;
+    const std::string prefix = AsOtherUser(dir.path(), reason);
+    if (!reason.empty()) {
+        std::printf("the folder that cannot be entered is left out: %s\n", reason.c_str());
+        fs::permissions(tree / "shut", fs::perms::owner_all);
+        fs::remove_all(tree / "shut");
+    }
     // A check writes nothing, so that another user can do it.
     TempDir scratch;
     const std::string command = prefix + Quote(MORVANE_CLI) + " convert --check --lang en ";
@@ -292,22 +301,22 @@ TEST(Walker, EntriesThatCannotBeExaminedAreNamedAndCounted) {
     };
     const auto [status, text] = shell("");
     EXPECT_EQ(status, 1) << text;
-    const std::pair<fs::path, std::string> expected[] = {
+    std::vector<std::pair<fs::path, std::string>> expected = {
         {tree / "dangling.par", "Cannot be examined: " + (tree / "dangling.par").string() + " ("},
         {tree / "loop-a.par", "Cannot be examined: " + (tree / "loop-a.par").string() + " ("},
         {tree / "loop-b.par", "Cannot be examined: " + (tree / "loop-b.par").string() + " ("},
         {tree / "fifo.par", "Not a regular file: " + (tree / "fifo.par").string()},
         {tree / "socket.set", "Not a regular file: " + (tree / "socket.set").string()},
-        {tree / "shut", (tree / "shut").string()},
         {tree / "deep", (tree / "deep" / std::string(200, 'd')).string()},
     };
+    if (reason.empty()) expected.emplace_back(tree / "shut", "Cannot be examined: " + (tree / "shut").string());
     for (const auto& [path, line] : expected) EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     EXPECT_NE(text.find("Check: file would be converted"), std::string::npos) << "good.par is treated all the same";
 
     const auto [jsonStatus, json] = shell("--json");
     EXPECT_EQ(jsonStatus, 1);
     const Json doc = Json::parse(json);
-    EXPECT_EQ(doc["problems"].size(), std::size(expected)) << doc["problems"].dump(1);
+    EXPECT_EQ(doc["problems"].size(), expected.size()) << doc["problems"].dump(1);
     EXPECT_EQ(doc["counters"]["total"], 1);
     ::close(sock);
 }
@@ -494,10 +503,10 @@ TEST(Interrupt, TheNextRunClearsStaleTemporariesButNotOnesStillWritten) {
 // What a file carries besides its bytes.
 
 TEST(Owner, AFileWhoseOwnerCannotBeKeptIsNotReplaced) {
-    std::string reason;
-    const std::string prefix = AsOtherUser(reason);
-    if (prefix.empty()) GTEST_SKIP() << (reason.empty() ? "needs root, to be another user than the file's owner" : reason);
     TempDir dir;
+    std::string reason;
+    const std::string prefix = AsOtherUser(dir.path(), reason);
+    if (prefix.empty()) GTEST_SKIP() << (reason.empty() ? "needs root, to be another user than the file's owner" : reason);
     const fs::path open = dir / "open";
     WriteImage(open / "root.par", MakeImage('5', '1'));
     // Anyone may write the folder and the file, but only root may give the new file root as its owner.
