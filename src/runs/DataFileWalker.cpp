@@ -39,6 +39,21 @@ bool HoldsBackupMarker(const std::vector<fs::path>& names) {
     return std::binary_search(names.begin(), names.end(), fs::path(kBackupFolderMarker));
 }
 
+// A path given at or below a folder that holds copies of originals: the mark
+// is in that folder's root only, and a subfolder or a file of it given by
+// itself holds copies all the same.
+bool WithinBackupFolder(const fs::path& path) {
+    std::error_code ec;
+    fs::path folder = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    for (;;) {
+        if (fs::exists(folder / kBackupFolderMarker, ec)) return true;
+        const fs::path parent = folder.parent_path();
+        if (parent == folder || parent.empty()) return false;
+        folder = parent;
+    }
+}
+
 }  // namespace
 
 // True when a data file was found below the folder.
@@ -102,6 +117,8 @@ void DataFileWalker::Walk(const std::vector<fs::path>& paths, const FileFn& onFi
                 onProblem(PathProblem::CannotExamine, path, ec.message());
             else
                 onProblem(PathProblem::NotFound, path, {});
+        } else if (WithinBackupFolder(path)) {
+            onProblem(PathProblem::BackupFolder, path, {});
         } else if (fs::is_directory(st)) {
             if (!WalkFolder(path, {}, onFile, onProblem)) onProblem(PathProblem::NoDataFiles, path, {});
         } else {
