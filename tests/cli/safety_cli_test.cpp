@@ -205,6 +205,13 @@ TEST(BackupFolder, CopiesKeptInsideTheTreeAreNeverConvertedLater) {
     EXPECT_NE(given.out.find("Folder of backup copies, not searched: " + old.string()), std::string::npos)
         << given.out;
     EXPECT_EQ(Files(old), copies);
+
+    // Nor a folder or files within it, given by themselves.
+    const CliResult within = Cli("convert --lang en " + Q(old / "card0") + " " + Q(old / "card1/1.SET") + " " +
+                                 Q(tree / "card1/../old/card3"));
+    EXPECT_EQ(within.exitCode, 1);
+    EXPECT_EQ(Count(within.out, "Folder of backup copies, not searched: "), 3) << within.out;
+    EXPECT_EQ(Files(old), copies);
     for (const auto& [name, bytes] : copies)
         if (name != ".morvane-originals") {
             EXPECT_EQ(bytes, originals.at(tree / name)) << name;
