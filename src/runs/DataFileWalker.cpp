@@ -39,9 +39,8 @@ bool HoldsBackupMarker(const std::vector<fs::path>& names) {
     return std::binary_search(names.begin(), names.end(), fs::path(kBackupFolderMarker));
 }
 
-// A path given at or below a folder that holds copies of originals: the mark
-// is in that folder's root only, and a subfolder or a file of it given by
-// itself holds copies all the same.
+}  // namespace
+
 bool WithinBackupFolder(const fs::path& path) {
     std::error_code ec;
     fs::path folder = fs::weakly_canonical(path, ec);
@@ -53,8 +52,6 @@ bool WithinBackupFolder(const fs::path& path) {
         folder = parent;
     }
 }
-
-}  // namespace
 
 // True when a data file was found below the folder.
 bool DataFileWalker::WalkFolder(const fs::path& folder, const fs::path& relative, const FileFn& onFile,

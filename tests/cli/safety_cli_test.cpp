@@ -212,6 +212,12 @@ TEST(BackupFolder, CopiesKeptInsideTheTreeAreNeverConvertedLater) {
     EXPECT_EQ(within.exitCode, 1);
     EXPECT_EQ(Count(within.out, "Folder of backup copies, not searched: "), 3) << within.out;
     EXPECT_EQ(Files(old), copies);
+    const CliResult alone = Cli("convert --lang en " + Q(old / "card0/0.PAR"));
+    EXPECT_EQ(alone.exitCode, 1);
+    EXPECT_NE(alone.out.find("Folder of backup copies, not searched: " + (old / "card0/0.PAR").string()),
+              std::string::npos)
+        << alone.out;
+    EXPECT_EQ(Files(old), copies);
     for (const auto& [name, bytes] : copies)
         if (name != ".morvane-originals") {
             EXPECT_EQ(bytes, originals.at(tree / name)) << name;
