@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "cli/BatchCommand.h"
+#include "cli/HistoryOption.h"
 #include "cli/Reports.h"
 
 namespace morvane::cli {
@@ -19,13 +20,20 @@ public:
         command.add_flag("--check", check_, "Load, check and convert in memory only; write nothing");
         command.add_option("--backup-dir", backupDir_,
                            "Before a file is replaced, copy the original below this folder (never overwriting a copy)");
+        AddNoHistoryFlag(command, noHistory_);
     }
     int Execute() override {
         const Treatment treatment = check_ ? Treatment::Check : Treatment::Convert;
         std::error_code ec;
         if (paths_.size() == 1 && !std::filesystem::is_directory(PathFromText(paths_.front()), ec))
             return SingleFile(treatment);
-        return RunAndReport(BatchOptions{treatment, Backup(), TheLanguage(), 1}, true);
+        // A check writes nothing, so it has nothing to keep.
+        const auto history = StartHistory(noHistory_ || check_, RunKind::Batch, {}, paths_);
+        BatchOptions options{treatment, Backup(), TheLanguage(), 1};
+        options.history = history.get();
+        const int exit = RunAndReport(options, true);
+        if (history) history->Finish();
+        return exit;
     }
 
 private:
@@ -38,7 +46,10 @@ private:
         options.treatment = treatment;
         options.backupDir = Backup();
         options.backupName = PathFromText(paths_.front()).filename();
+        const auto history = StartHistory(noHistory_ || check_, RunKind::SingleFile, {}, paths_);
+        options.history = history.get();
         const FileReport report = SingleFileReport(session, paths_.front(), options);
+        if (history) history->Finish();
         if (json_) {
             JsonSink json(std::cout, session.language);
             json.File(report);
@@ -50,6 +61,7 @@ private:
     }
 
     bool check_ = false;
+    bool noHistory_ = false;
     std::string backupDir_;
 };
 

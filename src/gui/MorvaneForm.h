@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Drives.h"
+#include "runs/History.h"
 #include "runs/Runs.h"
 #include "gui/Settings.h"
 #include "image/Session.h"
@@ -32,11 +33,18 @@ using FileChooser = std::function<QString(QWidget*, const QString&, const QStrin
 // The dialog of the platform: one existing file that may be written back.
 QString ChooseFileWithDialog(QWidget* parent, const QString& folder, const QString& filter);
 
+bool AskWithMessageBox(QWidget* parent, const QString& title, const QString& text);
+void TellWithMessageBox(QWidget* parent, const QString& title, const QString& text, bool ok);
+
 // What the main window asks of its surroundings; tests replace each part.
 struct MorvaneServices {
     SettingsOpener openSettings = OpenUserSettings;
     std::function<std::vector<std::string>()> listDrives = [] { return ListRemovableDrives(); };
     FileChooser chooseFile = ChooseFileWithDialog;
+    std::function<HistoryPlace()> historyPlace = DefaultHistoryPlace;
+    // A yes/no question (true: yes) and a message; message boxes unless tests answer.
+    std::function<bool(QWidget*, const QString& title, const QString& text)> confirm = AskWithMessageBox;
+    std::function<void(QWidget*, const QString& title, const QString& text, bool ok)> tell = TellWithMessageBox;
 };
 
 // The main window: starts the two runs, browses for a file, switches the
@@ -59,6 +67,8 @@ public:
     // Handlers, public so that start-up and tests reach them as the user would.
     void CardConvert();
     void DateiConvert();
+    // Puts back the originals of the newest run not yet undone, after asking.
+    void UndoLastRun();
     void Durchsuchen();
     void Deutsch1Click(QAction* item);
     void HelpAbout1Execute();
@@ -76,7 +86,9 @@ private:
     void FillDriveList();
     int SelectedDriveIndex() const;
     void FitControls();
-    void Run(const std::function<void(const std::function<void()>&)>& run);
+    void Run(RunKind kind, const std::string& named,
+             const std::function<void(const FileOptions&, const std::function<void()>&)>& run);
+    void UpdateUndoItem();
 
     Session& session_;
     MorvaneServices services_;
@@ -86,12 +98,14 @@ private:
     int rememberedDrive_ = 0;
     QString openDir_;     // the dialog's initial folder
     QString chosenFile_;  // the file last chosen in the dialog
+    bool keepHistory_ = true;
 
     QMenu* file1_ = nullptr;
     QMenu* einstellungen1_ = nullptr;
     QMenu* help1_ = nullptr;
     QAction* speicherkarte_ = nullptr;
     QAction* einzelneDatei_ = nullptr;
+    QAction* undoLast_ = nullptr;
     QAction* fileExit_ = nullptr;
     QAction* deutsch_ = nullptr;
     QAction* englisch_ = nullptr;

@@ -8,7 +8,7 @@
 
 namespace morvane {
 
-// The five values the program keeps from one start to the next. A value that
+// The values the program keeps from one start to the next. A value that
 // is absent, or that cannot be read as its type, stays empty: the program then
 // keeps its default.
 struct StoredSettings {
@@ -17,6 +17,8 @@ struct StoredSettings {
     std::optional<QString> openDir;
     std::optional<int> cardDrive;
     std::optional<int> language;
+    // Whether runs keep their originals in the history (default true).
+    std::optional<bool> keepHistory;
 };
 
 // Opens the settings store; tests hand in one of their own.

@@ -70,6 +70,7 @@ FileReport ReportListedFile(Session& session, const FoundFile& found, const Batc
     fileOptions.treatment = options.treatment;
     fileOptions.backupDir = options.backupDir;
     fileOptions.backupName = found.relative;
+    fileOptions.history = options.history;
     FileResult file = TreatFile(session, found.path, shown, fileOptions);
     RunResult result;
     AddListedFile(file, shown, language, result);

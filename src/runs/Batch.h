@@ -16,6 +16,7 @@ struct BatchOptions {
     std::filesystem::path backupDir;
     Language language = Language::German;
     unsigned workers = 1;
+    RunHistory* history = nullptr;  // keeps the originals of the files written, when set
 };
 
 // One file of a batch as it is handed on.

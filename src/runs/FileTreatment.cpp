@@ -6,8 +6,10 @@
 
 #include "image/ImageFile.h"
 #include "migration/Migration.h"
+#include "runs/History.h"
 #include "runs/Runs.h"
 #include "texts/BatchTexts.h"
+#include "texts/HistoryTexts.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
@@ -28,6 +30,7 @@ constexpr OutcomeRule kRules[] = {
     {O::Converted, status::kConverted, Tally::Converted, L::ConversionOk, false, false, "converted"},
     {O::ConversionFailed, status::kConversionError, Tally::Failed, L::ErrorConverting, true, false, "failed"},
     {O::BackupFailed, status::kBackupFailed, Tally::Failed, L::BackupFailed, true, false, "failed"},
+    {O::HistoryFailed, status::kBackupFailed, Tally::Failed, L::HistoryFailed, true, false, "failed"},
     {O::SaveFailed, status::kCannotSave, Tally::Failed, L::ErrorSaving, false, false, "failed"},
     {O::InternalError, status::kInternalError, Tally::Failed, L::InternalError, true, false, "failed"},
 };
@@ -89,8 +92,13 @@ FileOutcome ConvertLoaded(Session& session, const fs::path& path, const FileOpti
         return O::WouldConvert;
     }
     if (!options.backupDir.empty() && !KeepOriginal(path, options, facts.backupCopy)) return O::BackupFailed;
+    // The history's copy is dropped again unless the save succeeds.
+    RunHistory::Original original;
+    if (options.history && !options.history->Keep(path, original, facts.historyCopy)) return O::HistoryFailed;
     SaveImage(session, path, options.saveFault);
-    return session.status == status::kOk ? O::Converted : O::SaveFailed;
+    if (session.status != status::kOk) return O::SaveFailed;
+    original.Written(session.image.bytes());
+    return O::Converted;
 }
 
 FileOutcome Treat(Session& session, const fs::path& path, std::string_view shown, const FileOptions& options,
@@ -126,6 +134,7 @@ FileResult TreatFile(Session& session, const fs::path& path, std::string_view sh
         result.error = e.what();
     }
     if (result.outcome != O::BackupFailed && result.outcome != O::Converted) result.facts.backupCopy.clear();
+    if (result.outcome != O::HistoryFailed && result.outcome != O::Converted) result.facts.historyCopy.clear();
     return result;
 }
 
@@ -151,6 +160,10 @@ std::string OutcomeLineText(const FileResult& result, std::string_view shown, La
         case L::BackupFailed:
             line = BatchTexte(BatchText::BackupFailed, language);
             line += PathText(result.facts.backupCopy);
+            break;
+        case L::HistoryFailed:
+            line = HistoryTexte(HistoryText::KeepFailed, language);
+            line += result.facts.historyCopy.empty() ? std::string(shown) : PathText(result.facts.historyCopy);
             break;
         case L::ErrorSaving:
             line = Texte(text::kErrorSaving, language);

@@ -23,7 +23,11 @@ constexpr Entry kTexts[] = {
     {"Datei existiert bereits, nichts geschrieben: ", "File exists already, nothing written: ",
      "Le fichier existe déjà, rien n'a été écrit : "},
     {"Datei kann nicht geschrieben werden: ", "File cannot be written: ", "Impossible d'écrire le fichier : "},
+    {"Interner Fehler, Datei nicht geschrieben: ", "Internal error, file not written: ",
+     "Erreur interne, fichier non écrit : "},
 };
+static_assert(std::size(kTexts) == static_cast<std::size_t>(BatchText::InternalError) + 1,
+              "one entry per BatchText");
 
 }  // namespace
 
