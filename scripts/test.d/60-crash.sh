@@ -9,6 +9,8 @@ cmake --build --preset default --target crash_consistency morvane-cli
 work=$(mktemp -d /tmp/morvane-crash.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cli="$build/src/cli/morvane-cli"
+# The runs killed leave their history cut short; it must still be read.
+export MORVANE_HISTORY_DIR="$work/history"
 # One process over whole folders where the command line takes them; otherwise
 # a row of single-file runs, which costs a process start per file.
 if "$cli" convert --help 2>/dev/null | grep -q 'PATH'; then
@@ -17,3 +19,5 @@ else
   mode=(--files 100 --kills 30)
 fi
 "$build/tests/crash/crash_consistency" "$cli" "$work" --seed "${MORVANE_CRASH_SEED:-$RANDOM}" "${mode[@]}"
+"$cli" history --json >"$work/history.json"
+echo "history after the kills: $(grep -c '"id"' "$work/history.json") runs listed"
