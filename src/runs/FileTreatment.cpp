@@ -55,15 +55,25 @@ void NoteFacts(const Session& session, FileFacts& facts) {
 // Enough numbered names for any number of runs over the same files.
 constexpr int kMaxBackupSuffix = 100000;
 
-// Copies the original to the first free name below the backup folder; `copy`
-// is the name it was copied to, or the name that failed.
-bool KeepOriginal(const fs::path& path, const FileOptions& options, fs::path& copy) {
+// Marks the folder copies are kept in, so that no later run converts them.
+void MarkBackupFolder(const fs::path& backupDir) {
+    const fs::path marker = backupDir / kBackupFolderMarker;
+    std::error_code ec;
+    if (fs::exists(marker, ec)) return;
+    static constexpr std::string_view kText = "Copies of original files kept by Morvane; never converted.\n";
+    CreateNewFile(marker, std::span(reinterpret_cast<const std::uint8_t*>(kText.data()), kText.size()));
+}
+
+// Copies the original, as it is held, to the first free name below the backup
+// folder; `copy` is the name it was copied to, or the name that failed.
+bool KeepOriginal(HeldFile& file, const FileOptions& options, fs::path& copy, FileError& error) {
     const fs::path wanted = options.backupDir / options.backupName;
     std::error_code ec;
     fs::create_directories(wanted.parent_path(), ec);
+    MarkBackupFolder(options.backupDir);
     copy = wanted;
     for (int suffix = 1; suffix <= kMaxBackupSuffix; ++suffix) {
-        switch (CopyToNewFile(path, copy)) {
+        switch (file.CopyTo(copy, error)) {
             case NewFileResult::Created: return true;
             case NewFileResult::Failed: return false;
             case NewFileResult::Exists: break;
@@ -79,7 +89,7 @@ bool KeepOriginal(const fs::path& path, const FileOptions& options, fs::path& co
 }
 
 // A valid image below version 6.0, after its report: converts it as the options say.
-FileOutcome ConvertLoaded(Session& session, const fs::path& path, const FileOptions& options, FileFacts& facts) {
+FileOutcome ConvertLoaded(Session& session, HeldFile& file, const FileOptions& options, FileResult& result) {
     try {
         MigrateToCurrent(session);
     } catch (const ConversionError&) {
@@ -91,11 +101,13 @@ FileOutcome ConvertLoaded(Session& session, const fs::path& path, const FileOpti
         StampCurrentVersion(session.image);
         return O::WouldConvert;
     }
-    if (!options.backupDir.empty() && !KeepOriginal(path, options, facts.backupCopy)) return O::BackupFailed;
+    if (!options.backupDir.empty() && !KeepOriginal(file, options, result.facts.backupCopy, result.fileError))
+        return O::BackupFailed;
     // The history's copy is dropped again unless the save succeeds.
     RunHistory::Original original;
-    if (options.history && !options.history->Keep(path, original, facts.historyCopy)) return O::HistoryFailed;
-    SaveImage(session, path, options.saveFault);
+    if (options.history && !options.history->Keep(file, original, result.facts.historyCopy)) return O::HistoryFailed;
+    if (options.removeStaleTemporaries) RemoveStaleTemporaries(file.Path().parent_path(), file.Path());
+    SaveImage(session, file, result.fileError, options.saveFault);
     if (session.status != status::kOk) return O::SaveFailed;
     original.Written(session.image.bytes());
     return O::Converted;
@@ -103,9 +115,13 @@ FileOutcome ConvertLoaded(Session& session, const fs::path& path, const FileOpti
 
 FileOutcome Treat(Session& session, const fs::path& path, std::string_view shown, const FileOptions& options,
                   FileResult& result) {
-    LoadImage(session, path);
+    HeldFile file = HeldFile::Open(path, result.fileError, options.holdWait);
+    if (!file.IsOpen()) {
+        session.status = result.loadStatus = status::kCannotOpen;
+        return result.fileError.kind == FileError::Kind::NotThere ? O::NotThere : O::CannotOpen;
+    }
+    LoadImage(session, file);
     result.loadStatus = session.status;
-    if (session.status == status::kCannotOpen) return PathExists(path) ? O::CannotOpen : O::NotThere;
     // A short read leaves bytes of an earlier file in the image: nothing of it is reported.
     if (session.status != status::kShortFile) {
         ReportHeader(session, shown, result.report);
@@ -115,7 +131,7 @@ FileOutcome Treat(Session& session, const fs::path& path, std::string_view shown
     if (session.status != status::kOk) return O::Defective;
     if (session.header.versionCode >= kStage60) return O::UpToDate;
     if (options.treatment == Treatment::Inspect) return O::NeedsConversion;
-    return ConvertLoaded(session, path, options, result.facts);
+    return ConvertLoaded(session, file, options, result);
 }
 
 }  // namespace
@@ -175,6 +191,35 @@ std::string OutcomeLineText(const FileResult& result, std::string_view shown, La
             break;
     }
     return line;
+}
+
+std::string ReasonText(const FileResult& result, Language language) {
+    using K = FileError::Kind;
+    const FileError& error = result.fileError;
+    switch (error.kind) {
+        case K::None:
+        case K::NotThere: return {};
+        case K::NotRegular: {
+            // The text heads a path elsewhere; here it stands alone.
+            std::string_view text = BatchTexte(BatchText::NotRegularFile, language);
+            while (!text.empty() && (text.back() == ' ' || text.back() == ':')) text.remove_suffix(1);
+            return std::string(text);
+        }
+        case K::Busy: return std::string(BatchTexte(BatchText::HeldByAnother, language));
+        case K::Changed: return std::string(BatchTexte(BatchText::ChangedDuringConversion, language));
+        case K::OwnerNotKept: {
+            std::string text(BatchTexte(BatchText::OwnerNotKept, language));
+            if (!error.detail.empty()) text += " (" + error.detail + ")";
+            return text;
+        }
+        case K::WriteProtected: {
+            std::string text(BatchTexte(BatchText::WriteProtected, language));
+            if (!error.detail.empty()) text += " (" + error.detail + ")";
+            return text;
+        }
+        case K::System: return error.detail;
+    }
+    return error.detail;
 }
 
 }  // namespace morvane

@@ -310,8 +310,9 @@ bool RunHistory::MakeFolder() {
     return false;
 }
 
-bool RunHistory::Keep(const fs::path& path, Original& original, fs::path& copy) {
+bool RunHistory::Keep(HeldFile& file, Original& original, fs::path& copy) {
     original.Drop();
+    const fs::path& path = file.Path();
     std::string name;
     {
         std::lock_guard lock(mutex_);
@@ -325,36 +326,33 @@ bool RunHistory::Keep(const fs::path& path, Original& original, fs::path& copy) 
         name = number + PathText(path.filename()) + ".orig";
         copy = folder_ / PathFromText(name);
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    // The whole file as it is held (no other program reaches it meanwhile);
+    // an image is 16,384 bytes, so the first read nearly always gets it all.
+    std::vector<std::uint8_t> bytes(std::size_t{1} << 16);
+    ReadOutcome read;
+    for (;;) {
+        read = file.Read(bytes);
+        if (read.readError) return false;
+        if (read.bytes < bytes.size()) break;
+        bytes.resize(bytes.size() * 4);
+    }
+    bytes.resize(read.bytes);
     // No flush of its own: until the replacement is flushed, the original is
     // whole where it was.
     std::ofstream out(copy, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    Sha256 hash;
-    std::uintmax_t size = 0;
-    std::array<char, 1 << 16> buffer;
-    while (in) {
-        in.read(buffer.data(), buffer.size());
-        const auto got = in.gcount();
-        if (got <= 0) continue;
-        hash.Update(std::span(reinterpret_cast<const std::uint8_t*>(buffer.data()), static_cast<std::size_t>(got)));
-        out.write(buffer.data(), got);
-        size += static_cast<std::uintmax_t>(got);
-    }
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
-    if (in.bad() || !out) {
+    if (!out) {
         std::error_code ec;
         fs::remove(copy, ec);
         return false;
     }
-    std::error_code ec;
     original.history_ = this;
-    original.file_.path = fs::absolute(path, ec);
-    if (ec) original.file_.path = path;
+    original.file_.path = path;
     original.file_.copy = std::move(name);
-    original.file_.size = size;
-    original.file_.sha256Before = hash.HexDigest();
+    original.file_.size = bytes.size();
+    original.file_.sha256Before = Sha256Hex(bytes);
     return true;
 }
 
@@ -470,12 +468,16 @@ namespace {
 
 RestoreOutcome RestoreFile(const fs::path& folder, KeptFile& file) {
     if (!file.restored.empty()) return RestoreOutcome::AlreadyRestored;
+    // Held from the check to the replace, as a conversion holds it.
+    FileError error;
+    HeldFile held = HeldFile::Open(file.path, error);
+    if (!held.IsOpen())
+        return error.kind == FileError::Kind::NotThere ? RestoreOutcome::Missing : RestoreOutcome::CannotOpen;
     // What the file holds now, one byte more than the run wrote to see a longer one.
     std::vector<std::uint8_t> now(static_cast<std::size_t>(std::max(file.sizeWritten, file.size)) + 1);
-    const auto read = ReadExclusive(file.path, now);
-    if (!read) return PathExists(file.path) ? RestoreOutcome::CannotOpen : RestoreOutcome::Missing;
-    if (read->readError) return RestoreOutcome::CannotOpen;
-    now.resize(read->bytes);
+    const ReadOutcome read = held.Read(now);
+    if (read.readError) return RestoreOutcome::CannotOpen;
+    now.resize(read.bytes);
     const std::string sha = Sha256Hex(now);
     if (now.size() == file.size && sha == file.sha256Before) {
         // Put back already, by an undo whose record could not be updated.
@@ -486,7 +488,7 @@ RestoreOutcome RestoreFile(const fs::path& folder, KeptFile& file) {
     const auto copy = ReadWhole(folder / PathFromText(file.copy));
     if (!copy || copy->size() != file.size || Sha256Hex(*copy) != file.sha256Before)
         return RestoreOutcome::CopyDoesNotVerify;
-    if (!ReplaceExclusive(file.path, *copy)) return RestoreOutcome::CannotWrite;
+    if (!held.Replace(*copy, error)) return RestoreOutcome::CannotWrite;
     file.restored = NowText();
     return RestoreOutcome::Restored;
 }

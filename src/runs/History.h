@@ -15,6 +15,8 @@
 
 namespace morvane {
 
+class HeldFile;
+
 // The history of runs: before a run replaces a file, the original is copied
 // into a folder of its own per run, with a run.json that says what was
 // replaced by what. Undo puts the originals back, each only while the file
@@ -91,10 +93,10 @@ public:
         KeptFile file_;
     };
 
-    // Copies the whole file at `path` into the run folder. False when it could
-    // not be kept (no history folder, disk full...): the file must then not
-    // be replaced. `copy` is where the original went, or was to go.
-    bool Keep(const std::filesystem::path& path, Original& original, std::filesystem::path& copy);
+    // Copies the whole file, as it is held, into the run folder. False when it
+    // could not be kept (no history folder, disk full...): the file must then
+    // not be replaced. `copy` is where the original went, or was to go.
+    bool Keep(HeldFile& file, Original& original, std::filesystem::path& copy);
 
     // Closes run.json and prunes older runs; a run that kept nothing leaves no
     // folder. Returns the run's id, or empty when nothing was kept. Called by
