@@ -261,8 +261,7 @@ private slots:
         undo->trigger();
         QCOMPARE(testing::ReadBytes(card / "BACKUP/BACKUP01.PAR"), backup);
         QCOMPARE(told_.size(), 1);
-        QVERIFY2(told_[0].startsWith(QStringLiteral("1 von 2 Datei(en) wiederhergestellt
-")), qPrintable(told_[0]));
+        QVERIFY2(told_[0].startsWith(QStringLiteral("1 von 2 Datei(en) wiederhergestellt\n")), qPrintable(told_[0]));
         QVERIFY(told_[0].contains(QStringLiteral("Seit der Konvertierung geändert, nicht angetastet: ")));
         QVERIFY(!toldOk_[0]);
         QVERIFY(undo->isEnabled());
@@ -272,8 +271,7 @@ private slots:
         program.Action("Englisch1")->trigger();
         undo->trigger();
         QCOMPARE(testing::ReadBytes(card / "PARASET/1.SET"), set);
-        QVERIFY2(told_[1].startsWith(QStringLiteral("2 of 2 file(s) restored
-")), qPrintable(told_[1]));
+        QVERIFY2(told_[1].startsWith(QStringLiteral("2 of 2 file(s) restored\n")), qPrintable(told_[1]));
         QVERIFY(toldOk_[1]);
         QVERIFY(!undo->isEnabled());
 
