@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -291,6 +292,44 @@ private slots:
             QCOMPARE(undo->text(), QString::fromUtf8(language.caption));
             QCOMPARE(undo->statusTip(), QString::fromUtf8(language.hint));
         }
+    }
+
+    // The question and the outcome as message boxes, answered as a user would
+    // (pictures of them with MORVANE_GRAB_DIR).
+    void undoAsksAndTellsInMessageBoxes() {
+        testing::TempDir folder;
+        const auto file = folder / "one.set";
+        const auto original = testing::ImageBytes(testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteBytes(file, original);
+        MorvaneServices services = Services();
+        services.confirm = AskWithMessageBox;
+        services.tell = TellWithMessageBox;
+        Program program(std::move(services));
+        program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(file)));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+
+        const QString grabs = qEnvironmentVariable("MORVANE_GRAB_DIR");
+        QStringList seen;
+        // Each box in turn: read, pictured, then its default-less answer clicked.
+        std::function<void()> answer = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(10, program.form.get(), answer);
+                return;
+            }
+            seen << box->text();
+            if (!grabs.isEmpty()) box->grab().save(grabs + QStringLiteral("/undo-%1.png").arg(seen.size()));
+            QAbstractButton* button = box->button(QMessageBox::Yes);
+            if (!button) button = box->button(QMessageBox::Ok);
+            button->click();
+            if (seen.size() < 2) QTimer::singleShot(10, program.form.get(), answer);
+        };
+        QTimer::singleShot(0, program.form.get(), answer);
+        program.Action("LetzteKonvertierungRueckgaengig1")->trigger();
+        QCOMPARE(seen.size(), 2);
+        QVERIFY2(seen[0].contains(QStringLiteral("Einzelne Datei ")), qPrintable(seen[0]));
+        QVERIFY2(seen[1].startsWith(QStringLiteral("1 von 1 Datei(en) wiederhergestellt")), qPrintable(seen[1]));
+        QCOMPARE(testing::ReadBytes(file), original);
     }
 
     void keepHistorySetting() {
