@@ -8,6 +8,7 @@
 #include "platform/Drives.h"
 #include "runs/History.h"
 #include "runs/Runs.h"
+#include "gui/QtTranslations.h"
 #include "gui/Settings.h"
 #include "image/Session.h"
 
@@ -25,14 +26,19 @@ namespace morvane {
 
 class AboutBox;
 class ErgebnisForm;
+class HintBar;
+class PathLineEdit;
 
 // Shows the file-open dialog: parent window, initial folder, Qt filter; gives
 // the chosen file's path, or an empty text when the user cancels.
 using FileChooser = std::function<QString(QWidget*, const QString&, const QString&)>;
 
-// The dialog of the platform: one existing file that may be written back.
+// The dialog of the platform: one existing file.
 QString ChooseFileWithDialog(QWidget* parent, const QString& folder, const QString& filter);
 
+// Why a chosen file could not be written back, if it could not.
+enum class WriteBlock { None, ReadOnlyFile, ReadOnlyFolder };
+WriteBlock WriteBlockOf(const QString& path);
 bool AskWithMessageBox(QWidget* parent, const QString& title, const QString& text);
 void TellWithMessageBox(QWidget* parent, const QString& title, const QString& text, bool ok);
 
@@ -41,6 +47,7 @@ struct MorvaneServices {
     SettingsOpener openSettings = OpenUserSettings;
     std::function<std::vector<std::string>()> listDrives = [] { return ListRemovableDrives(); };
     FileChooser chooseFile = ChooseFileWithDialog;
+    std::function<WriteBlock(const QString&)> writeBlock = WriteBlockOf;
     std::function<HistoryPlace()> historyPlace = DefaultHistoryPlace;
     // A yes/no question (true: yes) and a message; message boxes unless tests answer.
     std::function<bool(QWidget*, const QString& title, const QString& text)> confirm = AskWithMessageBox;
@@ -64,6 +71,9 @@ public:
     // The run counters and detail lines of the last run.
     const RunResult& Result() const { return result_; }
 
+    // The catalogue of Qt's own texts in use; empty in English or when none was found.
+    const QString& QtCatalogue() const { return qtCatalogue_; }
+
     // Handlers, public so that start-up and tests reach them as the user would.
     void CardConvert();
     void DateiConvert();
@@ -76,6 +86,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenus();
@@ -86,6 +99,7 @@ private:
     void FillDriveList();
     int SelectedDriveIndex() const;
     void FitControls();
+    void ShowLanguageCheck();
     void Run(RunKind kind, const std::string& named,
              const std::function<void(const FileOptions&, const std::function<void()>&)>& run);
     void UpdateUndoItem();
@@ -95,7 +109,10 @@ private:
     RunResult result_;
     std::function<void()> showResults_;
     AboutBox* aboutBox_ = nullptr;
+    QtTranslations qtTexts_;
+    QString qtCatalogue_;
     int rememberedDrive_ = 0;
+    QString rememberedFolder_;  // a card folder typed in an earlier session
     QString openDir_;     // the dialog's initial folder
     QString chosenFile_;  // the file last chosen in the dialog
     bool keepHistory_ = true;
@@ -119,10 +136,12 @@ private:
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;
     QComboBox* driveComboBox_ = nullptr;
-    QLineEdit* dateiNameEdit_ = nullptr;
+    PathLineEdit* driveText_ = nullptr;  // the drive list's text field
+    PathLineEdit* dateiNameEdit_ = nullptr;
     QPushButton* button1_ = nullptr;
     QToolButton* speedButton1_ = nullptr;
     QToolButton* speedButton2_ = nullptr;
+    HintBar* statusBar_ = nullptr;
 };
 
 }  // namespace morvane

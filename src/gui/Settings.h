@@ -16,6 +16,9 @@ struct StoredSettings {
     std::optional<int> posY;
     std::optional<QString> openDir;
     std::optional<int> cardDrive;
+    // The card folder typed into the drive list's text where it names no
+    // drive of the list; read where the stored drive selects nothing.
+    std::optional<QString> cardFolder;
     std::optional<int> language;
     // Whether runs keep their originals in the history (default true).
     std::optional<bool> keepHistory;

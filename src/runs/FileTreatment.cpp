@@ -160,37 +160,26 @@ RunStatus StatusOf(const FileResult& result) {
 }
 
 std::string OutcomeLineText(const FileResult& result, std::string_view shown, Language language) {
-    std::string line;
+    const auto line = [](std::string_view head, std::string_view tail = {}) {
+        std::string text(head);
+        text += tail;
+        return text;
+    };
     switch (RuleFor(result.outcome).line) {
         case L::None: break;
-        case L::ErrorInFile:
-            line = Texte(text::kErrorInFile, language);
-            line += shown;
-            break;
-        case L::ConversionOk: line = Texte(text::kConversionOk, language); break;
-        case L::WouldConvert: line = BatchTexte(BatchText::WouldConvert, language); break;
-        case L::ErrorConverting:
-            line = Texte(text::kErrorConverting, language);
-            line += shown;
-            break;
+        case L::ErrorInFile: return line(Texte(text::kErrorInFile, language), shown);
+        case L::ConversionOk: return line(Texte(text::kConversionOk, language));
+        case L::WouldConvert: return line(BatchTexte(BatchText::WouldConvert, language));
+        case L::ErrorConverting: return line(Texte(text::kErrorConverting, language), shown);
         case L::BackupFailed:
-            line = BatchTexte(BatchText::BackupFailed, language);
-            line += PathText(result.facts.backupCopy);
-            break;
+            return line(BatchTexte(BatchText::BackupFailed, language), ShownPath(result.facts.backupCopy));
         case L::HistoryFailed:
-            line = HistoryTexte(HistoryText::KeepFailed, language);
-            line += result.facts.historyCopy.empty() ? std::string(shown) : PathText(result.facts.historyCopy);
-            break;
-        case L::ErrorSaving:
-            line = Texte(text::kErrorSaving, language);
-            line += shown;
-            break;
-        case L::InternalError:
-            line = BatchTexte(BatchText::InternalError, language);
-            line += shown;
-            break;
+            return line(HistoryTexte(HistoryText::KeepFailed, language),
+                        result.facts.historyCopy.empty() ? std::string(shown) : ShownPath(result.facts.historyCopy));
+        case L::ErrorSaving: return line(Texte(text::kErrorSaving, language), shown);
+        case L::InternalError: return line(BatchTexte(BatchText::InternalError, language), shown);
     }
-    return line;
+    return {};
 }
 
 std::string ReasonText(const FileResult& result, Language language) {
@@ -207,13 +196,10 @@ std::string ReasonText(const FileResult& result, Language language) {
         }
         case K::Busy: return std::string(BatchTexte(BatchText::HeldByAnother, language));
         case K::Changed: return std::string(BatchTexte(BatchText::ChangedDuringConversion, language));
-        case K::OwnerNotKept: {
-            std::string text(BatchTexte(BatchText::OwnerNotKept, language));
-            if (!error.detail.empty()) text += " (" + error.detail + ")";
-            return text;
-        }
+        case K::OwnerNotKept:
         case K::WriteProtected: {
-            std::string text(BatchTexte(BatchText::WriteProtected, language));
+            std::string text(BatchTexte(
+                error.kind == K::WriteProtected ? BatchText::WriteProtected : BatchText::OwnerNotKept, language));
             if (!error.detail.empty()) text += " (" + error.detail + ")";
             return text;
         }

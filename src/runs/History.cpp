@@ -566,7 +566,7 @@ std::string DescribeRun(const RunRecord& run, Language language) {
 }
 
 std::string RestoreLine(const RestoredFile& file, Language language) {
-    return std::string(HistoryTexte(LineOf(file.outcome), language)) + PathText(file.path);
+    return std::string(HistoryTexte(LineOf(file.outcome), language)) + ShownPath(file.path);
 }
 
 std::string UndoSummary(const UndoReport& report, Language language) {
