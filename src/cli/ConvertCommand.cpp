@@ -26,7 +26,9 @@ public:
         if (const int status = CheckBackupFolder(); status != kExitOk) return status;
         const Treatment treatment = check_ ? Treatment::Check : Treatment::Convert;
         std::error_code ec;
-        if (paths_.size() == 1 && !std::filesystem::is_directory(PathFromText(paths_.front()), ec))
+        // A copy of an original given alone is named as the batch names it, and never converted.
+        const std::filesystem::path single = PathFromText(paths_.front());
+        if (paths_.size() == 1 && !std::filesystem::is_directory(single, ec) && !WithinBackupFolder(single))
             return SingleFile(treatment);
         // A check writes nothing, so it has nothing to keep.
         const auto history = StartHistory(noHistory_ || check_, RunKind::Batch, {}, paths_);

@@ -89,7 +89,8 @@ FileReport ReportListedFile(Session& session, const FoundFile& found, const Batc
     // "Error in file" alone does not say what is wrong with it.
     if (RuleFor(file.outcome).explainInList) result.details.Add(message);
     const std::string reason = ReasonText(file, language);
-    if (!reason.empty()) result.details.Add(std::string(BatchTexte(BatchText::Reason, language)) + reason);
+    // The system's words may quote a name (of an attribute, say); the JSON keeps them exact.
+    if (!reason.empty()) result.details.Add(std::string(BatchTexte(BatchText::Reason, language)) + ShownText(reason));
     FileReport report = ReportOf(std::move(file), found.path);
     report.message = message;
     report.reason = reason;
@@ -128,7 +129,11 @@ public:
     ~OrderedBatch() { Finish(); }
 
     void AddFile(FoundFile&& file) {
-        if (options_.treatment == Treatment::Convert) ClearStaleTemporaries(file.path.parent_path());
+        if (options_.treatment == Treatment::Convert) {
+            ClearStaleTemporaries(file.path.parent_path());
+            // A copy cut short leaves its temporary file beside the copies.
+            if (!options_.backupDir.empty()) ClearStaleTemporaries(options_.backupDir / file.relative.parent_path());
+        }
         if (workers_.empty()) {
             Emit(ReportListedFile(session_, file, options_));
             return;

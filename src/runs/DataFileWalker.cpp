@@ -41,6 +41,18 @@ bool HoldsBackupMarker(const std::vector<fs::path>& names) {
 
 }  // namespace
 
+bool WithinBackupFolder(const fs::path& path) {
+    std::error_code ec;
+    fs::path folder = fs::weakly_canonical(path, ec);
+    if (ec) return false;
+    for (;;) {
+        if (fs::exists(folder / kBackupFolderMarker, ec)) return true;
+        const fs::path parent = folder.parent_path();
+        if (parent == folder || parent.empty()) return false;
+        folder = parent;
+    }
+}
+
 // True when a data file was found below the folder.
 bool DataFileWalker::WalkFolder(const fs::path& folder, const fs::path& relative, const FileFn& onFile,
                                 const ProblemFn& onProblem) const {
@@ -102,6 +114,8 @@ void DataFileWalker::Walk(const std::vector<fs::path>& paths, const FileFn& onFi
                 onProblem(PathProblem::CannotExamine, path, ec.message());
             else
                 onProblem(PathProblem::NotFound, path, {});
+        } else if (WithinBackupFolder(path)) {
+            onProblem(PathProblem::BackupFolder, path, {});
         } else if (fs::is_directory(st)) {
             if (!WalkFolder(path, {}, onFile, onProblem)) onProblem(PathProblem::NoDataFiles, path, {});
         } else {

@@ -27,6 +27,11 @@ enum class PathProblem {
 // *.par and *.set whatever the case, but not the temporary file of a save.
 bool IsDataFileName(const std::filesystem::path& name);
 
+// True for a path at or below a folder that holds copies of originals: the
+// mark is in that folder's root only, and a subfolder or a file of it given
+// by itself holds copies all the same.
+bool WithinBackupFolder(const std::filesystem::path& path);
+
 // Finds the data files of the paths given, in a stable order: the paths in
 // the order given; a file given is taken whatever its name; a folder is
 // searched with its subfolders, the entries of each folder in name order.

@@ -70,6 +70,9 @@ bool KeepOriginal(HeldFile& file, const FileOptions& options, fs::path& copy, Fi
     const fs::path wanted = options.backupDir / options.backupName;
     std::error_code ec;
     fs::create_directories(wanted.parent_path(), ec);
+    // A copy cut short leaves its temporary file beside the copies (of any
+    // number, so all of the folder's; a batch clears each folder once itself).
+    if (options.removeStaleTemporaries) RemoveStaleTemporaries(wanted.parent_path());
     MarkBackupFolder(options.backupDir);
     copy = wanted;
     for (int suffix = 1; suffix <= kMaxBackupSuffix; ++suffix) {

@@ -312,10 +312,11 @@ bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, co
         SystemFail(error, errno, "cannot replace the original");
         return abandon();
     }
-    if (Fails(fault, SaveStep::SyncFolder) || !SyncFolder(folder))
+    const bool injected = Fails(fault, SaveStep::SyncFolder);
+    if (injected || !SyncFolder(folder))
         return Fail(error, Kind::System,
                     "the folder could not be flushed; the new content may not have reached the medium: " +
-                        SystemText(errno));
+                        (injected ? std::string("injected failure") : SystemText(errno)));
     return true;
 }
 
