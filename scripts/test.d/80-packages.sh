@@ -20,6 +20,8 @@ windows_gui=no
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 work=$(mktemp -d /tmp/morvane-packages.XXXXXX)
+# The runs here keep their history in the work folder, never in the user's.
+export MORVANE_HISTORY_DIR=$work/history
 wine_prefix=""  # this stage's own; a WINEPREFIX from outside is never removed
 installed_before=no
 dpkg-query -W -f='${Status}' morvane 2>/dev/null | grep -q "ok installed" && installed_before=yes
