@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "MorvaneVersion.h"
 #include "cli/Command.h"
 #include "platform/Console.h"
 #include "texts/BatchTexts.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     CLI::App app{"Brings backups (*.par) and parameter sets (*.set) to data version 6.0, in place.", "morvane-cli"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("morvane-cli ") + morvane::kMorvaneVersion);
 
     std::unique_ptr<Command> commands[] = {MakeConvertCommand(), MakeCardCommand(), MakeInfoCommand(),
                                            MakeSampleCardCommand(), MakeDrivesCommand(),
@@ -70,6 +72,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         std::cerr << "morvane-cli: " << e.what() << "\nRun 'morvane-cli --help' for usage.\n";

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "MorvaneVersion.h"
 #include "gui/DialogFont.h"
 #include "gui/Pictures.h"
 #include "gui/UiText.h"
@@ -15,7 +16,6 @@ namespace morvane {
 namespace {
 
 constexpr int kClientWidth = 298, kClientHeight = 228;
-const QString kVersionLine = QStringLiteral("Version 3.0");
 const QString kCopyrightLine = QStringLiteral("Copyright \u00A9 2026 Zendrix");
 
 QLabel* AddLabel(QWidget* parent, const char* name, int left, int top) {
@@ -88,7 +88,8 @@ void AboutBox::FormActivate() {
     const Language language = session_.language;
     setWindowTitle(UiText(text::kAboutCaptionPrefix, language) + ProgramName());
     SetAutoSizedText(productName_, ProgramCaption(text::kTitleSuffix, language));
-    SetAutoSizedText(version_, kVersionLine);
+    // The same in every language.
+    SetAutoSizedText(version_, QStringLiteral("Version ") + QLatin1String(kMorvaneVersion));
     SetAutoSizedText(copyright_, kCopyrightLine);
     comments_->setText(UiText(text::kAboutComment, language));
 }

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "MorvaneVersion.h"
 #include "support/RunCli.h"
 #include "support/TestImages.h"
 
@@ -45,6 +50,17 @@ TEST(MorvaneCli, FailuresExitWithOneAndUsageErrorsWithTwo) {
         EXPECT_EQ(bad.exitCode, 2) << usage;
         EXPECT_FALSE(bad.err.empty()) << usage;
     }
+}
+
+TEST(MorvaneCli, VersionIsTheProjectVersion) {
+    TempDir dir;
+    const CliResult version = RunCli("--version", dir.path());
+    EXPECT_EQ(version.exitCode, 0) << version.err;
+    EXPECT_EQ(version.out, std::string("morvane-cli ") + kMorvaneVersion + "\n");
+    EXPECT_EQ(version.err, "");
+    // The Debian package and the installers carry the same version: a digit-dot form.
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(kMorvaneVersion[0])));
+    EXPECT_NE(std::string_view(kMorvaneVersion).find('.'), std::string_view::npos);
 }
 
 TEST(MorvaneCli, CardRunOverAMountFolder) {

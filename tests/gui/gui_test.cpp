@@ -31,6 +31,7 @@
 #include <deque>
 #include <memory>
 
+#include "MorvaneVersion.h"
 #include "gui/AboutBox.h"
 #include "gui/DesktopTexts.h"
 #include "gui/DialogFont.h"
@@ -787,6 +788,7 @@ private slots:
         QCOMPARE(seenTitle, title);
         QCOMPARE(seenProduct, product);
         QCOMPARE(seenVersion, QStringLiteral("Version 3.0"));
+        QCOMPARE(seenVersion, QStringLiteral("Version ") + QLatin1String(kMorvaneVersion));  // the project's version
         QCOMPARE(seenComments, UiText(text::kAboutComment, static_cast<Language>(language)));
         QCOMPARE(program.about->size(), QSize(298, 228));
     }

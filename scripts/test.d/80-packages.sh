@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# The release packages, made from the builds of the earlier stages (build/,
+# build-windows/). The Debian package is installed with apt as a user would
+# install it, and what it installed is checked: the programs on the demo card,
+# the desktop entry, icons, AppStream data, man page and bash completion. The
+# Windows ZIP and installer are listed, and the installer is run and undone
+# under Wine. The package is removed again at the end.
+set -euo pipefail
+scripts/package.sh --from-test-builds
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
+deb=out/packages/morvane_${version}_$(dpkg --print-architecture).deb
+zip=out/packages/morvane-$version-win64.zip
+installer=out/packages/morvane-$version-win64.exe
+gui=no
+[ -x build/src/gui/morvane ] && gui=yes
+windows_gui=no
+[ -f build-windows/src/gui/morvane.exe ] && windows_gui=yes
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+work=$(mktemp -d /tmp/morvane-packages.XXXXXX)
+# The runs here keep their history in the work folder, never in the user's.
+export MORVANE_HISTORY_DIR=$work/history
+wine_prefix=""  # this stage's own; a WINEPREFIX from outside is never removed
+installed_before=no
+dpkg-query -W -f='${Status}' morvane 2>/dev/null | grep -q "ok installed" && installed_before=yes
+cleanup() {
+  if [ "$installed_before" = no ] && dpkg-query -W -f='${Status}' morvane 2>/dev/null | grep -q "ok installed"; then
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq morvane >/dev/null || true
+  fi
+  if [ -n "$wine_prefix" ]; then
+    WINEPREFIX=$wine_prefix wineserver -k >/dev/null 2>&1 || true
+    rm -rf "$wine_prefix"
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0 failed=0
+# check NAME COMMAND...: runs the command, counts it and goes on either way.
+check() {
+  local name=$1
+  shift
+  if "$@" >"$work/check.log" 2>&1; then
+    passed=$((passed + 1))
+    echo "ok: $name"
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name"
+    sed 's/^/    /' "$work/check.log" | head -40
+  fi
+}
+same() { [ "$1" = "$2" ] || { printf 'expected: %s\n     got: %s\n' "$2" "$1"; return 1; }; }
+
+# The committed PNG icons are the renderings of the SVGs (packaging/icons/render.sh).
+renders() {
+  local size source stale=""
+  for size in 16 32 48 64 128 256; do
+    source=packaging/icons/morvane.svg
+    [ "$size" -eq 16 ] && source=packaging/icons/morvane-16.svg
+    rsvg-convert -w "$size" -h "$size" "$source" -o "$work/icon.png"
+    cmp -s "$work/icon.png" "packaging/icons/hicolor/${size}x${size}/apps/com.zendrix.Morvane.png" || stale+=" $size"
+  done
+  [ -z "$stale" ] || { echo "run packaging/icons/render.sh: the PNG of size$stale differs from its SVG"; return 1; }
+}
+check "committed icon PNGs are the renderings of the SVGs" renders
+
+# --- The Debian package as a file
+depends=$(dpkg-deb -f "$deb" Depends)
+deb_fields() {
+  same "$(dpkg-deb -f "$deb" Package) $(dpkg-deb -f "$deb" Version)" "morvane $version" &&
+    grep -q "libc6" <<<"$depends" && grep -q "libstdc++6" <<<"$depends"
+}
+check "package name, version and libraries" deb_fields
+if [ "$gui" = yes ]; then
+  # Qt loads its X11 platform plugin at run time: the package that has it must be a dependency too.
+  qt_declared() {
+    local plugin owner
+    plugin=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qt6/plugins/platforms/libqxcb.so
+    owner=$(dpkg -S "$plugin" | cut -d: -f1)
+    grep -q "libqt6widgets6" <<<"$depends" && grep -qw "$owner" <<<"$depends" ||
+      { echo "Depends: $depends; the X11 platform plugin is in $owner"; return 1; }
+  }
+  check "desktop program's Qt libraries and X11 platform plugin declared" qt_declared
+fi
+
+# --- Installed with apt, as on a user's machine
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "./$deb" >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log"; echo "apt-get install ./$deb failed"; exit 1; }
+echo "installed $deb with apt"
+dpkg -L morvane >"$work/files"
+
+cli_version() { same "$(command -v morvane-cli)" /usr/bin/morvane-cli && same "$(morvane-cli --version)" "morvane-cli $version"; }
+check "morvane-cli on the PATH, with the package's version" cli_version
+
+# The demo card: one file is broken on purpose, so the card run ends with status 1.
+demo() {
+  local card=$work/card
+  /usr/bin/morvane-cli sample-card "$card" >"$work/sample.out"
+  [ "$(wc -l <"$work/sample.out")" -eq 6 ] || { cat "$work/sample.out"; return 1; }
+  local status=0
+  /usr/bin/morvane-cli card --lang en "$card" >"$work/card.out" || status=$?
+  [ "$status" -eq 1 ] || { echo "card run exited with $status, expected 1"; return 1; }
+  same "$(tail -n 6 "$work/card.out" | tr '\t\n' ' |')" \
+    "6 Total files|1 Backup file|5 Parameter sets|1 Files are latest version|4 Files converted|1 File could not be converted|"
+}
+check "installed morvane-cli converts the demo card (6 files, 4 converted, 1 failed; status 1)" demo
+
+if [ "$gui" = yes ]; then
+  desktop_program() {
+    mkdir -p "$work/home"
+    same "$(HOME=$work/home XDG_CONFIG_HOME=$work/home QT_QPA_PLATFORM=offscreen MORVANE_EXIT_AFTER_SHOW=1 \
+      timeout 30 /usr/bin/morvane 2>/dev/null)" "Morvane - Konvertierungstool"
+  }
+  check "installed desktop program starts and shows its main window" desktop_program
+
+  desktop=/usr/share/applications/com.zendrix.Morvane.desktop
+  metainfo=/usr/share/metainfo/com.zendrix.Morvane.metainfo.xml
+  desktop_entry() { desktop-file-validate "$desktop" && grep -qx "Exec=morvane" "$desktop" && grep -qx "Icon=com.zendrix.Morvane" "$desktop"; }
+  check "desktop entry valid, starts morvane with its icon" desktop_entry
+  icons() {
+    for size in 16 32 48 64 128 256; do
+      local png=/usr/share/icons/hicolor/${size}x${size}/apps/com.zendrix.Morvane.png
+      file "$png" | grep -q "PNG image data, $size x $size," || { file "$png"; return 1; }
+    done
+    grep -q '<svg' /usr/share/icons/hicolor/scalable/apps/com.zendrix.Morvane.svg
+  }
+  check "icon in the hicolor theme: PNG 16 to 256 of their size, and SVG" icons
+  appstream() {
+    appstreamcli validate --no-net "$metainfo" && grep -q "<release version=\"$version\"" "$metainfo" &&
+      grep -q '<launchable type="desktop-id">com.zendrix.Morvane.desktop</launchable>' "$metainfo"
+  }
+  check "AppStream metainfo valid, for this version" appstream
+  gui_manual() {
+    same "$(man -w morvane)" /usr/share/man/man1/morvane.1.gz &&
+      LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l /usr/share/man/man1/morvane.1.gz 2>&1 >/dev/null | { ! grep .; }
+  }
+  check "man page of the desktop program renders" gui_manual
+fi
+
+# The man page renders without warnings and names every command and option the program has.
+manual() {
+  local page
+  page=$(man -w morvane-cli)
+  same "$page" /usr/share/man/man1/morvane-cli.1.gz || return 1
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/man.txt" 2>"$work/man.err"
+  [ ! -s "$work/man.err" ] || { cat "$work/man.err"; return 1; }
+  grep -q '^EXIT STATUS' "$work/man.txt" || { echo "no EXIT STATUS section"; return 1; }
+  local commands command option missing=""
+  commands=$(morvane-cli --help | sed -n '/^Subcommands:/,$s/^  \([a-z-]*\) .*/\1/p')
+  for command in $commands; do
+    grep -qw -- "$command" "$work/man.txt" || missing+=" $command"
+    for option in $(morvane-cli "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+      grep -q -- "$option" "$work/man.txt" || missing+=" $command$option"
+    done
+  done
+  grep -q -- --version "$work/man.txt" || missing+=" --version"
+  [ -z "$missing" ] || { echo "the man page lacks:$missing"; return 1; }
+}
+check "man page renders (man -l) and documents every command and option" manual
+
+# Bash completion offers the commands, and each command's options.
+completion() {
+  bash -c '
+    source /usr/share/bash-completion/bash_completion
+    source /usr/share/bash-completion/completions/morvane-cli
+    complete_words() {
+      COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}; COMPREPLY=()
+      _morvane_cli morvane-cli "${COMP_WORDS[-1]}" "${COMP_WORDS[-2]}"
+      printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "
+    }
+    missing=""
+    commands=$(morvane-cli --help | sed -n "/^Subcommands:/,\$s/^  \([a-z-]*\) .*/\1/p")
+    offered=$(complete_words morvane-cli "")
+    for command in $commands; do
+      grep -qw -- "$command" <<<"$offered" || missing+=" $command"
+      offered_options=$(complete_words morvane-cli "$command" --)
+      for option in $(morvane-cli "$command" --help | grep -o -- "--[a-z][a-z-]*" | sort -u); do
+        grep -qw -- "$option" <<<"$offered_options" || missing+=" $command$option"
+      done
+    done
+    [ "$(complete_words morvane-cli convert --lang "")" = "de en fr " ] || missing+=" --lang-values"
+    [ -z "$missing" ] || { echo "not offered:$missing"; exit 1; }'
+}
+check "bash completion offers every command and option" completion
+
+# --- Windows: the ZIP and the installer
+unzip -l "$zip" >"$work/zip.txt"
+cat "$work/zip.txt"
+windows_files=(morvane-cli.exe README.txt)
+[ "$windows_gui" = yes ] && windows_files+=(morvane.exe)
+zip_contents() {
+  for file in "${windows_files[@]}"; do
+    grep -q " morvane-$version-win64/$file\$" "$work/zip.txt" || { echo "no $file"; return 1; }
+  done
+}
+check "ZIP holds ${windows_files[*]} in one folder" zip_contents
+7z l "$installer" >"$work/installer.txt"
+sed -n '/^   Date/,$p' "$work/installer.txt"
+installer_contents() {
+  for file in "${windows_files[@]}" Uninstall.exe; do grep -q " $file\$" "$work/installer.txt" || { echo "no $file"; return 1; }; done
+}
+check "installer holds ${windows_files[*]} and an uninstaller" installer_contents
+
+# The installer run silently under Wine, then the uninstaller.
+export WINEDEBUG=-all
+wine_prefix=$(mktemp -d /tmp/morvane-wine.XXXXXX)
+export WINEPREFIX=$wine_prefix
+wineboot -i >/dev/null 2>&1
+wineserver -w
+installed_to="$WINEPREFIX/drive_c/Program Files/Morvane"
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Morvane"
+install_windows() {
+  wine "$installer" /S
+  wineserver -w
+  for file in "${windows_files[@]}" Uninstall.exe; do [ -f "$installed_to/$file" ] || { echo "not installed: $file"; return 1; }; done
+  local links=("Morvane command line.lnk" Uninstall.lnk)
+  [ "$windows_gui" = yes ] && links+=(Morvane.lnk)
+  for link in "${links[@]}"; do [ -f "$menu/$link" ] || { echo "no Start-menu entry $link"; ls "$menu"; return 1; }; done
+  wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvane' /v DisplayVersion | tr -d '\r' |
+    grep -q "REG_SZ *$version\$" || { echo "no uninstall entry for $version"; return 1; }
+  same "$(wine "C:\\Program Files\\Morvane\\morvane-cli.exe" --version | tr -d '\r')" "morvane-cli $version"
+}
+check "installer puts the programs in Program Files, Start-menu entries and an uninstall entry" install_windows
+uninstall_windows() {
+  wine "C:\\Program Files\\Morvane\\Uninstall.exe" /S
+  wineserver -w
+  [ ! -e "$installed_to" ] || { echo "left behind:"; find "$installed_to"; return 1; }
+  [ ! -e "$menu" ] || { echo "Start-menu folder left behind"; return 1; }
+  ! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvane' >/dev/null 2>&1 ||
+    { echo "uninstall entry left behind"; return 1; }
+}
+check "uninstaller removes the programs, the Start-menu entries and the uninstall entry" uninstall_windows
+
+[ "$windows_gui" = yes ] || echo "note: build-windows has no morvane.exe; the Windows packages hold morvane-cli.exe only"
+echo "packages: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
