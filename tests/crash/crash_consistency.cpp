@@ -177,16 +177,21 @@ int CheckCopies(const Options& options, const std::vector<CardFile>& files, std:
     return faults;
 }
 
-// Undoes the newest run of the history when it is one not seen before (the
-// run just killed, when it had kept anything): each file it lists must be put
-// back as its original. Returns the faults.
-int UndoKilledRun(const std::vector<CardFile>& files, std::string& newest, std::size_t& restored) {
-    // Never the user's own history.
-    if (EnvironmentPath("MORVANE_HISTORY_DIR").empty()) return 0;
+// The id of the newest run in the history; empty when there is none, or when
+// the history is not one of the test's own (never the user's).
+std::string NewestRunId() {
+    if (EnvironmentPath("MORVANE_HISTORY_DIR").empty()) return {};
+    const auto runs = ListRuns(DefaultHistoryPlace());
+    return runs.empty() ? std::string() : runs.front().id;
+}
+
+// Undoes the newest run of the history when it is newer than `before` (the
+// run just killed, when it had kept anything): each file it lists must be
+// put back as its original. Returns the faults.
+int UndoKilledRun(const std::vector<CardFile>& files, const std::string& before, std::size_t& restored) {
+    const std::string newest = NewestRunId();
+    if (newest.empty() || newest == before) return 0;
     const HistoryPlace place = DefaultHistoryPlace();
-    const auto runs = ListRuns(place);
-    if (runs.empty() || runs.front().id == newest) return 0;
-    newest = runs.front().id;
     std::map<fs::path, const CardFile*> byPath;
     for (const auto& file : files) byPath[fs::weakly_canonical(file.path)] = &file;
     int faults = 0;
@@ -284,7 +289,6 @@ int main(int argc, char** argv) {
 
     const int devNull = open("/dev/null", O_WRONLY);
     int killedMidRun = 0, finishedFirst = 0, endedBeforeStart = 0;
-    std::string newestRun;
     std::size_t undone = 0;
     // Until that many kills met a run in progress (a run may finish first).
     for (int kill = 0; killedMidRun < options.kills && kill < 4 * options.kills; ++kill) {
@@ -293,6 +297,7 @@ int main(int argc, char** argv) {
         if (kill % 4 == 3 || killedMidRun + 1 == options.kills) WriteOriginals(files);
         // Within the first part of a run: later rounds find files current and go faster.
         const auto delay = std::chrono::microseconds(random() % (wholeRun.count() * 2 / 3 + 1));
+        const std::string newestRun = options.signal == SIGKILL ? NewestRunId() : std::string();
         const pid_t pid = StartRun(options, files, devNull);
         std::this_thread::sleep_for(delay);
         int status = 0;
