@@ -428,6 +428,18 @@ bool RunHistory::Keep(HeldFile& file, Original& original, fs::path& copy, FileEr
     return true;
 }
 
+void RunHistory::Forget(const KeptFile& file) noexcept {
+    std::lock_guard lock(mutex_);
+    // The last copy in the pack is written over by the next one; one that
+    // another copy follows already stays, unlisted.
+    if (packBroken_ || file.offset + file.size != packEnd_) return;
+    pack_.seekp(static_cast<std::streamoff>(file.offset));
+    if (pack_)
+        packEnd_ = file.offset;
+    else
+        packBroken_ = true;
+}
+
 void RunHistory::Record(const KeptFile& file) {
     std::lock_guard lock(mutex_);
     journal_ << (recorded_ == 0 ? "" : ",\n") << Dump(FileJson(file, record_.format));
@@ -445,6 +457,9 @@ std::string RunHistory::Finish() {
     journal_.close();
     pack_.close();
     std::error_code ec;
+    // Without the copy of a last file that was not written after all.
+    if (!packBroken_ && fs::file_size(folder_ / kPackFile, ec) > packEnd_ && !ec)
+        fs::resize_file(folder_ / kPackFile, packEnd_, ec);
     if (recorded_ == 0) {
         // Every file kept failed to be written: the run wrote nothing.
         fs::remove_all(folder_, ec);
@@ -469,8 +484,8 @@ RunHistory::Original& RunHistory::Original::operator=(Original&& other) noexcept
 RunHistory::Original::~Original() { Drop(); }
 
 void RunHistory::Original::Drop() noexcept {
-    // The copy stays in the pack, unlisted: a file not written is rare, and
-    // taking bytes out of the middle of the pack would cost every run.
+    if (!history_) return;
+    history_->Forget(file_);
     history_ = nullptr;
 }
 

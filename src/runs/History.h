@@ -111,6 +111,7 @@ public:
 private:
     bool MakeFolder(FileError& error);
     bool Append(std::span<const std::uint8_t> bytes, std::uintmax_t& offset, FileError& error);
+    void Forget(const KeptFile& file) noexcept;
     void Record(const KeptFile& file);
 
     HistoryPlace place_;

@@ -230,6 +230,41 @@ TEST(History, ARunThatWritesNothingLeavesNoFolder) {
     EXPECT_EQ(ReadBytes(card.Path("PARASET/4.SET")), card.before["PARASET/4.SET"]);
 }
 
+TEST(History, TheCopyOfAFileNotWrittenIsNotKept) {
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    std::map<std::string, Bytes> before;
+    // b and d fail at their replace: b's copy is written over by c's, d's is cut off at the end.
+    const auto fails = [](const char* name) { return name[0] == 'b' || name[0] == 'd'; };
+    for (const char* name : {"a.set", "b.set", "c.set", "d.set"}) {
+        before[name] = ImageBytes(MakeImage('5', name[0] == 'a' ? '1' : '2', kKindParameterSet));
+        if (name[0] == 'c') before[name].push_back(0x42);  // longer: its copy differs from b's
+        WriteBytes(dir / name, before[name]);
+    }
+    std::string id;
+    {
+        RunHistory history(place, RunKind::Batch, {}, {PathText(dir.path())});
+        for (const char* name : {"a.set", "b.set", "c.set", "d.set"}) {
+            FileOptions options;
+            options.history = &history;
+            if (fails(name)) options.saveFault = [](SaveStep step) { return step == SaveStep::Replace; };
+            Session session;
+            RunResult result;
+            DateiConvert(session, PathText(dir / name), options, result);
+        }
+        id = history.Finish();
+    }
+    EXPECT_EQ(ReadBytes(dir / "b.set"), before["b.set"]);
+    EXPECT_EQ(ReadBytes(dir / "d.set"), before["d.set"]);
+    const RunRecord run = ListRuns(place).front();
+    ASSERT_EQ(run.files.size(), 2u);
+    EXPECT_EQ(fs::file_size(place.root / id / "originals.pack"), 2 * kImageSize + 1);
+    for (const KeptFile& file : run.files) EXPECT_EQ(CopyOf(place, id, file), before[file.path.filename().string()]);
+    EXPECT_TRUE(UndoRun(place, id).Complete());
+    for (const auto& [name, bytes] : before) EXPECT_EQ(ReadBytes(dir / name), bytes) << name;
+}
+
 TEST(History, AnOriginalThatCannotBeKeptStopsThatFile) {
     TempDir dir;
     const auto file = dir / "one.set";
