@@ -105,8 +105,15 @@ public:
             std::cout << HistoryTexte(HistoryText::RunNotFound, language) << id << '\n';
             return kExitFailed;
         }
+        if (const std::string refusal = UndoRefusal(report, language); !refusal.empty()) {
+            std::cout << refusal << '\n';
+            return kExitFailed;
+        }
         std::cout << report.run.id << "  " << DescribeRun(report.run, language) << "\n\n";
-        for (const RestoredFile& file : report.files) std::cout << RestoreLine(file, language) << '\n';
+        for (const RestoredFile& file : report.files) {
+            std::cout << RestoreLine(file, language) << '\n';
+            if (const std::string reason = RestoreReason(file, language); !reason.empty()) std::cout << reason << '\n';
+        }
         if (report.recordFailed)
             std::cout << HistoryTexte(HistoryText::RecordFailed, language) << PathText(place.root / report.run.id)
                       << '\n';

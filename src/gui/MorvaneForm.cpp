@@ -478,8 +478,16 @@ void MorvaneForm::UndoLastRun() {
         WaitCursor wait;
         report = UndoRun(place, run->id);
     }
+    if (const std::string refusal = UndoRefusal(report, language); !refusal.empty()) {
+        UpdateUndoItem();
+        services_.tell(this, title, Qt8(refusal), false);
+        return;
+    }
     QStringList lines{Qt8(UndoSummary(report, language)), QString()};
-    for (const RestoredFile& file : report.files) lines << Qt8(RestoreLine(file, language));
+    for (const RestoredFile& file : report.files) {
+        lines << Qt8(RestoreLine(file, language));
+        if (const std::string reason = RestoreReason(file, language); !reason.empty()) lines << Qt8(reason);
+    }
     if (report.recordFailed)
         lines << Qt8(HistoryTexte(HistoryText::RecordFailed, language)) + Qt8(PathText(place.root / run->id));
     UpdateUndoItem();

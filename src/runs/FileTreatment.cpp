@@ -108,7 +108,8 @@ FileOutcome ConvertLoaded(Session& session, HeldFile& file, const FileOptions& o
         return O::BackupFailed;
     // The history's copy is dropped again unless the save succeeds.
     RunHistory::Original original;
-    if (options.history && !options.history->Keep(file, original, result.facts.historyCopy)) return O::HistoryFailed;
+    if (options.history && !options.history->Keep(file, original, result.facts.historyCopy, result.fileError))
+        return O::HistoryFailed;
     if (options.removeStaleTemporaries) RemoveStaleTemporaries(file.Path().parent_path(), file.Path());
     SaveImage(session, file, result.fileError, options.saveFault);
     if (session.status != status::kOk) return O::SaveFailed;
@@ -185,9 +186,10 @@ std::string OutcomeLineText(const FileResult& result, std::string_view shown, La
     return {};
 }
 
-std::string ReasonText(const FileResult& result, Language language) {
+std::string ReasonText(const FileResult& result, Language language) { return ReasonText(result.fileError, language); }
+
+std::string ReasonText(const FileError& error, Language language) {
     using K = FileError::Kind;
-    const FileError& error = result.fileError;
     switch (error.kind) {
         case K::None:
         case K::NotThere: return {};

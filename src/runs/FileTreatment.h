@@ -121,6 +121,7 @@ std::string OutcomeLineText(const FileResult& result, std::string_view shown, La
 
 // Why the file could not be opened, copied or saved, in words (empty when it could).
 std::string ReasonText(const FileResult& result, Language language);
+std::string ReasonText(const FileError& error, Language language);
 
 // The name of the file a folder that holds copies of originals has in its root.
 // A folder with it is never searched for files to convert.

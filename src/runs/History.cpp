@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
@@ -13,7 +15,9 @@
 #include "platform/Files.h"
 #include "platform/Hash.h"
 #include "platform/UserData.h"
+#include "runs/FileTreatment.h"
 #include "runs/Runs.h"
+#include "texts/BatchTexts.h"
 #include "texts/HistoryTexts.h"
 
 namespace morvane {
@@ -23,7 +27,14 @@ using json = nlohmann::ordered_json;
 namespace {
 
 constexpr const char* kRunFile = "run.json";
-constexpr int kFormat = 1;
+// Format 1 kept each original in a file of its own ("copy"); format 2 appends
+// them all to the run's pack ("offset"). Both are read, undone and rewritten.
+constexpr int kFormat = 2;
+constexpr int kOldestFormat = 1;
+// Not *.par or *.set: a search of folders never takes the pack for a data file.
+constexpr const char* kPackFile = "originals.pack";
+// Held by an undo of the run, so that two never work on it at once.
+constexpr const char* kLockFile = "undo.lock";
 // Runs started in the same second get a suffix; more than this in one second is refused.
 constexpr int kMaxSameSecond = 99;
 
@@ -76,13 +87,16 @@ std::time_t TimeOfIso(const std::string& text) {
     return system_clock::to_time_t(time_point_cast<system_clock::duration>(when));
 }
 
-json FileJson(const KeptFile& file) {
-    json entry = {{"path", PathText(file.path)},
-                  {"copy", file.copy},
-                  {"size", file.size},
-                  {"sha256Before", file.sha256Before},
-                  {"sizeWritten", file.sizeWritten},
-                  {"sha256Written", file.sha256Written}};
+json FileJson(const KeptFile& file, int format) {
+    json entry = {{"path", PathText(file.path)}};
+    if (format == 1)
+        entry["copy"] = file.copy;
+    else
+        entry["offset"] = file.offset;
+    entry["size"] = file.size;
+    entry["sha256Before"] = file.sha256Before;
+    entry["sizeWritten"] = file.sizeWritten;
+    entry["sha256Written"] = file.sha256Written;
     if (!file.restored.empty()) entry["restored"] = file.restored;
     return entry;
 }
@@ -94,7 +108,7 @@ std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::er
 // a line, then the end. A run cut short leaves the lines written so far,
 // which ReadRun still reads.
 std::string HeadText(const RunRecord& run) {
-    json head = {{"format", kFormat}, {"kind", RunKindName(run.kind)}, {"started", run.started}};
+    json head = {{"format", run.format}, {"kind", RunKindName(run.kind)}, {"started", run.started}};
     if (run.kind == RunKind::Card)
         head["drive"] = run.drive;
     else
@@ -111,16 +125,22 @@ std::string RunText(const RunRecord& run) {
     std::string text = HeadText(run);
     for (std::size_t i = 0; i < run.files.size(); ++i) {
         if (i > 0) text += ",\n";
-        text += Dump(FileJson(run.files[i]));
+        text += Dump(FileJson(run.files[i], run.format));
     }
     return text + kTail;
 }
 
-std::optional<KeptFile> FileOfJson(const json& entry) {
+std::optional<KeptFile> FileOfJson(const json& entry, int format) {
     if (!entry.is_object()) return std::nullopt;
     KeptFile file;
     file.path = PathFromText(entry.value("path", ""));
-    file.copy = entry.value("copy", "");
+    if (format == 1) {
+        file.copy = entry.value("copy", "");
+    } else {
+        if (!entry.contains("offset") || !entry["offset"].is_number_unsigned()) return std::nullopt;
+        file.copy = kPackFile;
+        file.offset = entry["offset"].get<std::uintmax_t>();
+    }
     file.size = entry.value("size", std::uintmax_t{0});
     file.sha256Before = entry.value("sha256Before", "");
     file.sizeWritten = entry.value("sizeWritten", std::uintmax_t{0});
@@ -134,7 +154,9 @@ std::optional<KeptFile> FileOfJson(const json& entry) {
 }
 
 bool ReadHead(const json& head, RunRecord& run) {
-    if (!head.is_object() || head.value("format", 0) != kFormat) return false;
+    if (!head.is_object()) return false;
+    run.format = head.value("format", 0);
+    if (run.format < kOldestFormat || run.format > kFormat) return false;
     const auto kind = KindOfName(head.value("kind", ""));
     if (!kind) return false;
     run.kind = *kind;
@@ -159,7 +181,7 @@ std::optional<RunRecord> ReadRun(const fs::path& folder) {
     if (!whole.is_discarded()) {
         if (!ReadHead(whole, run) || !whole.contains("files") || !whole["files"].is_array()) return std::nullopt;
         for (const auto& entry : whole["files"])
-            if (auto file = FileOfJson(entry)) run.files.push_back(std::move(*file));
+            if (auto file = FileOfJson(entry, run.format)) run.files.push_back(std::move(*file));
         return run;
     }
     // Cut short: the head line, then the files whose line is whole.
@@ -174,7 +196,7 @@ std::optional<RunRecord> ReadRun(const fs::path& folder) {
         if (!line.empty() && line.back() == ',') line.pop_back();
         const json entry = json::parse(line, nullptr, false);
         if (entry.is_discarded()) break;
-        if (auto file = FileOfJson(entry)) run.files.push_back(std::move(*file));
+        if (auto file = FileOfJson(entry, run.format)) run.files.push_back(std::move(*file));
     }
     return run;
 }
@@ -214,18 +236,29 @@ std::uintmax_t FolderBytes(const fs::path& folder) {
     return bytes;
 }
 
-// The whole file, or nullopt when it cannot be read.
-std::optional<std::vector<std::uint8_t>> ReadWhole(const fs::path& path) {
+// The copy of `file`'s original as its run folder holds it, or nullopt when
+// it is not there whole. Whether it is the original is for its SHA-256 to say.
+std::optional<std::vector<std::uint8_t>> ReadCopy(const fs::path& folder, const KeptFile& file) {
+    const fs::path path = folder / PathFromText(file.copy);
+    // A record spoilt into a huge size must not ask for that much memory.
+    std::error_code ec;
+    const std::uintmax_t length = fs::file_size(path, ec);
+    if (ec || file.offset > length || file.size > length - file.offset) return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
-    std::vector<std::uint8_t> bytes;
-    std::array<char, 1 << 16> buffer;
-    while (in) {
-        in.read(buffer.data(), buffer.size());
-        bytes.insert(bytes.end(), buffer.data(), buffer.data() + in.gcount());
-    }
-    if (in.bad()) return std::nullopt;
+    in.seekg(static_cast<std::streamoff>(file.offset));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in || in.gcount() != static_cast<std::streamsize>(bytes.size())) return std::nullopt;
     return bytes;
+}
+
+FileError SystemError(const std::string& what, int code) {
+    FileError error;
+    error.kind = FileError::Kind::System;
+    error.detail = what;
+    if (code != 0) error.detail += ": " + std::generic_category().message(code);
+    return error;
 }
 
 }  // namespace
@@ -252,6 +285,7 @@ RunHistory::RunHistory(HistoryPlace place, RunKind kind, std::string driveText, 
     : place_(std::move(place)) {
     const UtcTime now = UtcOf(std::chrono::system_clock::now());
     record_.id = IdText(now);
+    record_.format = kFormat;
     record_.started = IsoText(now);
     record_.kind = kind;
     record_.drive = std::move(driveText);
@@ -271,11 +305,20 @@ std::size_t RunHistory::FilesKept() const {
     return recorded_;
 }
 
-bool RunHistory::MakeFolder() {
+bool RunHistory::MakeFolder(FileError& error) {
     if (!folder_.empty()) return true;
-    if (failed_ || place_.root.empty()) return false;
+    if (failed_ || place_.root.empty()) {
+        error = folderError_;
+        return false;
+    }
     std::error_code ec;
     fs::create_directories(place_.root, ec);
+    if (ec) {
+        folderError_ = SystemError("cannot create the history folder", ec.value());
+        failed_ = true;
+        error = folderError_;
+        return false;
+    }
     // Taken exclusively: two runs started in the same second get folders of
     // their own, the later one after the earlier in name order, even when the
     // earlier has been pruned meanwhile.
@@ -292,73 +335,114 @@ bool RunHistory::MakeFolder() {
         }
         const fs::path folder = place_.root / id;
         if (fs::create_directory(folder, ec)) {
+            errno = 0;
             journal_.open(folder / kRunFile, std::ios::binary | std::ios::trunc);
             record_.id = id;
             journal_ << HeadText(record_);
             journal_.flush();
-            if (!journal_) {
+            // Unbuffered: each copy reaches the system with one write, before
+            // the file it is of is replaced, so that a run killed after the
+            // replace leaves the copy whole.
+            pack_.rdbuf()->pubsetbuf(nullptr, 0);
+            if (journal_) pack_.open(folder / kPackFile, std::ios::binary | std::ios::trunc);
+            if (!journal_ || !pack_) {
+                folderError_ = SystemError("cannot write in the history folder", errno);
                 journal_.close();
+                pack_.close();
                 fs::remove_all(folder, ec);
                 break;
             }
             folder_ = folder;
             return true;
         }
-        if (ec) break;  // not merely taken
+        if (ec) {  // not merely taken
+            folderError_ = SystemError("cannot create the run's folder", ec.value());
+            break;
+        }
     }
+    if (!folderError_) folderError_ = SystemError("too many runs in one second", 0);
     failed_ = true;
+    error = folderError_;
     return false;
 }
 
-bool RunHistory::Keep(HeldFile& file, Original& original, fs::path& copy) {
+bool RunHistory::Append(std::span<const std::uint8_t> bytes, std::uintmax_t& offset, FileError& error) {
+    std::lock_guard lock(mutex_);
+    if (packBroken_) {
+        error = SystemError("the history's copies could not be written", 0);
+        return false;
+    }
+    offset = packEnd_;
+    errno = 0;
+    pack_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (pack_) {
+        packEnd_ += bytes.size();
+        return true;
+    }
+    error = SystemError("cannot write the copy of the original", errno);
+    // Whatever part of it was written is written over by the next copy.
+    pack_.clear();
+    pack_.seekp(static_cast<std::streamoff>(packEnd_));
+    if (!pack_) packBroken_ = true;
+    return false;
+}
+
+bool RunHistory::Keep(HeldFile& file, Original& original, fs::path& copy, FileError& error) {
     original.Drop();
     const fs::path& path = file.Path();
-    std::string name;
     {
         std::lock_guard lock(mutex_);
-        if (!MakeFolder()) {
+        if (!MakeFolder(error)) {
             copy = place_.root;
             return false;
         }
-        char number[32];
-        std::snprintf(number, sizeof number, "%05zu-", ++copies_);
-        // Not *.par or *.set: a search of folders never takes a copy for a data file.
-        name = number + PathText(path.filename()) + ".orig";
-        copy = folder_ / PathFromText(name);
+        copy = folder_ / kPackFile;
     }
     // The whole file as it is held (no other program reaches it meanwhile);
-    // an image is 16,384 bytes, so the first read nearly always gets it all.
-    std::vector<std::uint8_t> bytes(std::size_t{1} << 16);
+    // an image is 16,384 bytes, so a buffer one byte longer nearly always
+    // gets it all with the first read.
+    std::size_t capacity = kImageSize + 1;
+    std::unique_ptr<std::uint8_t[]> buffer;
     ReadOutcome read;
     for (;;) {
-        read = file.Read(bytes);
-        if (read.readError) return false;
-        if (read.bytes < bytes.size()) break;
-        bytes.resize(bytes.size() * 4);
+        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+        read = file.Read(std::span(buffer.get(), capacity));
+        if (read.readError) {
+            error = SystemError("cannot read the original", 0);
+            return false;
+        }
+        if (read.bytes < capacity) break;
+        capacity *= 4;
     }
-    bytes.resize(read.bytes);
+    const std::span<const std::uint8_t> bytes(buffer.get(), read.bytes);
     // No flush of its own: until the replacement is flushed, the original is
     // whole where it was.
-    std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::error_code ec;
-        fs::remove(copy, ec);
-        return false;
-    }
+    std::uintmax_t offset = 0;
+    if (!Append(bytes, offset, error)) return false;
     original.history_ = this;
     original.file_.path = path;
-    original.file_.copy = std::move(name);
+    original.file_.copy = kPackFile;
+    original.file_.offset = offset;
     original.file_.size = bytes.size();
     original.file_.sha256Before = Sha256Hex(bytes);
     return true;
 }
 
+void RunHistory::Forget(const KeptFile& file) noexcept {
+    std::lock_guard lock(mutex_);
+    // The last copy in the pack is written over by the next one; one that
+    // another copy follows already stays, unlisted.
+    if (packBroken_ || file.offset + file.size != packEnd_) return;
+    pack_.seekp(static_cast<std::streamoff>(file.offset));
+    if (pack_)
+        packEnd_ = file.offset;
+    else
+        packBroken_ = true;
+}
+
 void RunHistory::Record(const KeptFile& file) {
     std::lock_guard lock(mutex_);
-    journal_ << (recorded_ == 0 ? "" : ",\n") << Dump(FileJson(file));
+    journal_ << (recorded_ == 0 ? "" : ",\n") << Dump(FileJson(file, record_.format));
     // Each line reaches the system at once, so that a run cut short still lists it.
     journal_.flush();
     ++recorded_;
@@ -371,7 +455,11 @@ std::string RunHistory::Finish() {
     if (folder_.empty()) return {};
     journal_ << kTail;
     journal_.close();
+    pack_.close();
     std::error_code ec;
+    // Without the copy of a last file that was not written after all.
+    if (!packBroken_ && fs::file_size(folder_ / kPackFile, ec) > packEnd_ && !ec)
+        fs::resize_file(folder_ / kPackFile, packEnd_, ec);
     if (recorded_ == 0) {
         // Every file kept failed to be written: the run wrote nothing.
         fs::remove_all(folder_, ec);
@@ -397,8 +485,7 @@ RunHistory::Original::~Original() { Drop(); }
 
 void RunHistory::Original::Drop() noexcept {
     if (!history_) return;
-    std::error_code ec;
-    fs::remove(history_->folder_ / PathFromText(file_.copy), ec);
+    history_->Forget(file_);
     history_ = nullptr;
 }
 
@@ -466,17 +553,19 @@ std::size_t UndoReport::RestoredNow() const {
 
 namespace {
 
-RestoreOutcome RestoreFile(const fs::path& folder, KeptFile& file) {
+RestoreOutcome RestoreFile(const fs::path& folder, KeptFile& file, FileError& error) {
     if (!file.restored.empty()) return RestoreOutcome::AlreadyRestored;
     // Held from the check to the replace, as a conversion holds it.
-    FileError error;
     HeldFile held = HeldFile::Open(file.path, error);
     if (!held.IsOpen())
         return error.kind == FileError::Kind::NotThere ? RestoreOutcome::Missing : RestoreOutcome::CannotOpen;
     // What the file holds now, one byte more than the run wrote to see a longer one.
     std::vector<std::uint8_t> now(static_cast<std::size_t>(std::max(file.sizeWritten, file.size)) + 1);
     const ReadOutcome read = held.Read(now);
-    if (read.readError) return RestoreOutcome::CannotOpen;
+    if (read.readError) {
+        error = SystemError("cannot read the file", 0);
+        return RestoreOutcome::CannotOpen;
+    }
     now.resize(read.bytes);
     const std::string sha = Sha256Hex(now);
     if (now.size() == file.size && sha == file.sha256Before) {
@@ -485,17 +574,27 @@ RestoreOutcome RestoreFile(const fs::path& folder, KeptFile& file) {
         return RestoreOutcome::AlreadyRestored;
     }
     if (now.size() != file.sizeWritten || sha != file.sha256Written) return RestoreOutcome::Changed;
-    const auto copy = ReadWhole(folder / PathFromText(file.copy));
-    if (!copy || copy->size() != file.size || Sha256Hex(*copy) != file.sha256Before)
-        return RestoreOutcome::CopyDoesNotVerify;
+    const auto copy = ReadCopy(folder, file);
+    if (!copy || Sha256Hex(*copy) != file.sha256Before) return RestoreOutcome::CopyDoesNotVerify;
     if (!held.Replace(*copy, error)) return RestoreOutcome::CannotWrite;
     file.restored = NowText();
     return RestoreOutcome::Restored;
 }
 
+// Holds the run's lock file, made on the first undo of the run and left
+// there: removing it could let a third undo lock a file no longer the lock.
+HeldFile LockRun(const fs::path& folder, std::chrono::milliseconds wait, FileError& error) {
+    const fs::path lock = folder / kLockFile;
+    HeldFile held = HeldFile::Open(lock, error, wait);
+    if (held.IsOpen() || error.kind != FileError::Kind::NotThere) return held;
+    // Made by whichever undo comes first; Exists is as good as Created.
+    if (CreateNewFile(lock, {}, &error) == NewFileResult::Failed) return held;
+    return HeldFile::Open(lock, error, wait);
+}
+
 }  // namespace
 
-UndoReport UndoRun(const HistoryPlace& place, const std::string& id) {
+UndoReport UndoRun(const HistoryPlace& place, const std::string& id, std::chrono::milliseconds wait) {
     UndoReport report;
     if (place.root.empty() || !LooksLikeRunId(id)) return report;
     const fs::path folder = place.root / PathFromText(id);
@@ -503,12 +602,28 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id) {
     if (!run) return report;
     report.found = true;
     report.run = std::move(*run);
+    const HeldFile lock = LockRun(folder, wait, report.lockError);
+    if (!lock.IsOpen()) {
+        if (!report.lockError) report.lockError.kind = FileError::Kind::System;
+        return report;
+    }
+    // Read again under the lock: an undo that held it before may have put files back.
+    run = ReadRun(folder);
+    if (!run) {
+        report.found = false;
+        return report;
+    }
+    report.run = std::move(*run);
     bool changed = false;
     for (auto it = report.run.files.rbegin(); it != report.run.files.rend(); ++it) {
         const bool wasRestored = !it->restored.empty();
-        const RestoreOutcome outcome = RestoreFile(folder, *it);
+        RestoredFile restored{it->path, RestoreOutcome::Missing, {}};
+        restored.outcome = RestoreFile(folder, *it, restored.error);
+        // Only what went wrong has a reason worth telling.
+        if (restored.outcome != RestoreOutcome::CannotOpen && restored.outcome != RestoreOutcome::CannotWrite)
+            restored.error = {};
         changed = changed || (!wasRestored && !it->restored.empty());
-        report.files.push_back({it->path, outcome});
+        report.files.push_back(std::move(restored));
     }
     std::reverse(report.files.begin(), report.files.end());
     if (!report.run.Undone() && report.run.RestoredCount() == report.run.files.size()) {
@@ -567,6 +682,22 @@ std::string DescribeRun(const RunRecord& run, Language language) {
 
 std::string RestoreLine(const RestoredFile& file, Language language) {
     return std::string(HistoryTexte(LineOf(file.outcome), language)) + ShownPath(file.path);
+}
+
+std::string RestoreReason(const RestoredFile& file, Language language) {
+    const std::string reason = ReasonText(file.error, language);
+    if (reason.empty()) return {};
+    return std::string(BatchTexte(BatchText::Reason, language)) + ShownText(reason);
+}
+
+std::string UndoRefusal(const UndoReport& report, Language language) {
+    if (!report.lockError) return {};
+    if (report.lockError.kind == FileError::Kind::Busy)
+        return Fill(HistoryTexte(HistoryText::RunBusy, language), {report.run.id});
+    std::string text = Fill(HistoryTexte(HistoryText::RunNotLocked, language), {report.run.id});
+    const std::string reason = ReasonText(report.lockError, language);
+    if (!reason.empty()) text += "\n" + std::string(BatchTexte(BatchText::Reason, language)) + ShownText(reason);
+    return text;
 }
 
 std::string UndoSummary(const UndoReport& report, Language language) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -11,11 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
 #include "texts/Texte.h"
 
 namespace morvane {
-
-class HeldFile;
 
 // The history of runs: before a run replaces a file, the original is copied
 // into a folder of its own per run, with a run.json that says what was
@@ -42,7 +42,8 @@ HistoryPlace DefaultHistoryPlace();
 // One file a run replaced.
 struct KeptFile {
     std::filesystem::path path;  // the full path of the file replaced
-    std::string copy;            // the name of the original's copy in the run folder
+    std::string copy;            // the file in the run folder that holds the original's copy
+    std::uintmax_t offset = 0;   // where in that file the copy starts
     std::uintmax_t size = 0;     // of the original
     std::string sha256Before;    // of the original
     std::uintmax_t sizeWritten = 0;
@@ -52,6 +53,7 @@ struct KeptFile {
 
 struct RunRecord {
     std::string id;  // the run folder's name: its start time (UTC), sortable
+    int format = 0;  // of its run.json; older formats are read and rewritten as they are
     RunKind kind = RunKind::SingleFile;
     std::string started;             // UTC, ISO 8601
     std::string drive;               // a card run's drive text
@@ -95,8 +97,9 @@ public:
 
     // Copies the whole file, as it is held, into the run folder. False when it
     // could not be kept (no history folder, disk full...): the file must then
-    // not be replaced. `copy` is where the original went, or was to go.
-    bool Keep(HeldFile& file, Original& original, std::filesystem::path& copy);
+    // not be replaced; `error` says why where the system did. `copy` is where
+    // the original went, or was to go.
+    bool Keep(HeldFile& file, Original& original, std::filesystem::path& copy, FileError& error);
 
     // Closes run.json and prunes older runs; a run that kept nothing leaves no
     // folder. Returns the run's id, or empty when nothing was kept. Called by
@@ -106,7 +109,9 @@ public:
     std::size_t FilesKept() const;
 
 private:
-    bool MakeFolder();
+    bool MakeFolder(FileError& error);
+    bool Append(std::span<const std::uint8_t> bytes, std::uintmax_t& offset, FileError& error);
+    void Forget(const KeptFile& file) noexcept;
     void Record(const KeptFile& file);
 
     HistoryPlace place_;
@@ -114,9 +119,14 @@ private:
     mutable std::mutex mutex_;
     std::filesystem::path folder_;
     std::ofstream journal_;
-    bool failed_ = false;  // the folder could not be made
+    // The originals, one after the other: one file per run costs far less
+    // than one per original when a batch converts thousands.
+    std::ofstream pack_;
+    std::uintmax_t packEnd_ = 0;  // where the next copy goes
+    bool packBroken_ = false;     // a failed write could not be undone: nothing more is appended
+    FileError folderError_;       // why the folder could not be made
+    bool failed_ = false;         // the folder could not be made
     bool finished_ = false;
-    std::size_t copies_ = 0;
     std::size_t recorded_ = 0;
 };
 
@@ -145,10 +155,14 @@ enum class RestoreOutcome {
 struct RestoredFile {
     std::filesystem::path path;
     RestoreOutcome outcome = RestoreOutcome::Missing;
+    FileError error;  // why it could not be opened or written, where the system said
 };
 
 struct UndoReport {
     bool found = false;  // the run exists
+    // Another undo of the same run was under way and did not end within the
+    // wait (Busy), or the run could not be locked at all: nothing was done.
+    FileError lockError;
     RunRecord run;       // as it stands after the undo
     std::vector<RestoredFile> files;
     bool recordFailed = false;  // run.json could not be updated
@@ -160,7 +174,9 @@ struct UndoReport {
 // Puts back the originals of run `id`, the last file replaced first. A file
 // is replaced (as safely as a conversion replaces it) only while it holds
 // exactly what the run wrote and only from a copy that matches its record.
-UndoReport UndoRun(const HistoryPlace& place, const std::string& id);
+// One undo of a run at a time: another one under way is waited for up to
+// `wait`, then this one does nothing (lockError).
+UndoReport UndoRun(const HistoryPlace& place, const std::string& id, std::chrono::milliseconds wait = kHoldWait);
 
 const char* RunKindName(RunKind kind);
 
@@ -169,6 +185,10 @@ const char* RunKindName(RunKind kind);
 std::string DescribeRun(const RunRecord& run, Language language);
 // what became of one file, naming it;
 std::string RestoreLine(const RestoredFile& file, Language language);
+// the system's reason that goes with it, as a line of its own; empty when none;
+std::string RestoreReason(const RestoredFile& file, Language language);
+// why an undo did nothing at all (the run being undone by another, say); empty when it ran.
+std::string UndoRefusal(const UndoReport& report, Language language);
 // how many of the run's files hold their originals now.
 std::string UndoSummary(const UndoReport& report, Language language);
 

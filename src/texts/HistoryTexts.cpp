@@ -47,8 +47,14 @@ constexpr Entry kTexts[] = {
     {"Keine Konvertierungen im Verlauf: ", "No conversions in the history: ", "Aucune conversion dans l'historique : "},
     {"Verlauf: ", "History: ", "Historique : "},
     {"Konvertierung rückgängig machen", "Undo conversion", "Annuler la conversion"},
+    {"Lauf %1 wird bereits rückgängig gemacht, nichts geändert; später erneut versuchen",
+     "Run %1 is being undone by another Morvane, nothing changed; try again later",
+     "L'exécution %1 est déjà en cours d'annulation, rien n'a été modifié ; réessayer plus tard"},
+    {"Lauf %1 konnte nicht für das Rückgängigmachen gesperrt werden, nichts geändert",
+     "Run %1 could not be locked for the undo, nothing changed",
+     "Impossible de verrouiller l'exécution %1 pour l'annulation, rien n'a été modifié"},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::UndoTitle) + 1,
+static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::RunNotLocked) + 1,
               "one entry per HistoryText");
 
 }  // namespace

@@ -37,6 +37,8 @@ enum class HistoryText {
     NoRuns,           // followed by the folder
     Folder,           // followed by the folder
     UndoTitle,        // the caption of the desktop's question and outcome
+    RunBusy,          // %1 the run's id: another undo of it is under way
+    RunNotLocked,     // %1 the run's id: it could not be locked for the undo
 };
 
 std::string_view HistoryTexte(HistoryText text, Language language);

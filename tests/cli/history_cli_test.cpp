@@ -100,8 +100,17 @@ TEST(HistoryCli, ListsRunsNewestFirstAndUndoesTheNewestNotYetUndone) {
     EXPECT_EQ(list.at("runs")[0].at("undone"), false);
     EXPECT_EQ(list.at("runs")[1].at("kind"), "single file");
 
-    // The older run by its id.
-    const CliResult older = RunCli("undo " + list.at("runs")[1].at("id").get<std::string>(), dir.path());
+    // The older run by its id; a file that cannot be written is named with the system's reason.
+    const std::string olderId = list.at("runs")[1].at("id").get<std::string>();
+    fs::permissions(dir / "a.set", fs::perms::owner_read);
+    const CliResult refused = RunCli("undo --lang en " + olderId, dir.path());
+    fs::permissions(dir / "a.set", fs::perms::owner_all);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.out.find("File cannot be written, not restored: " + (dir / "a.set").string() + "\nReason: "),
+              std::string::npos)
+        << refused.out;
+    EXPECT_NE(ReadBytes(dir / "a.set"), before.at("a.set"));
+    const CliResult older = RunCli("undo " + olderId, dir.path());
     EXPECT_EQ(older.exitCode, 0) << older.out;
     EXPECT_EQ(ReadBytes(dir / "a.set"), before.at("a.set"));
     EXPECT_EQ(RunCli("undo --lang en 20000101-000000", dir.path()).out,

@@ -13,6 +13,8 @@
 // must then end itself with 128 + the signal and leave no temporary file.
 // --backup-dir has the runs keep copies of the originals; each copy must be
 // an original byte for byte. After the last run no temporary file may stay.
+// With MORVANE_HISTORY_DIR set, the run a SIGKILL cut short is undone at
+// once: every file its history lists must come back as its original.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/UserData.h"
+#include "runs/History.h"
 #include "runs/Runs.h"
 #include "image/Crc16.h"
 #include "support/InMemoryRun.h"
@@ -173,6 +177,36 @@ int CheckCopies(const Options& options, const std::vector<CardFile>& files, std:
     return faults;
 }
 
+// The id of the newest run in the history; empty when there is none, or when
+// the history is not one of the test's own (never the user's).
+std::string NewestRunId() {
+    if (EnvironmentPath("MORVANE_HISTORY_DIR").empty()) return {};
+    const auto runs = ListRuns(DefaultHistoryPlace());
+    return runs.empty() ? std::string() : runs.front().id;
+}
+
+// Undoes the newest run of the history when it is newer than `before` (the
+// run just killed, when it had kept anything): each file it lists must be
+// put back as its original. Returns the faults.
+int UndoKilledRun(const std::vector<CardFile>& files, const std::string& before, std::size_t& restored) {
+    const std::string newest = NewestRunId();
+    if (newest.empty() || newest == before) return 0;
+    const HistoryPlace place = DefaultHistoryPlace();
+    std::map<fs::path, const CardFile*> byPath;
+    for (const auto& file : files) byPath[fs::weakly_canonical(file.path)] = &file;
+    int faults = 0;
+    const UndoReport undo = UndoRun(place, newest);
+    for (const RestoredFile& file : undo.files) {
+        const auto found = byPath.find(fs::weakly_canonical(file.path));
+        const bool back = file.outcome == RestoreOutcome::Restored && found != byPath.end() &&
+                          ReadBytes(file.path) == found->second->original;
+        if (!back && ++faults <= 5)
+            std::fprintf(stderr, "UNDO OF RUN %s: %s\n", newest.c_str(), RestoreLine(file, Language::English).c_str());
+    }
+    restored += undo.RestoredNow();
+    return faults;
+}
+
 // Sums the counters of every run in the output: each run ends with its six
 // counter lines, "N<tab>caption", and no other line starts with a number and a tab.
 RunCounters SumCounters(const std::string& output) {
@@ -255,6 +289,7 @@ int main(int argc, char** argv) {
 
     const int devNull = open("/dev/null", O_WRONLY);
     int killedMidRun = 0, finishedFirst = 0, endedBeforeStart = 0;
+    std::size_t undone = 0;
     // Until that many kills met a run in progress (a run may finish first).
     for (int kill = 0; killedMidRun < options.kills && kill < 4 * options.kills; ++kill) {
         // Now and then the files start over, so that most kills meet conversions;
@@ -262,6 +297,7 @@ int main(int argc, char** argv) {
         if (kill % 4 == 3 || killedMidRun + 1 == options.kills) WriteOriginals(files);
         // Within the first part of a run: later rounds find files current and go faster.
         const auto delay = std::chrono::microseconds(random() % (wholeRun.count() * 2 / 3 + 1));
+        const std::string newestRun = options.signal == SIGKILL ? NewestRunId() : std::string();
         const pid_t pid = StartRun(options, files, devNull);
         std::this_thread::sleep_for(delay);
         int status = 0;
@@ -272,6 +308,10 @@ int main(int argc, char** argv) {
             ::kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             ++killedMidRun;
+            if (UndoKilledRun(files, newestRun, undone) != 0) {
+                std::fprintf(stderr, "after kill %d\n", kill + 1);
+                return 1;
+            }
         } else {
             // Asked to end: the run finishes the file in hand, leaves nothing behind and says why it ended.
             ::kill(pid, options.signal);
@@ -345,6 +385,8 @@ int main(int argc, char** argv) {
     std::printf("signal %d%s: %ld file checks, %zu temporary files left by interrupted saves, %zu after the last run\n",
                 options.signal, options.backups ? ", with backup copies" : "", checked, leftovers, afterLastRun);
     if (options.backups) std::printf("%zu copies kept, each an original\n", copies);
+    if (options.signal == SIGKILL && !EnvironmentPath("MORVANE_HISTORY_DIR").empty())
+        std::printf("%zu files put back by undoing the runs killed\n", undone);
     std::printf("last run counted: %s\n", show(counted).c_str());
     if (!(counted == expected)) {
         std::fprintf(stderr, "expected:          %s\n", show(expected).c_str());

@@ -1,11 +1,17 @@
 // The history of runs: what each run kind keeps, undo, and pruning.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -57,6 +63,14 @@ struct Card {
 };
 
 HistoryPlace PlaceIn(const TempDir& dir, HistoryLimits limits = {}) { return {dir / "history", limits}; }
+
+// The copy of a file's original as its run folder holds it.
+Bytes CopyOf(const HistoryPlace& place, const std::string& id, const KeptFile& file) {
+    Bytes bytes = ReadBytes(place.root / id / file.copy);
+    if (file.offset + file.size > bytes.size()) return {};
+    return Bytes(bytes.begin() + static_cast<long>(file.offset),
+                 bytes.begin() + static_cast<long>(file.offset + file.size));
+}
 
 std::vector<std::string> FolderNames(const fs::path& folder) {
     std::vector<std::string> names;
@@ -143,7 +157,7 @@ TEST(History, EachRunKindKeepsTheOriginalsOfTheFilesItWrote) {
         } else {
             EXPECT_EQ(run.paths, std::vector<std::string>{PathText(card.dir.path())});
         }
-        std::set<std::string> seen;
+        std::set<std::uintmax_t> seen;
         for (const KeptFile& file : run.files) {
             const auto at = std::find_if(written.begin(), written.end(), [&](const std::string& entry) {
                 return fs::equivalent(card.Path(entry), file.path);
@@ -152,16 +166,20 @@ TEST(History, EachRunKindKeepsTheOriginalsOfTheFilesItWrote) {
             EXPECT_TRUE(file.path.is_absolute());
             const Bytes& original = card.before[*at];
             // The whole original, also past the image's 16,384 bytes.
-            EXPECT_EQ(ReadBytes(place.root / id / file.copy), original);
+            EXPECT_EQ(CopyOf(place, id, file), original);
             EXPECT_EQ(file.size, original.size());
             EXPECT_EQ(file.sha256Before, Sha256Hex(original));
             EXPECT_EQ(file.sha256Written, Sha256Hex(ReadBytes(file.path)));
             EXPECT_EQ(file.sizeWritten, kImageSize);
-            EXPECT_TRUE(seen.insert(file.copy).second);
-            // A copy is never taken for a data file by a later search.
-            EXPECT_EQ(fs::path(file.copy).extension(), ".orig");
+            EXPECT_TRUE(seen.insert(file.offset).second);
         }
         EXPECT_EQ(seen.size(), written.size());
+        // A copy is never taken for a data file by a later search.
+        for (const std::string& name : FolderNames(place.root / id)) {
+            std::string extension = fs::path(name).extension().string();
+            std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+            EXPECT_TRUE(extension != ".par" && extension != ".set") << name;
+        }
         // run.json is one JSON document.
         EXPECT_FALSE(nlohmann::json::parse(Text(place.root / id / "run.json"), nullptr, false).is_discarded());
     }
@@ -212,6 +230,41 @@ TEST(History, ARunThatWritesNothingLeavesNoFolder) {
     EXPECT_EQ(ReadBytes(card.Path("PARASET/4.SET")), card.before["PARASET/4.SET"]);
 }
 
+TEST(History, TheCopyOfAFileNotWrittenIsNotKept) {
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    std::map<std::string, Bytes> before;
+    // b and d fail at their replace: b's copy is written over by c's, d's is cut off at the end.
+    const auto fails = [](const char* name) { return name[0] == 'b' || name[0] == 'd'; };
+    for (const char* name : {"a.set", "b.set", "c.set", "d.set"}) {
+        before[name] = ImageBytes(MakeImage('5', name[0] == 'a' ? '1' : '2', kKindParameterSet));
+        if (name[0] == 'c') before[name].push_back(0x42);  // longer: its copy differs from b's
+        WriteBytes(dir / name, before[name]);
+    }
+    std::string id;
+    {
+        RunHistory history(place, RunKind::Batch, {}, {PathText(dir.path())});
+        for (const char* name : {"a.set", "b.set", "c.set", "d.set"}) {
+            FileOptions options;
+            options.history = &history;
+            if (fails(name)) options.saveFault = [](SaveStep step) { return step == SaveStep::Replace; };
+            Session session;
+            RunResult result;
+            DateiConvert(session, PathText(dir / name), options, result);
+        }
+        id = history.Finish();
+    }
+    EXPECT_EQ(ReadBytes(dir / "b.set"), before["b.set"]);
+    EXPECT_EQ(ReadBytes(dir / "d.set"), before["d.set"]);
+    const RunRecord run = ListRuns(place).front();
+    ASSERT_EQ(run.files.size(), 2u);
+    EXPECT_EQ(fs::file_size(place.root / id / "originals.pack"), 2 * kImageSize + 1);
+    for (const KeptFile& file : run.files) EXPECT_EQ(CopyOf(place, id, file), before[file.path.filename().string()]);
+    EXPECT_TRUE(UndoRun(place, id).Complete());
+    for (const auto& [name, bytes] : before) EXPECT_EQ(ReadBytes(dir / name), bytes) << name;
+}
+
 TEST(History, AnOriginalThatCannotBeKeptStopsThatFile) {
     TempDir dir;
     const auto file = dir / "one.set";
@@ -235,9 +288,67 @@ TEST(History, AnOriginalThatCannotBeKeptStopsThatFile) {
                                      (root.empty() ? PathText(file) : PathText(root));
         EXPECT_NE(std::find(result.details.Lines().begin(), result.details.Lines().end(), expected),
                   result.details.Lines().end());
+        // The system's reason, where it gave one.
+        if (!root.empty()) {
+            EXPECT_NE(outcome.fileError.detail.find("cannot create the history folder: "), std::string::npos)
+                << outcome.fileError.detail;
+        }
         EXPECT_EQ(history.Finish(), "");
     }
 }
+
+#ifndef _WIN32
+TEST(History, ACopyThatCannotBeWrittenWholeStopsThatFileAndSpoilsNoOther) {
+    // The pack may grow to a little more than one image: the second copy is
+    // written in part, then refused by the system.
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    std::vector<Bytes> before;
+    for (int i = 0; i < 3; ++i) {
+        before.push_back(ImageBytes(MakeImage('5', static_cast<char>('1' + i), kKindParameterSet)));
+        WriteBytes(dir / (std::to_string(i) + ".set"), before.back());
+    }
+    std::vector<FileReport> reports;
+    struct Keep : BatchSink {
+        std::vector<FileReport>& reports;
+        explicit Keep(std::vector<FileReport>& r) : reports(r) {}
+        void File(const FileReport& report) override { reports.push_back(report); }
+        void Problem(const PathReport&) override {}
+    } sink(reports);
+    std::string id;
+    {
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = kImageSize + 4000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        RunHistory history(place, RunKind::Batch, {}, {PathText(dir.path())});
+        BatchOptions batch;
+        batch.history = &history;
+        batch.workers = 1;
+        RunBatch({dir / "0.set", dir / "1.set", dir / "2.set"}, batch, sink);
+        id = history.Finish();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldHandler);
+    }
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].outcome, FileOutcome::Converted);
+    for (const std::size_t i : {std::size_t{1}, std::size_t{2}}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reports[i].outcome, FileOutcome::HistoryFailed);
+        EXPECT_NE(reports[i].reason.find("cannot write the copy of the original: "), std::string::npos)
+            << reports[i].reason;
+        EXPECT_EQ(ReadBytes(dir / (std::to_string(i) + ".set")), before[i]);
+    }
+    const auto runs = ListRuns(place);
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs.front().files.size(), 1u);
+    EXPECT_TRUE(UndoRun(place, id).Complete());
+    EXPECT_EQ(ReadBytes(dir / "0.set"), before[0]);
+}
+#endif
 
 TEST(History, UndoPutsEveryOriginalBackByteForByteOnce) {
     Card card;
@@ -280,22 +391,31 @@ TEST(History, UndoPutsEveryOriginalBackByteForByteOnce) {
 TEST(History, UndoLeavesAloneWhatItCannotPutBackSafely) {
     const struct {
         const char* name;
-        std::function<void(const fs::path& file, const fs::path& copy)> spoil;
+        // The file and the copy of its original, the last in the pack.
+        std::function<void(const fs::path& file, const fs::path& pack, std::uintmax_t at)> spoil;
         RestoreOutcome outcome;
-        bool fileRemains;  // the file as spoilt stays as it is
     } cases[] = {
-        {"changed since", [](const fs::path& file, const fs::path&) { WriteImage(file, MakeImage('6', '1', kKindParameterSet)); },
-         RestoreOutcome::Changed, true},
-        {"missing", [](const fs::path& file, const fs::path&) { fs::remove(file); }, RestoreOutcome::Missing, false},
-        {"copy corrupted",
-         [](const fs::path&, const fs::path& copy) {
-             Bytes bytes = ReadBytes(copy);
-             bytes[100] ^= 1;
-             WriteBytes(copy, bytes);
+        {"changed since",
+         [](const fs::path& file, const fs::path&, std::uintmax_t) {
+             WriteImage(file, MakeImage('6', '1', kKindParameterSet));
          },
-         RestoreOutcome::CopyDoesNotVerify, true},
-        {"copy gone", [](const fs::path&, const fs::path& copy) { fs::remove(copy); }, RestoreOutcome::CopyDoesNotVerify,
-         true},
+         RestoreOutcome::Changed},
+        {"missing", [](const fs::path& file, const fs::path&, std::uintmax_t) { fs::remove(file); },
+         RestoreOutcome::Missing},
+        {"copy corrupted",
+         [](const fs::path&, const fs::path& pack, std::uintmax_t at) {
+             Bytes bytes = ReadBytes(pack);
+             bytes[at + 100] ^= 1;
+             WriteBytes(pack, bytes);
+         },
+         RestoreOutcome::CopyDoesNotVerify},
+        {"copy cut short",
+         [](const fs::path&, const fs::path& pack, std::uintmax_t at) { fs::resize_file(pack, at + 100); },
+         RestoreOutcome::CopyDoesNotVerify},
+        // The reason is the system's, told with the line.
+        {"read-only",
+         [](const fs::path& file, const fs::path&, std::uintmax_t) { fs::permissions(file, fs::perms::owner_read); },
+         RestoreOutcome::CannotWrite},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,23 +431,34 @@ TEST(History, UndoLeavesAloneWhatItCannotPutBackSafely) {
             RunHistory history(place, RunKind::Batch, {}, {PathText(dir.path())});
             BatchOptions batch;
             batch.history = &history;
+            batch.workers = 1;  // a.set's copy last in the pack
             NullSink sink;
-            RunBatch({dir / "a.set", dir / "b.par"}, batch, sink);
+            RunBatch({dir / "b.par", dir / "a.set"}, batch, sink);
             id = history.Finish();
         }
         const RunRecord run = ListRuns(place).front();
         ASSERT_EQ(run.files.size(), 2u);
         const KeptFile& spoilt = fs::equivalent(run.files[0].path, dir / "a.set") ? run.files[0] : run.files[1];
-        c.spoil(dir / "a.set", place.root / id / spoilt.copy);
+        const KeptFile& other = &spoilt == &run.files[0] ? run.files[1] : run.files[0];
+        ASSERT_GT(spoilt.offset, other.offset);
+        c.spoil(dir / "a.set", place.root / id / spoilt.copy, spoilt.offset);
         const bool existed = fs::exists(dir / "a.set");
         const Bytes spoiltNow = existed ? ReadBytes(dir / "a.set") : Bytes{};
 
         const UndoReport undo = UndoRun(place, id);
         EXPECT_FALSE(undo.Complete());
-        std::map<std::string, RestoreOutcome> outcomes;
-        for (const RestoredFile& file : undo.files) outcomes[file.path.filename().string()] = file.outcome;
-        EXPECT_EQ(outcomes["a.set"], c.outcome);
-        EXPECT_EQ(outcomes["b.par"], RestoreOutcome::Restored);
+        std::map<std::string, RestoredFile> outcomes;
+        for (const RestoredFile& file : undo.files) outcomes[file.path.filename().string()] = file;
+        EXPECT_EQ(outcomes["a.set"].outcome, c.outcome);
+        if (c.outcome == RestoreOutcome::CannotWrite) {
+            EXPECT_EQ(outcomes["a.set"].error.kind, FileError::Kind::WriteProtected);
+            EXPECT_EQ(RestoreReason(outcomes["a.set"], Language::English).rfind("Reason: ", 0), 0u);
+            EXPECT_GT(RestoreReason(outcomes["a.set"], Language::English).size(), 10u);
+        } else {
+            EXPECT_EQ(RestoreReason(outcomes["a.set"], Language::English), "");
+        }
+        EXPECT_EQ(RestoreReason(outcomes["b.par"], Language::English), "");
+        EXPECT_EQ(outcomes["b.par"].outcome, RestoreOutcome::Restored);
         EXPECT_EQ(ReadBytes(dir / "b.par"), otherOriginal);
         EXPECT_EQ(fs::exists(dir / "a.set"), existed);
         if (existed) {
@@ -338,6 +469,7 @@ TEST(History, UndoLeavesAloneWhatItCannotPutBackSafely) {
         EXPECT_EQ(NewestUndoable(place)->RestoredCount(), 1u);
         EXPECT_EQ(UndoRun(place, id).files.size(), 2u);
         EXPECT_EQ(ReadBytes(dir / "b.par"), otherOriginal);
+        if (existed) fs::permissions(dir / "a.set", fs::perms::owner_all);
     }
 }
 
@@ -380,6 +512,100 @@ TEST(History, ARunCutShortIsReadAsFarAsItGoes) {
     EXPECT_EQ(UndoRun(place, id).RestoredNow(), 2u);
     // Rewritten whole by the undo.
     EXPECT_FALSE(nlohmann::json::parse(Text(record), nullptr, false).is_discarded());
+}
+
+TEST(History, ARunNotYetFinishedListsWhatItConvertedAndCanBeUndone) {
+    // What a run killed after its files leaves: run.json without its end and
+    // the pack as far as it was written; nothing the run would still write.
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    std::map<std::string, Bytes> before;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = std::to_string(i) + ".set";
+        before[name] = ImageBytes(MakeImage('5', static_cast<char>('1' + i), kKindParameterSet));
+        WriteBytes(dir / name, before[name]);
+    }
+    RunHistory history(place, RunKind::Batch, {}, {PathText(dir.path())});
+    BatchOptions batch;
+    batch.history = &history;
+    NullSink sink;
+    RunBatch({dir.path()}, batch, sink);
+    const auto runs = ListRuns(place);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs.front().files.size(), 3u);
+    const UndoReport undo = UndoRun(place, runs.front().id);
+    EXPECT_TRUE(undo.Complete());
+    for (const auto& [name, bytes] : before) EXPECT_EQ(ReadBytes(dir / name), bytes) << name;
+}
+
+TEST(History, OneUndoOfARunAtATime) {
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    const Bytes original = ImageBytes(MakeImage('5', '1', kKindParameterSet));
+    WriteBytes(dir / "a.set", original);
+    const std::string id = SingleFileRun(place, dir / "a.set");
+    const Bytes converted = ReadBytes(dir / "a.set");
+    const std::string record = Text(place.root / id / "run.json");
+
+    // Another undo of the run holds its lock.
+    const fs::path lock = place.root / id / "undo.lock";
+    WriteBytes(lock, {});
+    FileError error;
+    HeldFile other = HeldFile::Open(lock, error);
+    ASSERT_TRUE(other.IsOpen());
+    const UndoReport refused = UndoRun(place, id, std::chrono::milliseconds{50});
+    EXPECT_TRUE(refused.found);
+    EXPECT_EQ(refused.lockError.kind, FileError::Kind::Busy);
+    EXPECT_TRUE(refused.files.empty());
+    EXPECT_FALSE(refused.Complete());
+    EXPECT_EQ(UndoRefusal(refused, Language::English),
+              "Run " + id + " is being undone by another Morvane, nothing changed; try again later");
+    EXPECT_EQ(ReadBytes(dir / "a.set"), converted);
+    EXPECT_EQ(Text(place.root / id / "run.json"), record);
+
+    // One that waits long enough goes on when the other is done.
+    UndoReport waited;
+    std::thread later([&] { waited = UndoRun(place, id, std::chrono::seconds{20}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds{100});
+    EXPECT_EQ(ReadBytes(dir / "a.set"), converted);
+    other.Release();
+    later.join();
+    EXPECT_TRUE(waited.Complete());
+    EXPECT_EQ(UndoRefusal(waited, Language::English), "");
+    EXPECT_EQ(ReadBytes(dir / "a.set"), original);
+}
+
+TEST(History, RunsOfAnEarlierFormatAreUndoneInTheirFormat) {
+    // Each original in a file of its own, named in "copy".
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    const Bytes original = ImageBytes(MakeImage('5', '1', kKindParameterSet));
+    const Bytes written = ImageBytes(MakeImage('6', '0', kKindParameterSet));
+    WriteBytes(dir / "a.set", written);
+    const fs::path folder = place.root / "20260101-120000";
+    WriteBytes(folder / "00001-a.set.orig", original);
+    const nlohmann::json file = {{"path", PathText(dir / "a.set")}, {"copy", "00001-a.set.orig"},
+                                 {"size", original.size()},     {"sha256Before", Sha256Hex(original)},
+                                 {"sizeWritten", written.size()}, {"sha256Written", Sha256Hex(written)}};
+    const nlohmann::json run = {{"format", 1}, {"kind", "single file"}, {"started", "2026-01-01T12:00:00Z"},
+                                {"paths", {PathText(dir / "a.set")}}, {"files", {file}}};
+    std::ofstream(folder / "run.json", std::ios::binary) << run.dump();
+    // A run of a format this program does not know is passed over.
+    fs::create_directories(place.root / "20260102-120000");
+    std::ofstream(place.root / "20260102-120000" / "run.json", std::ios::binary)
+        << R"({"format":99,"kind":"card","started":"2026-01-02T12:00:00Z","drive":"E:","files":[]})";
+
+    ASSERT_EQ(ListRuns(place).size(), 1u);
+    EXPECT_EQ(NewestUndoable(place)->id, "20260101-120000");
+    EXPECT_TRUE(UndoRun(place, "20260101-120000").Complete());
+    EXPECT_EQ(ReadBytes(dir / "a.set"), original);
+    const auto again = nlohmann::json::parse(Text(folder / "run.json"));
+    EXPECT_EQ(again.at("format"), 1);
+    EXPECT_EQ(again.at("files")[0].at("copy"), "00001-a.set.orig");
+    EXPECT_TRUE(ListRuns(place).front().Undone());
 }
 
 TEST(History, RunsOfTheSameSecondGetFoldersOfTheirOwnInTheirOrder) {
