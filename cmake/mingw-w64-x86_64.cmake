@@ -16,5 +16,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# The 64-bit Windows stack is 16-byte aligned, and GCC cannot realign it for
+# 32- and 64-byte registers it spills (the checksum's wide folds): have the
+# assembler encode every aligned vector move as an unaligned one, which costs
+# nothing on aligned data. Debian's MinGW GCC already emits unaligned moves;
+# this keeps it so with a compiler that does not.
+set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
