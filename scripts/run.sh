@@ -4,10 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2
+cmake --preset default >/dev/null
+cmake --build --preset default
 if [ $# -gt 0 ]; then exec build/src/cli/morvane-cli "$@"; fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "run.sh: no display; start it on one (or under xvfb-run) to see the window" >&2
 fi
-exec build/src/app/morvane
+exec build/src/gui/morvane

@@ -2,7 +2,7 @@
 # Starts the desktop program on a real X server (Xvfb): its main window must
 # appear with its title, and a close must write the settings.
 set -euo pipefail
-program=build/src/app/morvane
+program=build/src/gui/morvane
 [ -x "$program" ] || { echo "missing $program: run the build stage first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,11 +4,8 @@
 set -euo pipefail
 build=build-fuzz
 seconds=${MORVANE_FUZZ_SECONDS:-60}
-sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-CXX=clang++ CC=clang cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMORVANE_BUILD_FUZZ=ON \
-  -DMORVANE_BUILD_TESTS=OFF -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_BENCH=OFF \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitize" -DCMAKE_EXE_LINKER_FLAGS="$sanitize"
-cmake --build "$build" -j2 --target image_path_fuzzer make_seeds morvane-cli
+cmake --preset fuzz
+cmake --build --preset fuzz --target image_path_fuzzer make_seeds morvane-cli
 
 work=$(mktemp -d /tmp/morvane-fuzz.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -4,8 +4,8 @@
 # or become its complete conversion, and a last run must finish the job.
 set -euo pipefail
 build=build
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target crash_consistency morvane-cli
+cmake --preset default >/dev/null
+cmake --build --preset default --target crash_consistency morvane-cli
 work=$(mktemp -d /tmp/morvane-crash.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cli="$build/src/cli/morvane-cli"

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "cli/Reports.h"
+#include "platform/Console.h"
 
 namespace morvane::cli {
 

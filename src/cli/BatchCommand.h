@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Batch.h"
+#include "runs/Batch.h"
 #include "cli/Command.h"
 
 namespace morvane::cli {

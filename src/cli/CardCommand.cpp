@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "app/Runs.h"
+#include "runs/Runs.h"
 #include "cli/Command.h"
 #include "cli/Reports.h"
 

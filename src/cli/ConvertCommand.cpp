@@ -34,7 +34,10 @@ private:
     int SingleFile(Treatment treatment) {
         Session session;
         session.language = TheLanguage();
-        const FileOptions options{treatment, Backup(), PathFromText(paths_.front()).filename()};
+        FileOptions options;
+        options.treatment = treatment;
+        options.backupDir = Backup();
+        options.backupName = PathFromText(paths_.front()).filename();
         const FileReport report = SingleFileReport(session, paths_.front(), options);
         if (json_) {
             JsonSink json(std::cout, session.language);

@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "app/RemovableDrives.h"
+#include "platform/Drives.h"
 #include "cli/Command.h"
 
 namespace morvane::cli {

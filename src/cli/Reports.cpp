@@ -6,11 +6,6 @@
 #include <iostream>
 #include <string>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace morvane::cli {
 
@@ -44,16 +39,6 @@ std::string Trimmed(std::string_view label) {
     return std::string(label);
 }
 
-const char* OutcomeName(RunStatus runStatus) {
-    switch (runStatus) {
-        case status::kUpToDate: return "up to date";
-        case status::kConverted: return "converted";
-        case status::kWouldConvert: return "would convert";
-        case status::kOk: return "needs conversion";
-        default: return "failed";
-    }
-}
-
 json FileJson(const FileReport& report, Language language) {
     json file;
     file["path"] = PathText(report.path);
@@ -84,7 +69,7 @@ json FileJson(const FileReport& report, Language language) {
         // A file too short or not readable: nothing of it is known.
         for (const char* key : {"kind", "version", "frontSerial", "modules", "calcs"}) file[key] = nullptr;
     }
-    file["outcome"] = OutcomeName(report.status);
+    file["outcome"] = RuleFor(report.outcome).name;
     file["status"] = report.status;
     file["message"] = report.message;
     if (!facts.backupCopy.empty()) file["backup"] = PathText(facts.backupCopy);
@@ -143,14 +128,6 @@ void ProgressSink::Step() {
     std::fprintf(stderr, "\r%zu/%zu files, %.0f files/s   ", done_, std::max(total_, done_), rate);
     std::fflush(stderr);
     visible_ = true;
-}
-
-bool StandardErrorIsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return ::isatty(STDERR_FILENO) != 0;
-#endif
 }
 
 }  // namespace morvane::cli

@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <vector>
 
-#include "app/Batch.h"
+#include "runs/Batch.h"
 
 namespace morvane::cli {
 
@@ -60,7 +60,5 @@ private:
     bool visible_ = false;
 };
 
-// True when standard error is a terminal, where a progress line makes sense.
-bool StandardErrorIsTerminal();
 
 }  // namespace morvane::cli

@@ -1,7 +1,7 @@
 #include <iostream>
 
-#include "app/Runs.h"
-#include "app/SampleCard.h"
+#include "runs/Runs.h"
+#include "runs/SampleCard.h"
 #include "cli/Command.h"
 
 namespace morvane::cli {

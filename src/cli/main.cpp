@@ -5,14 +5,8 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#endif
-
 #include "cli/Command.h"
+#include "platform/Console.h"
 
 namespace morvane::cli {
 
@@ -28,41 +22,11 @@ Language LanguageOfCode(const std::string& code) {
     return found == kLanguages.end() ? Language::German : found->second;
 }
 
-namespace {
-
-// The arguments as UTF-8, the encoding every path and text of the program is in.
-// Windows hands main() the ANSI code page, which cannot hold every file name,
-// so there they are taken from the wide command line.
-std::vector<std::string> Utf8Arguments(int argc, char** argv) {
-#ifdef _WIN32
-    (void)argc;
-    (void)argv;
-    std::vector<std::string> arguments;
-    int count = 0;
-    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 0; wide && i < count; ++i) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-        std::string argument(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), size, nullptr, nullptr);
-        arguments.push_back(std::move(argument));
-    }
-    LocalFree(wide);
-    return arguments;
-#else
-    return std::vector<std::string>(argv, argv + argc);
-#endif
-}
-
-}  // namespace
-
 }  // namespace morvane::cli
 
 int main(int argc, char** argv) {
     using namespace morvane::cli;
-#ifdef _WIN32
-    // The texts are UTF-8; a console in its OEM code page would garble the accents.
-    SetConsoleOutputCP(CP_UTF8);
-#endif
+    morvane::UseUtf8Console();
     std::ios::sync_with_stdio(false);
     CLI::App app{"Brings backups (*.par) and parameter sets (*.set) to data version 6.0, in place.", "morvane-cli"};
     app.require_subcommand(1);
@@ -76,7 +40,7 @@ int main(int argc, char** argv) {
         subcommands.emplace_back(sub, command.get());
     }
 
-    const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+    const std::vector<std::string> arguments = morvane::Utf8Arguments(argc, argv);
     std::vector<const char*> pointers;
     for (const auto& argument : arguments) pointers.push_back(argument.c_str());
     try {

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "image/Crc16.h"
-#include "image/FileAccess.h"
+#include "platform/Files.h"
 
 namespace morvane {
 
@@ -44,9 +44,9 @@ void StampCurrentVersion(DataImage& image) {
     StoreChecksum(image);
 }
 
-void SaveImage(Session& session, const std::filesystem::path& path) {
+void SaveImage(Session& session, const std::filesystem::path& path, const SaveFault& fault) {
     StampCurrentVersion(session.image);
-    if (!ReplaceExclusive(path, session.image.bytes(), session.saveFault)) session.status = status::kCannotSave;
+    if (!ReplaceExclusive(path, session.image.bytes(), fault)) session.status = status::kCannotSave;
 }
 
 bool PathExists(const std::filesystem::path& path) {

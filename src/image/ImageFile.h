@@ -5,17 +5,7 @@
 #include <span>
 
 #include "image/Session.h"
-
-#ifdef _WIN32
-// <windows.h> makes LoadImage a macro for its icon loader, which would rename
-// this function in every file that sees both. Taking it in first lets its
-// include guard keep the macro from coming back once it is dropped here.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-#undef LoadImage
-#endif
+#include "platform/Files.h"
 
 namespace morvane {
 
@@ -32,7 +22,7 @@ void LoadImageFromBytes(Session& session, std::span<const std::uint8_t> bytes, b
 // Stamps data version 6.0, stores the new checksum and replaces the file with
 // the 16,384 bytes of the image. Sets the status to 65536 on failure and leaves
 // it unchanged on success; the original file is intact after any failure.
-void SaveImage(Session& session, const std::filesystem::path& path);
+void SaveImage(Session& session, const std::filesystem::path& path, const SaveFault& fault = {});
 
 // The stamp and checksum that SaveImage applies, without writing.
 void StampCurrentVersion(DataImage& image);

@@ -25,7 +25,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/Runs.h"
+#include "runs/Runs.h"
 #include "image/Crc16.h"
 #include "support/InMemoryRun.h"
 #include "support/Leftovers.h"

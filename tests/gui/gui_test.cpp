@@ -21,11 +21,11 @@
 #include <deque>
 #include <memory>
 
-#include "app/AboutBox.h"
-#include "app/ErgebnisForm.h"
-#include "app/MorvaneForm.h"
-#include "app/Settings.h"
-#include "app/UiText.h"
+#include "gui/AboutBox.h"
+#include "gui/ErgebnisForm.h"
+#include "gui/MorvaneForm.h"
+#include "gui/Settings.h"
+#include "gui/UiText.h"
 #include "support/TestImages.h"
 
 using namespace morvane;

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "image/FileAccess.h"
+#include "platform/Files.h"
 
 namespace morvane::testing {
 

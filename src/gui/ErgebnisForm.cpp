@@ -1,0 +1,180 @@
+#include "gui/ErgebnisForm.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolTip>
+#include <algorithm>
+
+#include "gui/DialogFont.h"
+#include "gui/UiText.h"
+
+namespace morvane {
+namespace {
+
+constexpr int kDesignWidth = 237;
+// The designed window has a 237 x 347 client area in a 374-pixel outer frame.
+constexpr int kDesignFrameHeight = 374 - 347;
+constexpr int kCountRightEdge = 25;
+constexpr int kCaptionLeft = 36;
+constexpr int kFirstCountTop = 48, kCountStep = 16;
+constexpr int kCollapsedButtonTop = 158, kExpandedButtonTop = 312;
+constexpr int kMargin = 4;
+
+const QString kDetailsMore = QStringLiteral("  >>");
+const QString kDetailsLess = QStringLiteral("<<  ");
+
+QFrame* HorizontalLine(QWidget* parent, const char* name, int top) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QLatin1String(name));
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    line->setGeometry(kMargin, top, kDesignWidth - 2 * kMargin, 2);
+    return line;
+}
+
+}  // namespace
+
+ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWidget* parent)
+    : QDialog(parent), result_(result), session_(session) {
+    setObjectName(QStringLiteral("ErgebnisForm"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setFont(DialogFont());
+    setFixedSize(kDesignWidth, kExpandedHeight - kDesignFrameHeight);
+    move(682, 166);  // first showing at its designed place; afterwards where the user left it
+
+    heading_ = new QLabel(this);
+    heading_->setObjectName(QStringLiteral("Label1"));
+    heading_->setGeometry(20, 8, 209, 26);
+    heading_->setWordWrap(true);
+    heading_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    bevel1_ = HorizontalLine(this, "Bevel1", 40);
+
+    for (int row = 0; row < 6; ++row) {
+        const int top = kFirstCountTop + row * kCountStep;
+        counts_[row] = new QLabel(this);
+        counts_[row]->setObjectName(QStringLiteral("Label%1").arg(2 + 2 * row));
+        counts_[row]->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        counts_[row]->move(0, top);
+        captions_[row] = new QLabel(this);
+        captions_[row]->setObjectName(QStringLiteral("Label%1").arg(3 + 2 * row));
+        captions_[row]->move(kCaptionLeft, top);
+    }
+
+    bevel2_ = HorizontalLine(this, "Bevel2", 148);
+    memo_ = new QPlainTextEdit(this);
+    memo_->setObjectName(QStringLiteral("Memo1"));
+    memo_->setGeometry(kMargin, 148, kDesignWidth - 2 * kMargin, 157);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo_->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+    QPalette memoColours = memo_->palette();
+    memoColours.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
+    memoColours.setColor(QPalette::Text, QToolTip::palette().color(QPalette::ToolTipText));
+    memo_->setPalette(memoColours);
+
+    okButton_ = new QPushButton(this);
+    okButton_->setObjectName(QStringLiteral("OKErgebnis"));
+    okButton_->setDefault(true);
+    detailButton_ = new QPushButton(this);
+    detailButton_->setObjectName(QStringLiteral("DetailButton"));
+    detailButton_->setAutoDefault(false);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(detailButton_, &QPushButton::clicked, this, &ErgebnisForm::DetailButtonClick);
+    setTabOrder(okButton_, detailButton_);
+    setTabOrder(detailButton_, memo_);
+    PlaceButtons(kCollapsedButtonTop);
+}
+
+void ErgebnisForm::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+// Only the close button and the title bar's close box end the showing.
+void ErgebnisForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ErgebnisForm::FormShow() {
+    const Language language = session_.language;
+    setWindowTitle(ProgramCaption(text::kResultsCaptionSuffix, language));
+    heading_->setText(UiText(text::kResultsHeading, language));
+    const int captionEntries[6] = {text::kCountTotal,    text::kCountBackups,   text::kCountParameterSets,
+                                   text::kCountUpToDate, text::kCountConverted, text::kCountFailed};
+    for (int row = 0; row < 6; ++row) {
+        captions_[row]->setText(UiText(captionEntries[row], language));
+        captions_[row]->resize(captions_[row]->sizeHint());
+    }
+    okButton_->setText(UiText(text::kClose, language));
+
+    QStringList lines;
+    for (const std::string& line : result_.details.Lines()) lines << QString::fromStdString(line);
+    memo_->setPlainText(lines.join(u'\n'));
+
+    Collapse();
+
+    const RunCounters& c = result_.counters;
+    const std::int32_t values[6] = {c.total, c.backups, c.parameterSets, c.upToDate, c.converted, c.failed};
+    for (int row = 0; row < 6; ++row) {
+        QLabel* count = counts_[row];
+        count->setText(QString::number(values[row]));
+        const QSize size = count->sizeHint();
+        // Numbers grow to the left so that they stay aligned at their right edge.
+        count->setGeometry(kCountRightEdge - size.width(), count->y(), size.width(), size.height());
+    }
+    FitWidth();
+}
+
+void ErgebnisForm::DetailButtonClick() {
+    if (expanded_)
+        Collapse();
+    else
+        Expand();
+}
+
+void ErgebnisForm::Collapse() {
+    expanded_ = false;
+    memo_->hide();
+    bevel2_->show();
+    detailButton_->setText(UiText(text::kDetails, session_.language) + kDetailsMore);
+    PlaceButtons(kCollapsedButtonTop);
+    SetOuterHeight(kCollapsedHeight);
+}
+
+void ErgebnisForm::Expand() {
+    expanded_ = true;
+    SetOuterHeight(kExpandedHeight);
+    PlaceButtons(kExpandedButtonTop);
+    detailButton_->setText(kDetailsLess + UiText(text::kDetails, session_.language));
+    bevel2_->hide();
+    memo_->show();
+}
+
+// The frame is the platform's: the client area takes what the outer height leaves.
+void ErgebnisForm::SetOuterHeight(int height) {
+    const int frame = frameGeometry().height() - geometry().height();
+    setFixedHeight(height - frame);
+}
+
+void ErgebnisForm::PlaceButtons(int top) {
+    okButton_->setGeometry(39, top, 75, 25);
+    detailButton_->setGeometry(123, top, 75, 25);
+}
+
+// A caption longer than the designed window widens it rather than being cut.
+void ErgebnisForm::FitWidth() {
+    int needed = kDesignWidth;
+    for (const QLabel* caption : captions_) needed = std::max(needed, caption->x() + caption->width() + kMargin);
+    setFixedWidth(needed);
+    bevel1_->resize(needed - 2 * kMargin, 2);
+    bevel2_->resize(needed - 2 * kMargin, 2);
+    memo_->resize(needed - 2 * kMargin, memo_->height());
+}
+
+}  // namespace morvane

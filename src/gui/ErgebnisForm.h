@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "runs/Runs.h"
+#include "image/Session.h"
+
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace morvane {
+
+// The results window: the six counters of the run that has just ended and,
+// on demand, its detail lines. It only presents what the run left behind.
+class ErgebnisForm : public QDialog {
+    Q_OBJECT
+public:
+    // Outer heights of the two layouts.
+    static constexpr int kCollapsedHeight = 220;
+    static constexpr int kExpandedHeight = 374;
+
+    ErgebnisForm(const RunResult& result, const Session& session, QWidget* parent = nullptr);
+
+    bool IsExpanded() const { return expanded_; }
+    int OuterHeight() const { return frameGeometry().height(); }
+
+    void DetailButtonClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FormShow();
+    void Collapse();
+    void Expand();
+    void SetOuterHeight(int height);
+    void PlaceButtons(int top);
+    void FitWidth();
+
+    const RunResult& result_;
+    const Session& session_;
+    bool expanded_ = false;
+    QLabel* heading_;
+    std::array<QLabel*, 6> counts_{};
+    std::array<QLabel*, 6> captions_{};
+    QFrame* bevel1_;
+    QFrame* bevel2_;
+    QPlainTextEdit* memo_;
+    QPushButton* okButton_;
+    QPushButton* detailButton_;
+};
+
+}  // namespace morvane

@@ -1,0 +1,400 @@
+#include "gui/MorvaneForm.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <algorithm>
+#include <exception>
+
+#include "gui/AboutBox.h"
+#include "gui/DialogFont.h"
+#include "gui/ErgebnisForm.h"
+#include "gui/Pictures.h"
+#include "platform/Drives.h"
+#include "gui/UiText.h"
+
+namespace morvane {
+namespace {
+
+constexpr int kClientWidth = 442, kClientHeight = 228;
+constexpr int kStatusBarHeight = 19;
+constexpr int kDesignLeft = 349, kDesignTop = 120;
+constexpr int kPictureSize = 38;
+// Right-hand limit of the controls left of the start buttons' column.
+constexpr int kStartColumnLeft = 372;
+constexpr int kGap = 4;
+constexpr int kDriveListLeft = 204, kDriveListWidth = 49;
+
+// The whole hint is kept for whoever looks for it; the status bar gets the long part.
+template <typename Target>
+void SetHint(Target* target, const QString& hint) {
+    target->setProperty("hint", hint);
+    target->setStatusTip(LongHint(hint));
+}
+
+template <typename Target>
+void SetName(Target* target, const char* name) {
+    target->setObjectName(QLatin1String(name));
+}
+
+// Both groups use Arial for themselves and the controls inside them.
+QGroupBox* Group(QWidget* parent, const char* name, int top) {
+    auto* group = new QGroupBox(parent);
+    SetName(group, name);
+    group->setFont(GroupFont());
+    group->setGeometry(8, top, 425, 85);
+    return group;
+}
+
+QToolButton* PictureButton(QWidget* parent, const char* name, const QPixmap& picture, int left, int top) {
+    auto* button = new QToolButton(parent);
+    SetName(button, name);
+    button->setIcon(QIcon(picture));
+    button->setIconSize(QSize(kPictureSize, kPictureSize));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(left, top, kPictureSize, kPictureSize);
+    return button;
+}
+
+QLabel* StartLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    SetName(label, name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(kStartColumnLeft, 60, 46, 16);
+    return label;
+}
+
+// A control keeps its designed width unless its text needs more.
+void GrowToText(QWidget* control, int designWidth, int limit) {
+    const int width = std::max(designWidth, std::min(control->sizeHint().width(), limit));
+    control->resize(width, control->height());
+}
+
+// Keeps the wait cursor up while a run works; dropped before the results show.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { Release(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+    void Release() {
+        if (active_) QApplication::restoreOverrideCursor();
+        active_ = false;
+    }
+
+private:
+    bool active_ = true;
+};
+
+bool MayBeWrittenBack(const QString& path) {
+    const QFileInfo file(path);
+    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+}
+
+}  // namespace
+
+QString ChooseFileWithDialog(QWidget* parent, const QString& folder, const QString& filter) {
+    QString start = folder;
+    // A file that cannot be written back is refused and the dialog opens again,
+    // since converting it would fail after the user had chosen it.
+    for (;;) {
+        QFileDialog dialog(parent, QString(), start, filter);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setSizeGripEnabled(true);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+        const QString chosen = dialog.selectedFiles().constFirst();
+        if (MayBeWrittenBack(chosen)) return chosen;
+        QApplication::beep();
+        start = QFileInfo(chosen).absolutePath();
+    }
+}
+
+MorvaneForm::MorvaneForm(Session& session, MorvaneServices services, QWidget* parent)
+    : QMainWindow(parent), session_(session), services_(std::move(services)) {
+    SetName(this, "MorvaneForm");
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QFont windowFont = QApplication::font();
+    windowFont.setPixelSize(13);
+    setFont(windowFont);
+    BuildMenus();
+    BuildControls();
+    move(kDesignLeft, kDesignTop);
+    FormCreate();
+}
+
+MorvaneForm::~MorvaneForm() = default;
+
+void MorvaneForm::SetResultsWindow(ErgebnisForm* results) {
+    showResults_ = [results] { results->exec(); };
+}
+
+void MorvaneForm::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    file1_ = bar->addMenu(QString());
+    SetName(file1_, "File1");
+    SetName(file1_->menuAction(), "File1");
+    speicherkarte_ = file1_->addAction(IconOf(CardPicture), QString());
+    SetName(speicherkarte_, "Speicherkartekonvertieren1");
+    einzelneDatei_ = file1_->addAction(IconOf(FilePicture), QString());
+    SetName(einzelneDatei_, "EinzelneDateikonvertieren1");
+    SetName(file1_->addSeparator(), "N1");
+    fileExit_ = file1_->addAction(QString());
+    SetName(fileExit_, "FileExitItem");
+
+    einstellungen1_ = bar->addMenu(QString());
+    SetName(einstellungen1_, "Einstellungen1");
+    SetName(einstellungen1_->menuAction(), "Einstellungen1");
+    languages_ = new QActionGroup(this);
+    languages_->setExclusive(true);
+    const struct {
+        QAction** action;
+        const char* name;
+        Language language;
+    } items[] = {{&deutsch_, "Deutsch1", Language::German},
+                 {&englisch_, "Englisch1", Language::English},
+                 {&franzoesisch_, "Franzsisch1", Language::French}};
+    for (const auto& item : items) {
+        QAction* action = einstellungen1_->addAction(FlagIcon(item.language), QString());
+        SetName(action, item.name);
+        action->setCheckable(true);
+        action->setData(static_cast<int>(item.language));  // the item's tag
+        languages_->addAction(action);
+        connect(action, &QAction::triggered, this, [this, action] { Deutsch1Click(action); });
+        *item.action = action;
+    }
+    deutsch_->setChecked(true);
+
+    help1_ = bar->addMenu(QString());
+    SetName(help1_, "Help1");
+    SetName(help1_->menuAction(), "Help1");
+    helpAbout_ = help1_->addAction(QString());
+    SetName(helpAbout_, "HelpAboutItem");
+
+    // Users expect a menu item to do what it says: these start the runs, as the buttons do.
+    connect(speicherkarte_, &QAction::triggered, this, &MorvaneForm::CardConvert);
+    connect(einzelneDatei_, &QAction::triggered, this, &MorvaneForm::DateiConvert);
+    connect(fileExit_, &QAction::triggered, this, &MorvaneForm::FileExit1Execute);
+    connect(helpAbout_, &QAction::triggered, this, &MorvaneForm::HelpAbout1Execute);
+}
+
+void MorvaneForm::BuildControls() {
+    auto* panel = new QFrame(this);
+    SetName(panel, "Panel1");
+    panel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    panel->setFixedSize(kClientWidth, kClientHeight - kStatusBarHeight);
+    setCentralWidget(panel);
+
+    groupBox1_ = Group(panel, "GroupBox1", 12);
+    label1_ = new QLabel(groupBox1_);
+    SetName(label1_, "Label1");
+    label1_->setGeometry(12, 32, 142, 16);
+    driveComboBox_ = new QComboBox(groupBox1_);
+    SetName(driveComboBox_, "DriveComboBox");
+    driveComboBox_->setEditable(true);
+    driveComboBox_->setInsertPolicy(QComboBox::NoInsert);
+    driveComboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    driveComboBox_->setGeometry(kDriveListLeft, 28, kDriveListWidth, 24);
+    speedButton1_ = PictureButton(groupBox1_, "SpeedButton1", CardPicture(kPictureSize), 376, 20);
+    label3_ = StartLabel(groupBox1_, "Label3");
+
+    groupBox2_ = Group(panel, "GroupBox2", 108);
+    dateiNameEdit_ = new QLineEdit(groupBox2_);
+    SetName(dateiNameEdit_, "DateiNameEdit");
+    dateiNameEdit_->setGeometry(12, 28, 241, 24);
+    button1_ = new QPushButton(groupBox2_);
+    SetName(button1_, "Button1");
+    button1_->setGeometry(260, 28, 105, 25);
+    speedButton2_ = PictureButton(groupBox2_, "SpeedButton2", FilePicture(kPictureSize), 376, 20);
+    label2_ = StartLabel(groupBox2_, "Label2");
+
+    setTabOrder(driveComboBox_, dateiNameEdit_);
+    setTabOrder(dateiNameEdit_, button1_);
+
+    QStatusBar* status = statusBar();
+    SetName(status, "StatusBar");
+    status->setSizeGripEnabled(false);
+    status->setFixedHeight(kStatusBarHeight);
+
+    connect(speedButton1_, &QToolButton::clicked, this, &MorvaneForm::CardConvert);
+    connect(speedButton2_, &QToolButton::clicked, this, &MorvaneForm::DateiConvert);
+    connect(button1_, &QPushButton::clicked, this, &MorvaneForm::Durchsuchen);
+
+    setWindowIcon(ProgramIcon());
+}
+
+void MorvaneForm::FormCreate() {
+    session_.language = Language::German;
+    LoadSettings();
+    FillDriveList();
+    // The remembered index is applied once; one outside the list selects nothing.
+    if (rememberedDrive_ >= 0 && rememberedDrive_ < driveComboBox_->count()) {
+        driveComboBox_->setCurrentIndex(rememberedDrive_);
+    } else {
+        driveComboBox_->setCurrentIndex(-1);
+        driveComboBox_->clearEditText();
+    }
+    const std::int32_t stored = static_cast<std::int32_t>(session_.language);
+    Deutsch1Click(stored == 1 ? englisch_ : stored == 2 ? franzoesisch_ : deutsch_);
+    setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
+}
+
+void MorvaneForm::LoadSettings() {
+    const std::unique_ptr<QSettings> store = services_.openSettings();
+    if (!store) return;
+    const StoredSettings values = ReadSettings(*store);
+    if (values.posX) move(*values.posX, y());
+    if (values.posY) move(x(), *values.posY);
+    if (values.openDir) openDir_ = *values.openDir;
+    if (values.cardDrive) rememberedDrive_ = *values.cardDrive;
+    // Any value is taken here; applying the language turns an unknown one into German.
+    if (values.language) session_.language = static_cast<Language>(*values.language);
+}
+
+void MorvaneForm::SaveSettings() {
+    const std::unique_ptr<QSettings> store = services_.openSettings();
+    if (!store) return;
+    StoredSettings values;
+    values.posX = x();
+    values.posY = y();
+    values.openDir = FolderPart(chosenFile_);
+    values.cardDrive = SelectedDriveIndex();
+    values.language = static_cast<int>(session_.language);
+    WriteSettings(*store, values);
+}
+
+void MorvaneForm::FillDriveList() {
+    driveComboBox_->clear();
+    for (const std::string& drive : services_.listDrives()) driveComboBox_->addItem(QString::fromStdString(drive));
+    // Its drop-down shows every name in full, however narrow the list itself is.
+    QAbstractItemView* view = driveComboBox_->view();
+    view->setMinimumWidth(std::max(driveComboBox_->width(), view->sizeHintForColumn(0) + 2 * view->frameWidth() + 8));
+}
+
+// The selected item; a typed text that names no item selects nothing.
+int MorvaneForm::SelectedDriveIndex() const {
+    const int index = driveComboBox_->currentIndex();
+    const QString text = driveComboBox_->currentText();
+    if (index >= 0 && driveComboBox_->itemText(index) == text) return index;
+    return driveComboBox_->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void MorvaneForm::Deutsch1Click(QAction* item) {
+    item->setChecked(true);
+    const Language language = LanguageFromIndex(item->data().toInt());
+    session_.language = language;
+    const auto text = [language](int entry) { return UiText(entry, language); };
+
+    setWindowTitle(ProgramCaption(text::kTitleSuffix, language));
+
+    const struct {
+        QAction* action;
+        int caption;
+        int hint;
+    } menuTexts[] = {{file1_->menuAction(), text::kMenuFile, text::kMenuFileHint},
+                     {speicherkarte_, text::kMenuCard, text::kMenuCardHint},
+                     {einzelneDatei_, text::kMenuSingle, text::kMenuSingleHint},
+                     {fileExit_, text::kMenuExit, text::kMenuExitHint},
+                     {einstellungen1_->menuAction(), text::kMenuLanguage, text::kMenuLanguageHint},
+                     {deutsch_, text::kMenuGerman, text::kMenuGermanHint},
+                     {englisch_, text::kMenuEnglish, text::kMenuEnglishHint},
+                     {franzoesisch_, text::kMenuFrench, text::kMenuFrenchHint},
+                     {help1_->menuAction(), text::kMenuHelp, text::kMenuHelpHint},
+                     {helpAbout_, text::kMenuAbout, text::kMenuAboutHint}};
+    for (const auto& entry : menuTexts) {
+        entry.action->setText(text(entry.caption));
+        SetHint(entry.action, text(entry.hint));
+    }
+
+    groupBox1_->setTitle(text(text::kCardGroup));
+    label1_->setText(text(text::kCardDriveLabel));
+    SetHint(driveComboBox_, text(text::kCardDriveHint));
+    SetHint(speedButton1_, text(text::kCardStartHint));
+    label2_->setText(text(text::kFileStartLabel));
+    label3_->setText(text(text::kCardStartLabel));
+    groupBox2_->setTitle(text(text::kFileGroup));
+    SetHint(dateiNameEdit_, text(text::kFileEditHint));
+    button1_->setText(text(text::kBrowse));
+    SetHint(button1_, text(text::kBrowseHint));
+    SetHint(speedButton2_, text(text::kFileStartHint));
+    FitControls();
+}
+
+// Texts that need more room than designed widen their control, never into the next one.
+// A mount folder is longer than a drive letter: the drive list widens to the
+// right up to the start button, then to the left up to its label.
+void MorvaneForm::FitControls() {
+    GrowToText(label1_, 142, kDriveListLeft - kGap - label1_->x());
+    GrowToText(button1_, 105, kStartColumnLeft - kGap - button1_->x());
+    const int right = kStartColumnLeft - kGap;
+    const int leftmost = std::min(kDriveListLeft, label1_->x() + label1_->width() + 2 * kGap);
+    const int width = std::clamp(driveComboBox_->sizeHint().width(), kDriveListWidth, right - leftmost);
+    driveComboBox_->setGeometry(std::min(kDriveListLeft, right - width), driveComboBox_->y(), width,
+                                driveComboBox_->height());
+}
+
+void MorvaneForm::Run(const std::function<void(const std::function<void()>&)>& run) {
+    WaitCursor wait;
+    const std::function<void()> show = [this, &wait] {
+        wait.Release();
+        if (showResults_) showResults_();
+    };
+    try {
+        run(show);
+    } catch (const std::exception& error) {
+        // The run ends where the error arose; the user is told, the program goes on.
+        wait.Release();
+        QMessageBox::critical(this, ProgramName(), QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void MorvaneForm::CardConvert() {
+    const std::string drive = driveComboBox_->currentText().toStdString();
+    Run([&](const std::function<void()>& show) { morvane::CardConvert(session_, drive, result_, show); });
+}
+
+void MorvaneForm::DateiConvert() {
+    const std::string file = dateiNameEdit_->text().toStdString();
+    Run([&](const std::function<void()>& show) { morvane::DateiConvert(session_, file, result_, show); });
+}
+
+void MorvaneForm::Durchsuchen() {
+    const QString filter = QtFilter(UiText(text::kOpenFilter, session_.language));
+    const QString chosen = services_.chooseFile(this, openDir_, filter);
+    if (chosen.isEmpty()) return;
+    const QString path = QDir::toNativeSeparators(chosen);
+    dateiNameEdit_->setText(path);
+    chosenFile_ = path;
+    openDir_ = FolderPart(path);
+}
+
+void MorvaneForm::HelpAbout1Execute() {
+    if (aboutBox_) aboutBox_->exec();
+}
+
+void MorvaneForm::FileExit1Execute() { close(); }
+
+void MorvaneForm::closeEvent(QCloseEvent* event) {
+    SaveSettings();
+    event->accept();
+}
+
+}  // namespace morvane

@@ -1,0 +1,294 @@
+#include "runs/Batch.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "texts/BatchTexts.h"
+
+namespace morvane {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string PathMessage(BatchText text, const fs::path& path, Language language) {
+    return std::string(BatchTexte(text, language)) + PathText(path);
+}
+
+// A closing message as one line (the up-to-date message holds a line break).
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    std::replace(line.begin(), line.end(), '\r', ' ');
+    line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+    return line;
+}
+
+BatchText ProblemText(PathProblem problem) {
+    switch (problem) {
+        case PathProblem::NotFound: return BatchText::NotFound;
+        case PathProblem::NoDataFiles: return BatchText::NoDataFiles;
+        default: return BatchText::FolderUnreadable;
+    }
+}
+
+std::string FileMessage(const FileResult& file, RunStatus runStatus, std::string_view line, const fs::path& path,
+                        Language language, bool listed) {
+    switch (file.outcome) {
+        case FileOutcome::NotThere: return PathMessage(BatchText::NotFound, path, language);
+        case FileOutcome::NeedsConversion: return std::string(BatchTexte(BatchText::NeedsConversion, language));
+        case FileOutcome::CannotOpen:
+            if (listed) return std::string(BatchTexte(BatchText::CannotOpen, language));
+            break;
+        default: break;
+    }
+    const std::string_view message = FinalMessage(runStatus, language);
+    // A failure without a closing message has its own line.
+    return message.empty() ? std::string(line) : OneLine(message);
+}
+
+FileReport ReportOf(FileResult&& file, const fs::path& path) {
+    FileReport report;
+    report.path = path;
+    report.outcome = file.outcome;
+    report.status = StatusOf(file);
+    report.facts = std::move(file.facts);
+    report.error = std::move(file.error);
+    return report;
+}
+
+}  // namespace
+
+FileReport ReportListedFile(Session& session, const FoundFile& found, const BatchOptions& options) {
+    session.language = options.language;
+    const Language language = options.language;
+    const std::string shown = PathText(found.path);
+    FileOptions fileOptions;
+    fileOptions.treatment = options.treatment;
+    fileOptions.backupDir = options.backupDir;
+    fileOptions.backupName = found.relative;
+    FileResult file = TreatFile(session, found.path, shown, fileOptions);
+    RunResult result;
+    AddListedFile(file, shown, language, result);
+    const std::string message =
+        FileMessage(file, StatusOf(file), OutcomeLineText(file, shown, language), found.path, language, true);
+    // "Error in file" alone does not say what is wrong with it.
+    if (RuleFor(file.outcome).explainInList) result.details.Add(message);
+    FileReport report = ReportOf(std::move(file), found.path);
+    report.message = message;
+    report.result = std::move(result);
+    return report;
+}
+
+FileReport SingleFileReport(Session& session, std::string_view fileText, const FileOptions& options) {
+    RunResult result;
+    FileResult file = DateiConvert(session, fileText, options, result);
+    const fs::path path = PathFromText(fileText);
+    const std::string message = FileMessage(file, session.status, result.details.Lines().back(), path,
+                                            session.language, false);
+    FileReport report = ReportOf(std::move(file), path);
+    report.message = message;
+    report.result = std::move(result);
+    return report;
+}
+
+namespace {
+
+// Hands the files to the workers and the reports to the sink in list order.
+// A ring of slots, one per item in flight, keeps the order; the walk waits
+// while the ring is full.
+class OrderedBatch {
+public:
+    OrderedBatch(const BatchOptions& options, BatchSink& sink, BatchSummary& summary)
+        : options_(options), sink_(sink), summary_(summary), slots_(kSlotsPerWorker * std::max(1u, options.workers)) {
+        if (options_.workers > 1)
+            for (unsigned i = 0; i < options_.workers; ++i) workers_.emplace_back([this] { Work(); });
+    }
+    OrderedBatch(const OrderedBatch&) = delete;
+    OrderedBatch& operator=(const OrderedBatch&) = delete;
+    ~OrderedBatch() { Finish(); }
+
+    void AddFile(FoundFile&& file) {
+        if (workers_.empty()) {
+            Emit(ReportListedFile(session_, file, options_));
+            return;
+        }
+        // The same file twice in flight (a folder and a file in it both given)
+        // would be read twice before it is written: the second waits for the first.
+        std::string key = Identity(file.path);
+        {
+            std::unique_lock lock(mutex_);
+            slotDone_.wait(lock, [&] { return !InFlight(key); });
+        }
+        Slot& slot = TakeSlot();
+        slot.file = std::move(file);
+        slot.key = std::move(key);
+        slot.isFile = true;
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(next_++);
+        }
+        workReady_.notify_one();
+        EmitReady(false);
+    }
+
+    void AddProblem(PathProblem problem, const fs::path& path) {
+        PathReport report{path, problem, PathMessage(ProblemText(problem), path, options_.language)};
+        if (workers_.empty()) {
+            Emit(report);
+            return;
+        }
+        Slot& slot = TakeSlot();
+        slot.isFile = false;
+        slot.problem = std::move(report);
+        {
+            std::lock_guard lock(mutex_);
+            slot.done = true;
+            ++next_;
+        }
+        EmitReady(false);
+    }
+
+    void Finish() {
+        if (workers_.empty()) return;
+        EmitReady(true);
+        {
+            std::lock_guard lock(mutex_);
+            closing_ = true;
+        }
+        workReady_.notify_all();
+        for (auto& worker : workers_) worker.join();
+        workers_.clear();
+    }
+
+private:
+    static constexpr unsigned kSlotsPerWorker = 16;
+
+    struct Slot {
+        bool isFile = false;
+        bool done = false;
+        FoundFile file;
+        std::string key;  // the file's identity: its path with links resolved
+        PathReport problem;
+        FileReport report;
+    };
+
+    Slot& SlotOf(std::size_t seq) { return slots_[seq % slots_.size()]; }
+
+    static std::string Identity(const fs::path& path) {
+        std::error_code ec;
+        const fs::path resolved = fs::weakly_canonical(path, ec);
+        return PathText(ec ? path.lexically_normal() : resolved);
+    }
+
+    // With the lock held: whether a worker has the file in hand or still to do.
+    bool InFlight(const std::string& key) {
+        for (std::size_t seq = emitted_; seq < next_; ++seq) {
+            const Slot& slot = SlotOf(seq);
+            if (slot.isFile && !slot.done && slot.key == key) return true;
+        }
+        return false;
+    }
+
+    // The slot for the next item; waits for the oldest to be handed on when all are in use.
+    Slot& TakeSlot() {
+        if (next_ - emitted_ == slots_.size()) EmitOne(true);
+        return SlotOf(next_);
+    }
+
+    void Work() {
+        Session session;
+        for (;;) {
+            std::size_t seq;
+            {
+                std::unique_lock lock(mutex_);
+                workReady_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+                if (jobs_.empty()) return;
+                seq = jobs_.front();
+                jobs_.pop_front();
+            }
+            Slot& slot = SlotOf(seq);
+            FileReport report = ReportListedFile(session, slot.file, options_);
+            {
+                std::lock_guard lock(mutex_);
+                slot.report = std::move(report);
+                slot.done = true;
+            }
+            slotDone_.notify_all();
+        }
+    }
+
+    // Hands on the oldest item if it is done (or once it is, when `wait`); false when there was none.
+    bool EmitOne(bool wait) {
+        if (emitted_ == next_) return false;
+        Slot& slot = SlotOf(emitted_);
+        {
+            std::unique_lock lock(mutex_);
+            if (wait)
+                slotDone_.wait(lock, [&] { return slot.done; });
+            else if (!slot.done)
+                return false;
+        }
+        if (slot.isFile)
+            Emit(slot.report);
+        else
+            Emit(slot.problem);
+        slot = Slot{};
+        ++emitted_;
+        return true;
+    }
+
+    void EmitReady(bool wait) {
+        while (EmitOne(wait)) {
+        }
+    }
+
+    void Emit(const FileReport& report) {
+        if (report.outcome == FileOutcome::NotThere) {
+            // Gone between the search and its turn.
+            Emit(PathReport{report.path, PathProblem::NotFound, report.message});
+            return;
+        }
+        summary_.counters += report.result.counters;
+        sink_.File(report);
+    }
+
+    void Emit(const PathReport& report) {
+        ++summary_.problems;
+        sink_.Problem(report);
+    }
+
+    const BatchOptions& options_;
+    BatchSink& sink_;
+    BatchSummary& summary_;
+    Session session_;  // for the files treated without workers
+
+    std::vector<Slot> slots_;
+    std::size_t next_ = 0;     // sequence number of the next item added
+    std::size_t emitted_ = 0;  // items handed on so far; only the walking thread touches these two
+
+    std::mutex mutex_;
+    std::condition_variable workReady_;
+    std::condition_variable slotDone_;
+    std::deque<std::size_t> jobs_;
+    bool closing_ = false;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+BatchSummary RunBatch(const std::vector<fs::path>& paths, const BatchOptions& options, BatchSink& sink) {
+    BatchSummary summary;
+    OrderedBatch batch(options, sink, summary);
+    DataFileWalker(options.backupDir)
+        .Walk(
+            paths, [&](FoundFile&& file) { batch.AddFile(std::move(file)); },
+            [&](PathProblem problem, const fs::path& path) { batch.AddProblem(problem, path); });
+    batch.Finish();
+    return summary;
+}
+
+}  // namespace morvane

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "runs/DataFileWalker.h"
+#include "runs/Runs.h"
+
+namespace morvane {
+
+struct BatchOptions {
+    Treatment treatment = Treatment::Convert;
+    std::filesystem::path backupDir;
+    Language language = Language::German;
+    unsigned workers = 1;
+};
+
+// One file of a batch as it is handed on.
+struct FileReport {
+    std::filesystem::path path;
+    FileOutcome outcome = FileOutcome::NotThere;
+    // As a single-file run would end: 1 up to date, 2 converted, 3 would be
+    // converted, 0 needs conversion (report only), otherwise the failure.
+    RunStatus status = status::kOk;
+    std::string message;  // what happened, in one line
+    FileFacts facts;
+    std::string error;  // what went wrong inside the program, for an internal error
+    RunResult result;   // the file's detail lines and its share of the counters
+};
+
+struct PathReport {
+    std::filesystem::path path;
+    PathProblem problem = PathProblem::NotFound;
+    std::string message;  // names the path
+};
+
+// Receives a batch's reports in list order, on the thread that runs the batch.
+class BatchSink {
+public:
+    virtual ~BatchSink() = default;
+    virtual void File(const FileReport& report) = 0;
+    virtual void Problem(const PathReport& report) = 0;
+};
+
+struct BatchSummary {
+    RunCounters counters;
+    std::size_t problems = 0;  // paths not found, folders without data files or unreadable
+    bool Failed() const { return counters.failed != 0 || problems != 0; }
+};
+
+// One file treated as a batch treats it, with its own detail lines.
+FileReport ReportListedFile(Session& session, const FoundFile& file, const BatchOptions& options);
+
+// The single-file run of `fileText` with the options, told as a batch tells a file.
+FileReport SingleFileReport(Session& session, std::string_view fileText, const FileOptions& options);
+
+// Treats every data file of the paths, one after the other as the card run
+// does, each file on its own: with several workers, each has its own session,
+// and the reports are handed on in list order. Only a few reports are held at
+// a time, so memory does not grow with the number of files.
+BatchSummary RunBatch(const std::vector<std::filesystem::path>& paths, const BatchOptions& options, BatchSink& sink);
+
+}  // namespace morvane

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "image/DetailList.h"
+#include "image/HeaderReport.h"
+#include "image/Session.h"
+#include "platform/Files.h"
+
+namespace morvane {
+
+// What happened to one file.
+enum class FileOutcome {
+    NotThere,          // nothing at the path
+    CannotOpen,        // there, but not readable (no access, held by another program)
+    Defective,         // read, but too short, a bad checksum or an unknown kind
+    UpToDate,          // data version 6.0 or later
+    NeedsConversion,   // older, reported only
+    WouldConvert,      // older, converted in memory only
+    Converted,         // converted and written back
+    ConversionFailed,  // the migration met a value it cannot carry over
+    BackupFailed,      // the copy of the original could not be kept; not converted
+    SaveFailed,        // converted, but could not be written back
+    InternalError,     // the program failed; the file was not written
+};
+
+enum class Treatment {
+    Convert,  // convert and write back
+    Check,    // convert in memory only, write nothing: says what a conversion would do
+    Inspect,  // report only, convert nothing
+};
+
+// How a file is treated. The defaults are the desktop runs'.
+struct FileOptions {
+    Treatment treatment = Treatment::Convert;
+    // When backupDir is not empty, the original file is copied byte for byte
+    // to backupDir / backupName before it is replaced. An existing copy is
+    // never overwritten: the next free name NAME.1.EXT, NAME.2.EXT... is taken.
+    // A copy that fails leaves the file unconverted.
+    std::filesystem::path backupDir;
+    std::filesystem::path backupName;
+    // Tests make the save fail on purpose with it.
+    SaveFault saveFault;
+};
+
+// What a run learnt of one file besides its outcome.
+struct FileFacts {
+    bool reported = false;  // the values below were read from this file
+    std::uint8_t kind = 0;
+    std::uint8_t majorDigit = 0;
+    std::uint8_t minorDigit = 0;
+    std::int32_t frontSerial = 0;
+    HeaderSummary header;
+    std::filesystem::path backupCopy;  // where the original was kept, or the copy that failed
+};
+
+struct FileResult {
+    FileOutcome outcome = FileOutcome::NotThere;
+    RunStatus loadStatus = status::kOk;  // what the load found; says what is wrong with a defective file
+    FileFacts facts;
+    DetailList report;  // the header report; empty when the file could not be read whole
+    std::string error;  // what went wrong inside the program, for an internal error
+};
+
+// The one way a file goes, whatever the run: load, report, decide, convert,
+// keep a copy of the original, save. `shown` is the path as the report names it.
+// Counting and the lines around the report are the run's, by the outcome table.
+FileResult TreatFile(Session& session, const std::filesystem::path& path, std::string_view shown,
+                     const FileOptions& options);
+
+// What each outcome means for the counters and the lines of a run.
+enum class Tally { None, UpToDate, Converted, Failed };
+enum class OutcomeLine {
+    None,
+    ErrorInFile,
+    ConversionOk,
+    WouldConvert,
+    ErrorConverting,
+    BackupFailed,
+    ErrorSaving,
+    InternalError
+};
+
+struct OutcomeRule {
+    FileOutcome outcome;
+    RunStatus status;  // as a single-file run ends; kFromLoad: the status the load found
+    Tally tally;
+    OutcomeLine line;      // the line after the report when a run lists several files
+    bool lineInSingleRun;  // the single-file run has no closing message for it and takes the line instead
+    bool explainInList;    // the line names the file, not what is wrong with it: a message line follows
+    const char* name;      // the outcome as the JSON report names it
+};
+inline constexpr RunStatus kFromLoad = -1;
+
+const OutcomeRule& RuleFor(FileOutcome outcome);
+
+// The status a single-file run ends with for this file.
+RunStatus StatusOf(const FileResult& result);
+
+// The line the rule adds for this file (empty for none), naming `shown` where the line takes a path.
+std::string OutcomeLineText(const FileResult& result, std::string_view shown, Language language);
+
+}  // namespace morvane

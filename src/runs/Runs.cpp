@@ -1,0 +1,112 @@
+#include "runs/Runs.h"
+
+#include "platform/Drives.h"
+#include "texts/BatchTexts.h"
+
+namespace morvane {
+namespace fs = std::filesystem;
+
+RunCounters& RunCounters::operator+=(const RunCounters& other) {
+    total += other.total;
+    backups += other.backups;
+    parameterSets += other.parameterSets;
+    upToDate += other.upToDate;
+    converted += other.converted;
+    failed += other.failed;
+    return *this;
+}
+
+std::string PathText(const fs::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+fs::path PathFromText(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+fs::path CardPath(std::string_view driveText, std::size_t index) {
+    return CardEntryPath(driveText, CardFiles.at(index));
+}
+
+void CountFile(const FileResult& file, RunCounters& counters) {
+    ++counters.total;
+    if (file.facts.reported) {
+        if (file.facts.kind == kKindBackup) ++counters.backups;
+        if (file.facts.kind == kKindParameterSet) ++counters.parameterSets;
+    }
+    switch (RuleFor(file.outcome).tally) {
+        case Tally::None: break;
+        case Tally::UpToDate: ++counters.upToDate; break;
+        case Tally::Converted: ++counters.converted; break;
+        case Tally::Failed: ++counters.failed; break;
+    }
+}
+
+void AddListedFile(const FileResult& file, std::string_view shown, Language language, RunResult& result) {
+    if (file.outcome == FileOutcome::NotThere) return;
+    CountFile(file, result.counters);
+    result.details.Add("");
+    for (const std::string& line : file.report.Lines()) result.details.Add(line);
+    const std::string line = OutcomeLineText(file, shown, language);
+    if (!line.empty()) result.details.Add(line);
+}
+
+void CardConvert(Session& session, std::string_view driveText, RunResult& result,
+                 const std::function<void()>& showResults) {
+    result.details.Clear();
+    result.counters = {};
+    session.status = status::kOk;
+    for (std::size_t i = 0; i < CardFiles.size(); ++i) {
+        const fs::path path = CardPath(driveText, i);
+        const std::string shown = PathText(path);
+        AddListedFile(TreatFile(session, path, shown, FileOptions{}), shown, session.language, result);
+    }
+    // The per-file lines say what happened; a card run has no final message.
+    session.status = status::kOk;
+    FinishRun(session, result, showResults);
+}
+
+FileResult DateiConvert(Session& session, std::string_view fileText, const FileOptions& options, RunResult& result,
+                        const std::function<void()>& showResults) {
+    result.details.Clear();
+    result.details.Add("");
+    result.counters = {};
+    FileResult file = TreatFile(session, PathFromText(fileText), fileText, options);
+    // Here a file that is not there ends as one that cannot be opened: "file not found".
+    if (file.outcome == FileOutcome::NotThere) file.outcome = FileOutcome::CannotOpen;
+    CountFile(file, result.counters);
+    for (const std::string& line : file.report.Lines()) result.details.Add(line);
+    if (RuleFor(file.outcome).lineInSingleRun) result.details.Add(OutcomeLineText(file, fileText, session.language));
+    session.status = StatusOf(file);
+    FinishRun(session, result, showResults);
+    return file;
+}
+
+void DateiConvert(Session& session, std::string_view fileText, RunResult& result,
+                  const std::function<void()>& showResults) {
+    DateiConvert(session, fileText, FileOptions{}, result, showResults);
+}
+
+std::string_view FinalMessage(RunStatus runStatus, Language language) {
+    int entry = -1;
+    switch (runStatus) {
+        case status::kUpToDate: entry = text::kAlreadyCurrent; break;
+        case status::kConverted: entry = text::kConversionSuccessful; break;
+        case status::kShortFile: entry = text::kWrongLength; break;
+        case status::kChecksumError: entry = text::kChecksumError; break;
+        case status::kUnknownKind: entry = text::kFormatError; break;
+        case status::kCannotOpen: entry = text::kFileNotFound; break;
+        case status::kCannotSave: entry = text::kWriteError; break;
+        case status::kWouldConvert: return BatchTexte(BatchText::WouldConvert, language);
+        default: return {};  // a conversion, backup or internal error has its line already
+    }
+    return Texte(entry, language);
+}
+
+void FinishRun(Session& session, RunResult& result, const std::function<void()>& showResults) {
+    if (result.counters.total == 0) result.details.Add(Texte(text::kNoFilesFound, session.language));
+    const std::string_view message = FinalMessage(session.status, session.language);
+    if (!message.empty()) result.details.Add(message);
+    if (showResults) showResults();
+}
+
+}  // namespace morvane

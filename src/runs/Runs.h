@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "image/DetailList.h"
+#include "image/Session.h"
+#include "runs/FileTreatment.h"
+
+namespace morvane {
+
+struct RunCounters {
+    std::int32_t total = 0;
+    std::int32_t backups = 0;
+    std::int32_t parameterSets = 0;
+    std::int32_t upToDate = 0;
+    std::int32_t converted = 0;
+    std::int32_t failed = 0;
+    bool operator==(const RunCounters&) const = default;
+    RunCounters& operator+=(const RunCounters& other);
+};
+
+// What a run leaves for the results window: its counters and detail lines.
+struct RunResult {
+    RunCounters counters;
+    DetailList details;
+};
+
+// The six fixed files of a memory card, below the root of its drive.
+inline constexpr std::array<std::string_view, 6> CardFiles = {"\\BACKUP\\BACKUP01.PAR", "\\PARASET\\1.SET",
+                                                              "\\PARASET\\2.SET",       "\\PARASET\\3.SET",
+                                                              "\\PARASET\\4.SET",       "\\PARASET\\5.SET"};
+
+// Card entry `index` below the drive text: "E:" gives E:\BACKUP\BACKUP01.PAR on
+// Windows; elsewhere the drive text is the card's mount folder and the entry's
+// folders and file are found whatever the case of their names.
+std::filesystem::path CardPath(std::string_view driveText, std::size_t index);
+
+// Paths are shown and taken as UTF-8 text.
+std::string PathText(const std::filesystem::path& path);
+std::filesystem::path PathFromText(std::string_view text);
+
+// Counts one file: in the total, by its kind when it could be read, and by its outcome.
+void CountFile(const FileResult& file, RunCounters& counters);
+
+// One file of a run over several (the card run, a batch): nothing for a file
+// that is not there; otherwise an empty line, its report and the outcome's
+// line, and its counts.
+void AddListedFile(const FileResult& file, std::string_view shown, Language language, RunResult& result);
+
+// The card run: the six card files under the drive text.
+void CardConvert(Session& session, std::string_view driveText, RunResult& result,
+                 const std::function<void()>& showResults = {});
+
+// The single-file run: the file named by the text, taken unchanged. Leaves the
+// status it ends with in the session.
+FileResult DateiConvert(Session& session, std::string_view fileText, const FileOptions& options, RunResult& result,
+                        const std::function<void()>& showResults = {});
+void DateiConvert(Session& session, std::string_view fileText, RunResult& result,
+                  const std::function<void()>& showResults = {});
+
+// The closing message of a single-file run for its status; empty for 0 and
+// for the failures that have a line of their own.
+std::string_view FinalMessage(RunStatus runStatus, Language language);
+
+// Closing lines of both runs, then the results.
+void FinishRun(Session& session, RunResult& result, const std::function<void()>& showResults = {});
+
+}  // namespace morvane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+#include "texts/Texte.h"
+
+namespace morvane {
+
+// Texts of the command-line batch and its options, which the desktop program
+// never shows; in the same three languages as the text table.
+enum class BatchText {
+    WouldConvert,       // a check found a file to convert; nothing was written
+    NeedsConversion,    // the report of a file of an older version
+    BackupFailed,       // followed by the path of the copy
+    CannotOpen,         // the file is there but cannot be read
+    NotFound,           // followed by the path
+    NoDataFiles,        // followed by the folder
+    FolderUnreadable,   // followed by the folder
+    SampleCardExists,   // followed by the path of a card file already there
+    SampleCardFailed,   // followed by the path that could not be written
+    InternalError,      // followed by the path; the program, not the file, is at fault
+};
+
+std::string_view BatchTexte(BatchText text, Language language);
+
+}  // namespace morvane

@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+#include "runs/Runs.h"
+#include "image/Crc16.h"
+#include "image/ImageFile.h"
+#include "support/TestImages.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace morvane::testing;
+using Lines = std::vector<std::string>;
+
+DataImage WithSerial(DataImage image, std::int32_t serial) {
+    image.SetI32(block::kFrontSerial, serial);
+    return Seal(image);
+}
+
+// The lines as the card run shows them on this platform. The cases write them
+// for a mount folder; Windows joins the drive text and the entry as the card
+// list names it, with backslashes, whatever case the disk keeps.
+Lines AsShownHere(Lines lines, [[maybe_unused]] const std::string& card) {
+#ifdef _WIN32
+    for (std::string& line : lines) {
+        const std::size_t from = line.find(card);
+        if (from == std::string::npos) continue;
+        const std::size_t to = std::min(line.find(" ==", from), line.size());
+        for (std::size_t i = from + card.size(); i < to; ++i)
+            line[i] = line[i] == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(line[i])));
+    }
+#endif
+    return lines;
+}
+
+DataImage BrokenChecksum(DataImage image) {
+    image.SetU8(block::kChecksum, static_cast<std::uint8_t>(image.U8(block::kChecksum) ^ 0x5A));
+    return image;
+}
+
+struct CardCase {
+    const char* name;
+    std::function<void(const fs::path& card)> make;
+    RunCounters counters;
+    std::function<Lines(const std::string& card)> lines;
+};
+
+// A card with the given entries (relative path, content).
+void MakeCard(const fs::path& card, const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files) {
+    fs::create_directories(card);
+    for (const auto& [relative, bytes] : files) WriteBytes(card / relative, bytes);
+}
+
+TEST(CardConvert, CountsAndLinesPerFile) {
+    const auto backup = ImageBytes(WithSerial(MakeImage('5', '1', kKindBackup), 12345));
+    const auto set3x = ImageBytes(MakeImage('3', '0', kKindParameterSet));
+    const auto set60 = ImageBytes(MakeImage('6', '0', kKindParameterSet));
+    const CardCase cases[] = {
+        {"empty card", [](const fs::path& c) { fs::create_directories(c); }, {},
+         [](const std::string&) { return Lines{"keine Datei(en) gefunden"}; }},
+        {"backup and sets 2 and 5",
+         [&](const fs::path& c) {
+             MakeCard(c, {{"BACKUP/BACKUP01.PAR", backup}, {"PARASET/2.SET", set3x}, {"PARASET/5.SET", set60}});
+         },
+         {3, 1, 2, 1, 2, 0},
+         [](const std::string& c) {
+             return Lines{"",
+                          "Backup: ",
+                          "== " + c + "/BACKUP/BACKUP01.PAR ==",
+                          "FRONT V5.1\tSerien Nr 0012345",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "Konvertierung: OK",
+                          "",
+                          "Parametersatz: ",
+                          "== " + c + "/PARASET/2.SET ==",
+                          "FRONT V3.0\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "Konvertierung: OK",
+                          "",
+                          "Parametersatz: ",
+                          "== " + c + "/PARASET/5.SET ==",
+                          "FRONT V6.0\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000"};
+         }},
+        {"defective files fail, whatever their version digits",
+         [&](const fs::path& c) {
+             DataImage kindless = MakeImage('5', '0', 'X');
+             FitModule(kindless, 0, 3);
+             FitModule(kindless, 1, 3);
+             FitModule(kindless, 2, 3);
+             MakeCard(c, {{"BACKUP/BACKUP01.PAR", ImageBytes(BrokenChecksum(MakeImage('6', '0', kKindBackup)))},
+                          {"PARASET/1.SET", std::vector<std::uint8_t>(100, 'P')},
+                          {"PARASET/3.SET", ImageBytes(Seal(kindless))}});
+         },
+         {3, 1, 0, 0, 0, 3},
+         [](const std::string& c) {
+             return Lines{"",
+                          "Backup: ",
+                          "== " + c + "/BACKUP/BACKUP01.PAR ==",
+                          "FRONT V6.0\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "Fehler in Datei " + c + "/BACKUP/BACKUP01.PAR",
+                          "",
+                          // A short file is reported by its error line only: what the
+                          // buffer still holds belongs to the previous file.
+                          "Fehler in Datei " + c + "/PARASET/1.SET",
+                          "",
+                          "FRONT V5.0\tSerien Nr 0000000",
+                          "Fehler in Datei " + c + "/PARASET/3.SET"};
+         }},
+        {"card copied to a disk with lower-case names",
+         [&](const fs::path& c) { MakeCard(c, {{"backup/Backup01.par", backup}, {"paraset/4.set", set60}}); },
+         {2, 1, 1, 1, 1, 0},
+         [](const std::string& c) {
+             return Lines{"",
+                          "Backup: ",
+                          "== " + c + "/backup/Backup01.par ==",
+                          "FRONT V5.1\tSerien Nr 0012345",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "Konvertierung: OK",
+                          "",
+                          "Parametersatz: ",
+                          "== " + c + "/paraset/4.set ==",
+                          "FRONT V6.0\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000"};
+         }},
+        {"a card entry that is there but cannot be opened",
+         [&](const fs::path& c) {
+             MakeCard(c, {{"PARASET/2.SET", set60}});
+             fs::create_directories(c / "PARASET" / "1.SET");
+         },
+         {2, 0, 1, 1, 0, 1},
+         [](const std::string& c) {
+             return Lines{"",
+                          "Fehler in Datei " + c + "/PARASET/1.SET",
+                          "",
+                          "Parametersatz: ",
+                          "== " + c + "/PARASET/2.SET ==",
+                          "FRONT V6.0\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000"};
+         }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const fs::path card = dir / "CARD";
+        c.make(card);
+        Session session;
+        RunResult result;
+        bool shown = false;
+        CardConvert(session, PathText(card), result, [&] { shown = true; });
+        EXPECT_TRUE(shown) << c.name;
+        EXPECT_EQ(result.counters, c.counters) << c.name;
+        EXPECT_EQ(result.details.Lines(), AsShownHere(c.lines(PathText(card)), PathText(card))) << c.name;
+        EXPECT_EQ(session.status, status::kOk) << c.name;
+    }
+}
+
+TEST(CardConvert, ConvertsInPlaceLeavesOthersAloneAndStartsEachRunAfresh) {
+    TempDir dir;
+    const fs::path card = dir / "CARD";
+    const auto broken = ImageBytes(BrokenChecksum(MakeImage('4', '0', kKindParameterSet)));
+    const auto current = ImageBytes(MakeImage('6', '0', kKindParameterSet));
+    MakeCard(card, {{"BACKUP/BACKUP01.PAR", ImageBytes(MakeImage('3', '3'))},
+                    {"PARASET/1.SET", broken},
+                    {"PARASET/2.SET", current}});
+    Session session;
+    RunResult result;
+    CardConvert(session, PathText(card), result);
+    EXPECT_EQ(result.counters, (RunCounters{3, 1, 2, 1, 1, 1}));
+
+    const auto converted = ReadBytes(card / "BACKUP" / "BACKUP01.PAR");
+    ASSERT_EQ(converted.size(), kImageSize);
+    EXPECT_EQ(converted[2], '6');
+    EXPECT_EQ(converted[4], '0');
+    EXPECT_EQ(ReadBytes(card / "PARASET" / "1.SET"), broken);
+    EXPECT_EQ(ReadBytes(card / "PARASET" / "2.SET"), current);
+
+    // The second run finds the backup current now and starts from zero.
+    CardConvert(session, PathText(card), result);
+    EXPECT_EQ(result.counters, (RunCounters{3, 1, 2, 2, 0, 1}));
+    EXPECT_EQ(result.details.Lines().front(), "");
+    EXPECT_EQ(std::count(result.details.Lines().begin(), result.details.Lines().end(), ""), 3);
+}
+
+// A CO2 module whose stored value cannot be converted (NaN where the new
+// layout derives a value from it).
+DataImage Unconvertible() {
+    DataImage image = MakeImage('3', '0', kKindBackup);
+    FitModule(image, 0, 40, 77);
+    image.SetU32(block::ModuleRecordLower(0) + 0x44, 0x7FC00000u);
+    return Seal(image);
+}
+
+TEST(CardConvert, AFileThatCannotBeConvertedFailsAloneAndTheRunGoesOn) {
+    TempDir dir;
+    const fs::path card = dir / "CARD";
+    const auto bad = ImageBytes(Unconvertible());
+    MakeCard(card, {{"BACKUP/BACKUP01.PAR", bad}, {"PARASET/1.SET", ImageBytes(MakeImage('4', '0', kKindParameterSet))}});
+    Session session;
+    RunResult result;
+    CardConvert(session, PathText(card), result);
+    EXPECT_EQ(result.counters, (RunCounters{2, 1, 1, 0, 1, 1}));
+    const Lines& lines = result.details.Lines();
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[4], "CO2 -974\t\tSerien Nr 0000077");
+    EXPECT_EQ(lines[7], "Fehler bei der Konvertierung in " + PathText(card / "BACKUP" / "BACKUP01.PAR"));
+    EXPECT_EQ(lines.back(), "Konvertierung: OK");
+    EXPECT_EQ(ReadBytes(card / "BACKUP" / "BACKUP01.PAR"), bad);
+
+    RunResult single;
+    DateiConvert(session, PathText(card / "BACKUP" / "BACKUP01.PAR"), single);
+    EXPECT_EQ(single.counters, (RunCounters{1, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(single.details.Lines().back(),
+              "Fehler bei der Konvertierung in " + PathText(card / "BACKUP" / "BACKUP01.PAR"));
+    EXPECT_EQ(session.status, status::kConversionError);
+    EXPECT_EQ(ReadBytes(card / "BACKUP" / "BACKUP01.PAR"), bad);
+}
+
+#ifndef _WIN32
+TEST(CardConvert, WriteFailuresAndHeldFiles) {
+    TempDir dir;
+    const fs::path card = dir / "CARD";
+    const auto old = ImageBytes(MakeImage('5', '0', kKindParameterSet));
+    MakeCard(card, {{"PARASET/3.SET", old}, {"PARASET/4.SET", old}});
+    fs::permissions(card / "PARASET" / "3.SET", fs::perms::owner_read);
+    const int holder = ::open((card / "PARASET" / "4.SET").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+    Session session;
+    RunResult result;
+    CardConvert(session, PathText(card), result);
+    ::close(holder);
+    EXPECT_EQ(result.counters, (RunCounters{2, 0, 1, 0, 0, 2}));
+    const Lines& lines = result.details.Lines();
+    EXPECT_EQ(lines[7], "Fehler beim Speichern in " + PathText(card / "PARASET" / "3.SET"));
+    EXPECT_EQ(lines[9], "Fehler in Datei " + PathText(card / "PARASET" / "4.SET"));
+    EXPECT_EQ(ReadBytes(card / "PARASET" / "3.SET"), old);
+    EXPECT_EQ(ReadBytes(card / "PARASET" / "4.SET"), old);
+}
+#endif
+
+TEST(CardPath, DriveTextThenTheEntry) {
+#ifdef _WIN32
+    EXPECT_EQ(PathText(CardPath("E:", 0)), "E:\\BACKUP\\BACKUP01.PAR");
+    EXPECT_EQ(PathText(CardPath("", 5)), "\\PARASET\\5.SET");
+#else
+    EXPECT_EQ(PathText(CardPath("", 0)), "/BACKUP/BACKUP01.PAR");
+    EXPECT_EQ(PathText(CardPath("/nonexistent/CARD", 3)), "/nonexistent/CARD/PARASET/3.SET");
+#endif
+}
+
+struct SingleCase {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    RunStatus status;
+    RunCounters counters;
+    std::function<Lines(const std::string& file)> lines;
+};
+
+TEST(DateiConvert, CountsLinesAndFinalMessage) {
+    const auto report5 = [](const std::string& f) {
+        return Lines{"",
+                     "Backup: ",
+                     "== " + f + " ==",
+                     "FRONT V5.1\tSerien Nr 0000000",
+                     "BASE -742\tSerien Nr 0000000",
+                     "BASE -742\tSerien Nr 0000000",
+                     "BASE -742\tSerien Nr 0000000"};
+    };
+    const auto with = [](Lines lines, std::initializer_list<std::string> more) {
+        lines.insert(lines.end(), more);
+        return lines;
+    };
+    const SingleCase cases[] = {
+        {"missing", [](const fs::path&) {}, status::kCannotOpen, {1, 0, 0, 0, 0, 1},
+         [](const std::string&) { return Lines{"", "Datei nicht gefunden"}; }},
+        {"5.x converts", [](const fs::path& f) { WriteImage(f, MakeImage('5', '1')); }, status::kConverted,
+         {1, 1, 0, 0, 1, 0}, [&](const std::string& f) { return with(report5(f), {"Konvertierung erfolgreich"}); }},
+        {"6.0 is current", [](const fs::path& f) { WriteImage(f, MakeImage('6', '1', kKindParameterSet)); },
+         status::kUpToDate, {1, 0, 1, 1, 0, 0},
+         [](const std::string& f) {
+             return Lines{"",
+                          "Parametersatz: ",
+                          "== " + f + " ==",
+                          "FRONT V6.1\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "keine Konvertierung notwendig,",
+                          "Version ist aktuell"};
+         }},
+        {"6.0 digits with a wrong checksum is defective",
+         [](const fs::path& f) { WriteImage(f, BrokenChecksum(MakeImage('6', '0'))); }, status::kChecksumError,
+         {1, 1, 0, 0, 0, 1},
+         [](const std::string& f) {
+             return Lines{"",
+                          "Backup: ",
+                          "== " + f + " ==",
+                          "FRONT V6.0\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "Datei ist defekt - Checksum-Fehler"};
+         }},
+        {"short", [](const fs::path& f) { WriteBytes(f, std::vector<std::uint8_t>(16383, 0)); }, status::kShortFile,
+         {1, 0, 0, 0, 0, 1}, [](const std::string&) { return Lines{"", "Datei ist defekt - falsche Dateilänge"}; }},
+        {"unknown kind", [](const fs::path& f) { WriteImage(f, MakeImage('5', '1', 'b')); }, status::kUnknownKind,
+         {1, 0, 0, 0, 0, 1},
+         [](const std::string&) {
+             return Lines{"",
+                          "FRONT V5.1\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "BASE -742\tSerien Nr 0000000",
+                          "Unbekannter Dateiinhalt (Formatfehler)"};
+         }},
+#ifndef _WIN32
+        {"read-only",
+         [](const fs::path& f) {
+             WriteImage(f, MakeImage('5', '1'));
+             fs::permissions(f, fs::perms::owner_read);
+         },
+         status::kCannotSave, {1, 1, 0, 0, 0, 1},
+         [&](const std::string& f) { return with(report5(f), {"Fehler beim Schreiben der Datei"}); }},
+#endif
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const fs::path file = dir / "file.par";
+        c.make(file);
+        const auto before = ReadBytes(file);
+        Session session;
+        session.image.bytes().fill(0x33);  // what an earlier file left behind
+        RunResult result;
+        result.details.Add("from an earlier run");
+        bool shown = false;
+        DateiConvert(session, PathText(file), result, [&] { shown = true; });
+        EXPECT_TRUE(shown) << c.name;
+        EXPECT_EQ(session.status, c.status) << c.name;
+        EXPECT_EQ(result.counters, c.counters) << c.name;
+        EXPECT_EQ(result.details.Lines(), c.lines(PathText(file))) << c.name;
+        if (c.status != status::kConverted) {
+            EXPECT_EQ(ReadBytes(file), before) << c.name << ": file untouched";
+        }
+    }
+}
+
+TEST(DateiConvert, EmptyTextIsAFileNotFoundAndTheLanguageIsTheSessions) {
+    Session session;
+    session.language = Language::English;
+    RunResult result;
+    DateiConvert(session, "", result);
+    EXPECT_EQ(result.counters, (RunCounters{1, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(result.details.Lines(), (Lines{"", "File not found"}));
+}
+
+TEST(FinishRun, FinalMessagePerStatus) {
+    const std::pair<RunStatus, Lines> rows[] = {
+        {status::kOk, {}},
+        {status::kUpToDate, {"keine Konvertierung notwendig,", "Version ist aktuell"}},
+        {status::kConverted, {"Konvertierung erfolgreich"}},
+        {status::kShortFile, {"Datei ist defekt - falsche Dateilänge"}},
+        {status::kChecksumError, {"Datei ist defekt - Checksum-Fehler"}},
+        {status::kUnknownKind, {"Unbekannter Dateiinhalt (Formatfehler)"}},
+        {status::kCannotOpen, {"Datei nicht gefunden"}},
+        {status::kCannotSave, {"Fehler beim Schreiben der Datei"}},
+        {status::kConversionError, {}},
+    };
+    for (const auto& [runStatus, lines] : rows) {
+        Session session;
+        session.status = runStatus;
+        RunResult result;
+        result.counters.total = 1;
+        FinishRun(session, result);
+        EXPECT_EQ(result.details.Lines(), lines) << runStatus;
+    }
+    Session session;
+    RunResult none;
+    FinishRun(session, none);
+    EXPECT_EQ(none.details.Lines(), (Lines{"keine Datei(en) gefunden"}));
+}
+
+}  // namespace
+}  // namespace morvane
