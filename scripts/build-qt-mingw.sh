@@ -90,31 +90,40 @@ if ! has_deb_src; then
 fi
 
 started=$(date +%s)
-# Leftovers of an interrupted or failed build of the same prefix.
-rm -rf "$prefix" "$cache/build-$hash".*
-scratch=$(mktemp -d "$cache/build-$hash.XXXXXX")
-echo "build-qt-mingw: building Qt $qt_version ($debian_version) for Windows in $scratch"
-echo "build-qt-mingw: installing into $prefix"
+# A build that was interrupted after its configure step goes on where it
+# stopped (the build takes long, and a session or a CI run may end in its
+# middle); anything else left behind is thrown away.
+scratch=$(find "$cache" -mindepth 1 -maxdepth 1 -type d -name "build-$hash.*" | head -n1)
+if [ -n "$scratch" ] && [ -f "$scratch/configured" ] && [ -f "$prefix/mingw-w64-x86_64-qt.cmake" ]; then
+  echo "build-qt-mingw: going on with the interrupted build in $scratch"
+  cd "$scratch/build"
+else
+  rm -rf "$prefix" "$cache/build-$hash".*
+  scratch=$(mktemp -d "$cache/build-$hash.XXXXXX")
+  echo "build-qt-mingw: building Qt $qt_version ($debian_version) for Windows in $scratch"
+  echo "build-qt-mingw: installing into $prefix"
 
-(cd "$scratch" && apt-get source -qq "qt6-base=$debian_version")
-src=$(find "$scratch" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*')
-[ -x "$src/configure" ] || { echo "build-qt-mingw: no unpacked source in $scratch" >&2; exit 1; }
+  (cd "$scratch" && apt-get source -qq "qt6-base=$debian_version")
+  src=$(find "$scratch" -mindepth 1 -maxdepth 1 -type d -name 'qt6-base-*')
+  [ -x "$src/configure" ] || { echo "build-qt-mingw: no unpacked source in $scratch" >&2; exit 1; }
 
-# Every program built against the prefix loads the toolchain from the path
-# recorded at configure time: keep the copy inside the prefix.
-mkdir -p "$prefix"
-cp "$toolchain" "$prefix/mingw-w64-x86_64-qt.cmake"
+  # Every program built against the prefix loads the toolchain from the path
+  # recorded at configure time: keep the copy inside the prefix.
+  mkdir -p "$prefix"
+  cp "$toolchain" "$prefix/mingw-w64-x86_64-qt.cmake"
 
-mkdir "$scratch/build"
-cd "$scratch/build"
-"$src/configure" -prefix "$prefix" "${configure_options[@]}" -- "${cmake_options[@]}" \
-  -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-x86_64-qt.cmake"
+  mkdir "$scratch/build"
+  cd "$scratch/build"
+  "$src/configure" -prefix "$prefix" "${configure_options[@]}" -- "${cmake_options[@]}" \
+    -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-x86_64-qt.cmake"
+  touch "$scratch/configured"
+fi
 cmake --build . --parallel 2
 cmake --install .
 cd "$cache"
 
 elapsed=$(($(date +%s) - started))
-printf 'Qt %s (%s) for Windows, static, built in %d s\n' "$qt_version" "$debian_version" "$elapsed" >"$stamp"
+printf 'Qt %s (%s) for Windows, static; this run took %d s\n' "$qt_version" "$debian_version" "$elapsed" >"$stamp"
 rm -rf "$scratch"
 echo "build-qt-mingw: done in $((elapsed / 60)) min $((elapsed % 60)) s"
 echo "$prefix" >&3
