@@ -42,8 +42,21 @@ ln -sfn "$card" "$WINEPREFIX/dosdevices/e:"
 wine reg add 'HKLM\Software\Wine\Drives' /v e: /t REG_SZ /d floppy /f >/dev/null 2>&1
 wineserver -w
 export MORVANE_TEST_CARD_DRIVE=E:
+# The prefix is thrown away: the GUI tests may write the user's own settings.
+export MORVANE_TEST_USER_SETTINGS=1
 
 ctest --preset windows-gui
+
+# What the GUI test left in the user's settings, read back with the types the
+# registry holds: integers as REG_DWORD, the folder as REG_SZ.
+key='HKCU\Software\Zendrix\Morvane'
+settings=$(wine reg query "$key" | tr -d '\r')
+for expected in 'PosX REG_DWORD 0x28' 'PosY REG_DWORD 0x32' 'CardDrive REG_DWORD 0x1' 'Language REG_DWORD 0x2' \
+  'OpenDir REG_SZ E:\\BACKUP'; do
+  read -r name type value <<<"$expected"
+  grep -qE "^ +$name +$type +$value\$" <<<"$settings" || { echo "$settings"; echo "$name is not $type $value"; exit 1; }
+done
+echo "settings in $key: PosX, PosY, CardDrive, Language as REG_DWORD, OpenDir as REG_SZ"
 
 drives=$(wine "$cli" drives | tr -d '\r')
 if ! grep -qx 'E:' <<<"$drives" || grep -qx 'C:' <<<"$drives"; then
@@ -56,3 +69,10 @@ echo "morvane-cli drives under Wine: $(echo $drives)"
 # The desktop program on a real display, with the Windows platform.
 timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" \
   scripts/wine-desktop-check.sh "$gui" "$cli" "$card" "${MORVANE_GRAB_DIR:-}"
+
+# Pictures of every window in every language as Windows draws them (Wine's
+# fonts, the windowsvista style), to look at.
+if [ -n "${MORVANE_GRAB_DIR:-}" ]; then
+  timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" \
+    wine "$build/tests/gui/morvane_gui_tests.exe" grabWindows -platform windows
+fi
