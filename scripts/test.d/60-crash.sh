@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Crash consistency: morvane-cli killed with SIGKILL at random moments while
 # it converts a few hundred files, 50 times; every file must stay its original
-# or become its complete conversion, and a last run must finish the job.
+# or become its complete conversion, and a last run must finish the job and
+# leave no temporary file. Then the same with backup copies kept (each must be
+# an original), and runs asked to end with SIGINT and SIGTERM (each must end
+# itself with 128 + the signal, leaving no temporary file).
 set -euo pipefail
 build=build
 cmake --preset default >/dev/null
@@ -16,4 +19,11 @@ if "$cli" convert --help 2>/dev/null | grep -q 'PATH'; then
 else
   mode=(--files 100 --kills 30)
 fi
-"$build/tests/crash/crash_consistency" "$cli" "$work" --seed "${MORVANE_CRASH_SEED:-$RANDOM}" "${mode[@]}"
+seed=${MORVANE_CRASH_SEED:-$RANDOM}
+crash() { "$build/tests/crash/crash_consistency" "$cli" "$work" --seed "$seed" "$@"; }
+crash "${mode[@]}"
+if [[ ${mode[0]} == --batch ]]; then
+  crash --batch --files 300 --kills 20 --backup-dir
+  crash --batch --files 300 --kills 15 --signal INT
+  crash --batch --files 300 --kills 15 --signal TERM --backup-dir
+fi

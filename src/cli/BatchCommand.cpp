@@ -7,6 +7,7 @@
 
 #include "cli/Reports.h"
 #include "platform/Console.h"
+#include "texts/BatchTexts.h"
 
 namespace morvane::cli {
 
@@ -38,6 +39,9 @@ int BatchCommand::RunAndReport(const BatchOptions& given, bool withCounters) {
     options.language = TheLanguage();
     options.workers = jobs_ != 0 ? jobs_ : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
     const std::vector<std::filesystem::path> paths = Paths();
+    // An interrupt, or a report nobody can read any more (a closed pipe, a
+    // full disk), ends the run after the file in hand.
+    options.stop = [] { return InterruptSignal() != 0 || !std::cout; };
 
     TextSink text(std::cout);
     JsonSink* json = nullptr;
@@ -66,7 +70,9 @@ int BatchCommand::RunAndReport(const BatchOptions& given, bool withCounters) {
         }
         std::cout.flush();
     }
-    return summary.Failed() ? kExitFailed : kExitOk;
+    if (summary.stopped && InterruptSignal() != 0)
+        std::cerr << "morvane-cli: " << BatchTexte(BatchText::Interrupted, options.language) << '\n';
+    return summary.Failed() || summary.stopped ? kExitFailed : kExitOk;
 }
 
 }  // namespace morvane::cli

@@ -17,15 +17,21 @@ public:
     void Configure(CLI::App& command) override {
         ConfigurePaths(command, "Backup or parameter-set files, or folders searched with their subfolders");
         command.add_flag("--check", check_, "Load, check and convert in memory only; write nothing");
-        command.add_option("--backup-dir", backupDir_,
+        backupOption_ = command.add_option("--backup-dir", backupDir_,
                            "Before a file is replaced, copy the original below this folder (never overwriting a copy)");
     }
     int Execute() override {
+        if (const int status = CheckBackupFolder(); status != kExitOk) return status;
         const Treatment treatment = check_ ? Treatment::Check : Treatment::Convert;
         std::error_code ec;
-        if (paths_.size() == 1 && !std::filesystem::is_directory(PathFromText(paths_.front()), ec))
+        // A copy of an original given alone is named as the batch names it, and never converted.
+        const std::filesystem::path single = PathFromText(paths_.front());
+        if (paths_.size() == 1 && !std::filesystem::is_directory(single, ec) && !WithinBackupFolder(single))
             return SingleFile(treatment);
-        return RunAndReport(BatchOptions{treatment, Backup(), TheLanguage(), 1}, true);
+        BatchOptions options;
+        options.treatment = treatment;
+        options.backupDir = Backup();
+        return RunAndReport(options, true);
     }
 
 private:
@@ -49,8 +55,29 @@ private:
         return report.result.counters.failed == 0 ? kExitOk : kExitFailed;
     }
 
+    // An empty folder name (an unset variable in a script) would silently keep
+    // no copies, and copies kept inside a folder being converted would be
+    // converted next time: both are mistakes of the command line.
+    int CheckBackupFolder() const {
+        if (backupOption_->count() == 0) return kExitOk;
+        if (backupDir_.empty()) {
+            std::cerr << "morvane-cli: --backup-dir: the folder name is empty\n";
+            return kExitUsage;
+        }
+        const std::filesystem::path backup = std::filesystem::weakly_canonical(PathFromText(backupDir_));
+        for (const std::filesystem::path& path : Paths()) {
+            std::error_code ec;
+            if (std::filesystem::weakly_canonical(path, ec) == backup) {
+                std::cerr << "morvane-cli: --backup-dir: " << backupDir_ << " is one of the paths to convert\n";
+                return kExitUsage;
+            }
+        }
+        return kExitOk;
+    }
+
     bool check_ = false;
     std::string backupDir_;
+    CLI::Option* backupOption_ = nullptr;
 };
 
 }  // namespace

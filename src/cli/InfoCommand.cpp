@@ -13,7 +13,11 @@ public:
     void Configure(CLI::App& command) override {
         ConfigurePaths(command, "Backup or parameter-set files, or folders searched with their subfolders");
     }
-    int Execute() override { return RunAndReport(BatchOptions{Treatment::Inspect, {}, TheLanguage(), 1}, false); }
+    int Execute() override {
+        BatchOptions options;
+        options.treatment = Treatment::Inspect;
+        return RunAndReport(options, false);
+    }
 };
 
 }  // namespace

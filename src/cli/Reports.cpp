@@ -73,6 +73,7 @@ json FileJson(const FileReport& report, Language language) {
     file["status"] = report.status;
     file["message"] = report.message;
     if (!facts.backupCopy.empty()) file["backup"] = PathText(facts.backupCopy);
+    if (!report.reason.empty()) file["reason"] = report.reason;
     return file;
 }
 

@@ -1,5 +1,7 @@
 // morvane-cli: the conversion runs of the desktop program without windows,
 // batches over many files, and a demo card.
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "cli/Command.h"
 #include "platform/Console.h"
+#include "texts/BatchTexts.h"
 
 namespace morvane::cli {
 
@@ -21,6 +24,24 @@ Language LanguageOfCode(const std::string& code) {
     const auto found = kLanguages.find(code);
     return found == kLanguages.end() ? Language::German : found->second;
 }
+
+namespace {
+
+// The exit status after a command: a report that could not be written whole
+// is a failure, and a run ended by a signal says so in its status (128 + the
+// signal, as a shell would show it).
+int Finish(int status) {
+    std::cout.flush();
+    if (!std::cout) {
+        const std::string why = std::strerror(errno);
+        std::cerr << "morvane-cli: " << BatchTexte(BatchText::ReportNotWritten, Language::English) << why << '\n';
+        if (status == kExitOk) status = kExitFailed;
+    }
+    if (const int signal = InterruptSignal(); signal != 0) return 128 + signal;
+    return status;
+}
+
+}  // namespace
 
 }  // namespace morvane::cli
 
@@ -53,7 +74,8 @@ int main(int argc, char** argv) {
         std::cerr << "morvane-cli: " << e.what() << "\nRun 'morvane-cli --help' for usage.\n";
         return kExitUsage;
     }
+    morvane::InstallInterruptHandler();
     for (auto& [sub, command] : subcommands)
-        if (*sub) return command->Execute();
+        if (*sub) return Finish(command->Execute());
     return kExitUsage;
 }

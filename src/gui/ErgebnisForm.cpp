@@ -1,5 +1,6 @@
 #include "gui/ErgebnisForm.h"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <algorithm>
 
 #include "gui/DialogFont.h"
+#include "gui/ScreenPlace.h"
 #include "gui/UiText.h"
 
 namespace morvane {
@@ -22,6 +24,10 @@ constexpr int kCaptionLeft = 36;
 constexpr int kFirstCountTop = 48, kCountStep = 16;
 constexpr int kCollapsedButtonTop = 158, kExpandedButtonTop = 312;
 constexpr int kMargin = 4;
+constexpr QPoint kDesignPlace(682, 166);
+// The standard multi-line edit box sets a tab stop every 32 dialog units,
+// that is every 8 average character widths of its font.
+constexpr int kTabStopChars = 8;
 
 const QString kDetailsMore = QStringLiteral("  >>");
 const QString kDetailsLess = QStringLiteral("<<  ");
@@ -42,7 +48,7 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont());
     setFixedSize(kDesignWidth, kExpandedHeight - kDesignFrameHeight);
-    move(682, 166);  // first showing at its designed place; afterwards where the user left it
+    move(kDesignPlace);  // first showing at its designed place (frame included); afterwards where the user left it
 
     heading_ = new QLabel(this);
     heading_->setObjectName(QStringLiteral("Label1"));
@@ -68,6 +74,12 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
     memo_->setGeometry(kMargin, 148, kDesignWidth - 2 * kMargin, 157);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // The module labels end in tabs so that the serial numbers line up.
+    // Unrounded: a label as wide as the rounded-down stop would push its serial
+    // number a whole stop further.
+    memo_->setTabStopDistance(QFontMetricsF(memo_->font()).averageCharWidth() * kTabStopChars);
+    // Tab moves on along the keyboard order, as in the standard edit box.
+    memo_->setTabChangesFocus(true);
     memo_->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
     QPalette memoColours = memo_->palette();
     memoColours.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
@@ -79,7 +91,8 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
     okButton_->setDefault(true);
     detailButton_ = new QPushButton(this);
     detailButton_->setObjectName(QStringLiteral("DetailButton"));
-    detailButton_->setAutoDefault(false);
+    // Enter presses the focused button; with the focus elsewhere, the default one.
+    detailButton_->setAutoDefault(true);
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(detailButton_, &QPushButton::clicked, this, &ErgebnisForm::DetailButtonClick);
     setTabOrder(okButton_, detailButton_);
@@ -87,9 +100,26 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
     PlaceButtons(kCollapsedButtonTop);
 }
 
-void ErgebnisForm::showEvent(QShowEvent* event) {
-    FormShow();
-    QDialog::showEvent(event);
+// Laid out before the window is created and mapped: a window resized between
+// the two would be placed by its inside, not by its frame.
+void ErgebnisForm::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        FormShow();
+        BringOntoScreen(*this, kDesignPlace);
+    }
+    QDialog::setVisible(visible);
+}
+
+// The window manager tells the frame only once the window is mapped; where it
+// differs from the one assumed, the outer height is set again.
+void ErgebnisForm::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    if (isVisible()) SetOuterHeight(expanded_ ? kExpandedHeight : kCollapsedHeight);
+}
+
+void ErgebnisForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (isVisible()) SetOuterHeight(expanded_ ? kExpandedHeight : kCollapsedHeight);
 }
 
 // Only the close button and the title bar's close box end the showing.
@@ -158,8 +188,19 @@ void ErgebnisForm::Expand() {
 
 // The frame is the platform's: the client area takes what the outer height leaves.
 void ErgebnisForm::SetOuterHeight(int height) {
-    const int frame = frameGeometry().height() - geometry().height();
-    setFixedHeight(height - frame);
+    const int client = height - FrameHeight();
+    if (minimumHeight() != client || maximumHeight() != client) setFixedHeight(client);
+}
+
+// The frame's share of the outer height. Until the window manager has framed
+// the window, the platform does not know it; the main window's, drawn by the
+// same window manager, stands for it then.
+int ErgebnisForm::FrameHeight() const {
+    const int own = frameGeometry().height() - geometry().height();
+    if (own > 0) return own;
+    const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+    if (main && main->isVisible()) return main->frameGeometry().height() - main->geometry().height();
+    return 0;
 }
 
 void ErgebnisForm::PlaceButtons(int top) {

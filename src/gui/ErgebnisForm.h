@@ -29,15 +29,20 @@ public:
 
     void DetailButtonClick();
 
+    // Every showing is laid out before the window reaches the screen.
+    void setVisible(bool visible) override;
+
 protected:
-    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FormShow();
     void Collapse();
     void Expand();
     void SetOuterHeight(int height);
+    int FrameHeight() const;
     void PlaceButtons(int top);
     void FitWidth();
 

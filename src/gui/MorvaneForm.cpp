@@ -7,6 +7,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
@@ -16,16 +18,22 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QUrl>
 #include <algorithm>
 #include <exception>
 
 #include "gui/AboutBox.h"
+#include "gui/DesktopTexts.h"
 #include "gui/DialogFont.h"
 #include "gui/ErgebnisForm.h"
+#include "gui/HintBar.h"
+#include "gui/PathInput.h"
 #include "gui/Pictures.h"
+#include "gui/ScreenPlace.h"
 #include "platform/Drives.h"
 #include "gui/UiText.h"
 
@@ -103,28 +111,36 @@ private:
     bool active_ = true;
 };
 
-bool MayBeWrittenBack(const QString& path) {
-    const QFileInfo file(path);
-    return file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+// The one local file or folder that a drag brings, if it brings one.
+QString DroppedPath(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return {};
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QFileInfo dropped(url.toLocalFile());
+        if (dropped.exists()) return QDir::toNativeSeparators(dropped.absoluteFilePath());
+    }
+    return {};
 }
 
 }  // namespace
 
 QString ChooseFileWithDialog(QWidget* parent, const QString& folder, const QString& filter) {
-    QString start = folder;
-    // A file that cannot be written back is refused and the dialog opens again,
-    // since converting it would fail after the user had chosen it.
-    for (;;) {
-        QFileDialog dialog(parent, QString(), start, filter);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setSizeGripEnabled(true);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-        const QString chosen = dialog.selectedFiles().constFirst();
-        if (MayBeWrittenBack(chosen)) return chosen;
-        QApplication::beep();
-        start = QFileInfo(chosen).absolutePath();
-    }
+    QFileDialog dialog(parent, QString(), folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+// A locked memory card makes its whole medium read-only, the folder with the
+// file: that is the more useful thing to say, so the folder is asked first.
+WriteBlock WriteBlockOf(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists()) return WriteBlock::None;  // the run says what is missing
+    if (!QFileInfo(file.absolutePath()).isWritable()) return WriteBlock::ReadOnlyFolder;
+    if (!file.isWritable()) return WriteBlock::ReadOnlyFile;
+    return WriteBlock::None;
 }
 
 MorvaneForm::MorvaneForm(Session& session, MorvaneServices services, QWidget* parent)
@@ -135,6 +151,7 @@ MorvaneForm::MorvaneForm(Session& session, MorvaneServices services, QWidget* pa
     QFont windowFont = QApplication::font();
     windowFont.setPixelSize(13);
     setFont(windowFont);
+    setAcceptDrops(true);
     BuildMenus();
     BuildControls();
     move(kDesignLeft, kDesignTop);
@@ -210,6 +227,8 @@ void MorvaneForm::BuildControls() {
     driveComboBox_ = new QComboBox(groupBox1_);
     SetName(driveComboBox_, "DriveComboBox");
     driveComboBox_->setEditable(true);
+    driveText_ = new PathLineEdit(driveComboBox_);
+    driveComboBox_->setLineEdit(driveText_);
     driveComboBox_->setInsertPolicy(QComboBox::NoInsert);
     driveComboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     driveComboBox_->setGeometry(kDriveListLeft, 28, kDriveListWidth, 24);
@@ -217,22 +236,24 @@ void MorvaneForm::BuildControls() {
     label3_ = StartLabel(groupBox1_, "Label3");
 
     groupBox2_ = Group(panel, "GroupBox2", 108);
-    dateiNameEdit_ = new QLineEdit(groupBox2_);
+    dateiNameEdit_ = new PathLineEdit(groupBox2_);
     SetName(dateiNameEdit_, "DateiNameEdit");
     dateiNameEdit_->setGeometry(12, 28, 241, 24);
     button1_ = new QPushButton(groupBox2_);
     SetName(button1_, "Button1");
     button1_->setGeometry(260, 28, 105, 25);
+    button1_->setAutoDefault(true);  // Enter presses the focused button, as Space does
     speedButton2_ = PictureButton(groupBox2_, "SpeedButton2", FilePicture(kPictureSize), 376, 20);
     label2_ = StartLabel(groupBox2_, "Label2");
 
     setTabOrder(driveComboBox_, dateiNameEdit_);
     setTabOrder(dateiNameEdit_, button1_);
 
-    QStatusBar* status = statusBar();
-    SetName(status, "StatusBar");
-    status->setSizeGripEnabled(false);
-    status->setFixedHeight(kStatusBarHeight);
+    statusBar_ = new HintBar(this);
+    SetName(statusBar_, "StatusBar");
+    statusBar_->setSizeGripEnabled(false);
+    statusBar_->setFixedHeight(kStatusBarHeight);
+    setStatusBar(statusBar_);
 
     connect(speedButton1_, &QToolButton::clicked, this, &MorvaneForm::CardConvert);
     connect(speedButton2_, &QToolButton::clicked, this, &MorvaneForm::DateiConvert);
@@ -250,11 +271,14 @@ void MorvaneForm::FormCreate() {
         driveComboBox_->setCurrentIndex(rememberedDrive_);
     } else {
         driveComboBox_->setCurrentIndex(-1);
-        driveComboBox_->clearEditText();
+        // Where no drive is selected, the card folder typed last time is back.
+        driveComboBox_->setEditText(rememberedFolder_);
     }
     const std::int32_t stored = static_cast<std::int32_t>(session_.language);
     Deutsch1Click(stored == 1 ? englisch_ : stored == 2 ? franzoesisch_ : deutsch_);
     setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
+    // A position stored while another screen was there may lie off every screen now.
+    BringOntoScreen(*this, QPoint(kDesignLeft, kDesignTop));
 }
 
 void MorvaneForm::LoadSettings() {
@@ -265,6 +289,7 @@ void MorvaneForm::LoadSettings() {
     if (values.posY) move(x(), *values.posY);
     if (values.openDir) openDir_ = *values.openDir;
     if (values.cardDrive) rememberedDrive_ = *values.cardDrive;
+    if (values.cardFolder) rememberedFolder_ = *values.cardFolder;
     // Any value is taken here; applying the language turns an unknown one into German.
     if (values.language) session_.language = static_cast<Language>(*values.language);
 }
@@ -277,6 +302,9 @@ void MorvaneForm::SaveSettings() {
     values.posY = y();
     values.openDir = FolderPart(chosenFile_);
     values.cardDrive = SelectedDriveIndex();
+    // The card folder is kept where the text names no drive of the list;
+    // with a drive selected, the folder of an earlier session stays as it was.
+    if (*values.cardDrive < 0) values.cardFolder = CleanPath(driveComboBox_->currentText());
     values.language = static_cast<int>(session_.language);
     WriteSettings(*store, values);
 }
@@ -301,6 +329,8 @@ void MorvaneForm::Deutsch1Click(QAction* item) {
     item->setChecked(true);
     const Language language = LanguageFromIndex(item->data().toInt());
     session_.language = language;
+    qtCatalogue_ = qtTexts_.Apply(language);
+    ShowLanguageCheck();
     const auto text = [language](int entry) { return UiText(entry, language); };
 
     setWindowTitle(ProgramCaption(text::kTitleSuffix, language));
@@ -351,6 +381,16 @@ void MorvaneForm::FitControls() {
                                 driveComboBox_->height());
 }
 
+// The checked language shows a check mark on its flag; the others their plain flag.
+void MorvaneForm::ShowLanguageCheck() {
+    const struct {
+        QAction* action;
+        Language language;
+    } items[] = {{deutsch_, Language::German}, {englisch_, Language::English}, {franzoesisch_, Language::French}};
+    for (const auto& item : items)
+        item.action->setIcon(item.action->isChecked() ? CheckedFlagIcon(item.language) : FlagIcon(item.language));
+}
+
 void MorvaneForm::Run(const std::function<void(const std::function<void()>&)>& run) {
     WaitCursor wait;
     const std::function<void()> show = [this, &wait] {
@@ -367,23 +407,36 @@ void MorvaneForm::Run(const std::function<void(const std::function<void()>&)>& r
 }
 
 void MorvaneForm::CardConvert() {
-    const std::string drive = driveComboBox_->currentText().toStdString();
+    const std::string drive = driveText_->TakePath().toStdString();
     Run([&](const std::function<void()>& show) { morvane::CardConvert(session_, drive, result_, show); });
 }
 
 void MorvaneForm::DateiConvert() {
-    const std::string file = dateiNameEdit_->text().toStdString();
+    const std::string file = dateiNameEdit_->TakePath().toStdString();
     Run([&](const std::function<void()>& show) { morvane::DateiConvert(session_, file, result_, show); });
 }
 
 void MorvaneForm::Durchsuchen() {
     const QString filter = QtFilter(UiText(text::kOpenFilter, session_.language));
-    const QString chosen = services_.chooseFile(this, openDir_, filter);
-    if (chosen.isEmpty()) return;
-    const QString path = QDir::toNativeSeparators(chosen);
-    dateiNameEdit_->setText(path);
-    chosenFile_ = path;
-    openDir_ = FolderPart(path);
+    QString folder = openDir_;
+    // A file that cannot be written back is refused, with the reason, and the
+    // dialog opens again in its folder: converting it would fail after the
+    // user had chosen it.
+    for (;;) {
+        const QString chosen = services_.chooseFile(this, folder, filter);
+        if (chosen.isEmpty()) return;
+        const QString path = QDir::toNativeSeparators(chosen);
+        const WriteBlock block = services_.writeBlock(chosen);
+        if (block == WriteBlock::None) {
+            dateiNameEdit_->setText(path);
+            chosenFile_ = path;
+            openDir_ = FolderPart(path);
+            return;
+        }
+        const DesktopText why = block == WriteBlock::ReadOnlyFile ? DesktopText::ReadOnlyFile : DesktopText::ReadOnlyFolder;
+        QMessageBox::warning(this, ProgramName(), DesktopTexte(why, session_.language).arg(path));
+        folder = FolderPart(path);
+    }
 }
 
 void MorvaneForm::HelpAbout1Execute() {
@@ -395,6 +448,26 @@ void MorvaneForm::FileExit1Execute() { close(); }
 void MorvaneForm::closeEvent(QCloseEvent* event) {
     SaveSettings();
     event->accept();
+}
+
+void MorvaneForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedPath(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void MorvaneForm::dragMoveEvent(QDragMoveEvent* event) {
+    if (!DroppedPath(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// A dropped file is the single file to convert, a dropped folder the card's;
+// the user starts the run.
+void MorvaneForm::dropEvent(QDropEvent* event) {
+    const QString path = DroppedPath(event->mimeData());
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).isDir())
+        driveComboBox_->setEditText(path);
+    else
+        dateiNameEdit_->setText(path);
+    event->acceptProposedAction();
 }
 
 }  // namespace morvane

@@ -7,6 +7,7 @@
 
 #include "platform/Drives.h"
 #include "runs/Runs.h"
+#include "gui/QtTranslations.h"
 #include "gui/Settings.h"
 #include "image/Session.h"
 
@@ -24,19 +25,26 @@ namespace morvane {
 
 class AboutBox;
 class ErgebnisForm;
+class HintBar;
+class PathLineEdit;
 
 // Shows the file-open dialog: parent window, initial folder, Qt filter; gives
 // the chosen file's path, or an empty text when the user cancels.
 using FileChooser = std::function<QString(QWidget*, const QString&, const QString&)>;
 
-// The dialog of the platform: one existing file that may be written back.
+// The dialog of the platform: one existing file.
 QString ChooseFileWithDialog(QWidget* parent, const QString& folder, const QString& filter);
+
+// Why a chosen file could not be written back, if it could not.
+enum class WriteBlock { None, ReadOnlyFile, ReadOnlyFolder };
+WriteBlock WriteBlockOf(const QString& path);
 
 // What the main window asks of its surroundings; tests replace each part.
 struct MorvaneServices {
     SettingsOpener openSettings = OpenUserSettings;
     std::function<std::vector<std::string>()> listDrives = [] { return ListRemovableDrives(); };
     FileChooser chooseFile = ChooseFileWithDialog;
+    std::function<WriteBlock(const QString&)> writeBlock = WriteBlockOf;
 };
 
 // The main window: starts the two runs, browses for a file, switches the
@@ -56,6 +64,9 @@ public:
     // The run counters and detail lines of the last run.
     const RunResult& Result() const { return result_; }
 
+    // The catalogue of Qt's own texts in use; empty in English or when none was found.
+    const QString& QtCatalogue() const { return qtCatalogue_; }
+
     // Handlers, public so that start-up and tests reach them as the user would.
     void CardConvert();
     void DateiConvert();
@@ -66,6 +77,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenus();
@@ -76,6 +90,7 @@ private:
     void FillDriveList();
     int SelectedDriveIndex() const;
     void FitControls();
+    void ShowLanguageCheck();
     void Run(const std::function<void(const std::function<void()>&)>& run);
 
     Session& session_;
@@ -83,7 +98,10 @@ private:
     RunResult result_;
     std::function<void()> showResults_;
     AboutBox* aboutBox_ = nullptr;
+    QtTranslations qtTexts_;
+    QString qtCatalogue_;
     int rememberedDrive_ = 0;
+    QString rememberedFolder_;  // a card folder typed in an earlier session
     QString openDir_;     // the dialog's initial folder
     QString chosenFile_;  // the file last chosen in the dialog
 
@@ -105,10 +123,12 @@ private:
     QLabel* label2_ = nullptr;
     QLabel* label3_ = nullptr;
     QComboBox* driveComboBox_ = nullptr;
-    QLineEdit* dateiNameEdit_ = nullptr;
+    PathLineEdit* driveText_ = nullptr;  // the drive list's text field
+    PathLineEdit* dateiNameEdit_ = nullptr;
     QPushButton* button1_ = nullptr;
     QToolButton* speedButton1_ = nullptr;
     QToolButton* speedButton2_ = nullptr;
+    HintBar* statusBar_ = nullptr;
 };
 
 }  // namespace morvane

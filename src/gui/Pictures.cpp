@@ -115,26 +115,40 @@ QIcon IconOf(QPixmap (*draw)(int)) {
     return icon;
 }
 
-QIcon FlagIcon(Language language) {
+QPixmap CheckedFlagPicture(Language language, int size) {
+    QPixmap pixmap = FlagPicture(language, size);
+    QPainter painter(&pixmap);
+    BeginDesign(painter, size);
+    // A bold check mark across the flag, edged in white so that it reads on
+    // every flag's colours.
+    const QPolygonF check({{7, 19}, {15, 29}, {33, 5}});
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::white, 11, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(check);
+    painter.setPen(QPen(QColor(0x10, 0x7C, 0x10), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPolyline(check);
+    return pixmap;
+}
+
+namespace {
+
+// The same picture in every mode and state: the menu item's icon is chosen by
+// whether its language is the current one.
+QIcon FixedIcon(Language language, QPixmap (*draw)(Language, int)) {
     QIcon icon;
     for (int size : {16, 24, 32}) {
-        const QPixmap flag = FlagPicture(language, size);
-        icon.addPixmap(flag, QIcon::Normal, QIcon::Off);
-        // A checked language item shows a dot on its flag: with a picture, a menu
-        // draws no check mark of its own.
-        QPixmap checked = flag;
-        QPainter painter(&checked);
-        BeginDesign(painter, size);
-        painter.setPen(QPen(Qt::white, 2.5));
-        painter.setBrush(QColor(0x1E, 0x5E, 0x1E));
-        painter.drawEllipse(QPointF(29, 29), 8, 8);
-        painter.end();
-        icon.addPixmap(checked, QIcon::Normal, QIcon::On);
-        icon.addPixmap(checked, QIcon::Active, QIcon::On);
-        icon.addPixmap(flag, QIcon::Active, QIcon::Off);
+        const QPixmap picture = draw(language, size);
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Active, QIcon::Selected})
+            for (const QIcon::State state : {QIcon::Off, QIcon::On}) icon.addPixmap(picture, mode, state);
     }
     return icon;
 }
+
+}  // namespace
+
+QIcon FlagIcon(Language language) { return FixedIcon(language, FlagPicture); }
+
+QIcon CheckedFlagIcon(Language language) { return FixedIcon(language, CheckedFlagPicture); }
 
 QIcon ProgramIcon() { return IconOf(CardPicture); }
 

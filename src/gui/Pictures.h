@@ -16,10 +16,13 @@ QPixmap CardPicture(int size);
 QPixmap FilePicture(int size);
 // The flag of the country of a language, for the language menu.
 QPixmap FlagPicture(Language language, int size);
+// The flag with a check mark: the language in use.
+QPixmap CheckedFlagPicture(Language language, int size);
 
 // Picture at the sizes a menu, a title bar and a task bar ask for.
 QIcon IconOf(QPixmap (*draw)(int));
 QIcon FlagIcon(Language language);
+QIcon CheckedFlagIcon(Language language);
 QIcon ProgramIcon();
 
 }  // namespace morvane

@@ -11,6 +11,7 @@ constexpr auto kPosX = "PosX";
 constexpr auto kPosY = "PosY";
 constexpr auto kOpenDir = "OpenDir";
 constexpr auto kCardDrive = "CardDrive";
+constexpr auto kCardFolder = "CardFolder";
 constexpr auto kLanguage = "Language";
 
 // An integer, whether the store kept it as a number (registry DWORD) or as
@@ -58,6 +59,7 @@ StoredSettings ReadSettings(QSettings& store) {
     values.posY = ReadInt(store, kPosY);
     values.openDir = ReadString(store, kOpenDir);
     values.cardDrive = ReadInt(store, kCardDrive);
+    values.cardFolder = ReadString(store, kCardFolder);
     values.language = ReadInt(store, kLanguage);
     return values;
 }
@@ -67,6 +69,7 @@ void WriteSettings(QSettings& store, const StoredSettings& values) {
     if (values.posY) store.setValue(QLatin1String(kPosY), *values.posY);
     if (values.openDir && !values.openDir->isEmpty()) store.setValue(QLatin1String(kOpenDir), *values.openDir);
     if (values.cardDrive) store.setValue(QLatin1String(kCardDrive), *values.cardDrive);
+    if (values.cardFolder) store.setValue(QLatin1String(kCardFolder), *values.cardFolder);
     if (values.language) store.setValue(QLatin1String(kLanguage), *values.language);
     store.sync();
 }

@@ -8,7 +8,7 @@
 
 namespace morvane {
 
-// The five values the program keeps from one start to the next. A value that
+// The values the program keeps from one start to the next. A value that
 // is absent, or that cannot be read as its type, stays empty: the program then
 // keeps its default.
 struct StoredSettings {
@@ -16,6 +16,9 @@ struct StoredSettings {
     std::optional<int> posY;
     std::optional<QString> openDir;
     std::optional<int> cardDrive;
+    // The card folder typed into the drive list's text where it names no
+    // drive of the list; read where the stored drive selects nothing.
+    std::optional<QString> cardFolder;
     std::optional<int> language;
 };
 

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "image/Crc16.h"
-#include "platform/Files.h"
 
 namespace morvane {
 
@@ -18,6 +17,12 @@ void LoadImage(Session& session, const std::filesystem::path& path) {
         return;
     }
     LoadImageFromBytes(session, std::span(buffer).first(read->bytes), read->readError);
+}
+
+void LoadImage(Session& session, HeldFile& file) {
+    std::array<std::uint8_t, kImageSize> buffer;
+    const ReadOutcome read = file.Read(buffer);
+    LoadImageFromBytes(session, std::span(buffer).first(read.bytes), read.readError);
 }
 
 void LoadImageFromBytes(Session& session, std::span<const std::uint8_t> bytes, bool readError) {
@@ -47,6 +52,11 @@ void StampCurrentVersion(DataImage& image) {
 void SaveImage(Session& session, const std::filesystem::path& path, const SaveFault& fault) {
     StampCurrentVersion(session.image);
     if (!ReplaceExclusive(path, session.image.bytes(), fault)) session.status = status::kCannotSave;
+}
+
+void SaveImage(Session& session, HeldFile& file, FileError& error, const SaveFault& fault) {
+    StampCurrentVersion(session.image);
+    if (!file.Replace(session.image.bytes(), error, fault)) session.status = status::kCannotSave;
 }
 
 bool PathExists(const std::filesystem::path& path) {

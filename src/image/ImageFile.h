@@ -13,6 +13,8 @@ namespace morvane {
 // to the first failure found: cannot open (4096), fewer than 16,384 bytes
 // (512), checksum (1024), kind byte (2048). Bytes beyond 16,384 are ignored.
 void LoadImage(Session& session, const std::filesystem::path& path);
+// The same from a file the caller holds (and keeps holding, for the save).
+void LoadImage(Session& session, HeldFile& file);
 
 // LoadImage's validation of what a read delivered: the bytes replace the front
 // of the image (the rest keeps what it held) and set the status as above, a
@@ -23,6 +25,8 @@ void LoadImageFromBytes(Session& session, std::span<const std::uint8_t> bytes, b
 // the 16,384 bytes of the image. Sets the status to 65536 on failure and leaves
 // it unchanged on success; the original file is intact after any failure.
 void SaveImage(Session& session, const std::filesystem::path& path, const SaveFault& fault = {});
+// The same over the file that was loaded and held since; `error` says why a save failed.
+void SaveImage(Session& session, HeldFile& file, FileError& error, const SaveFault& fault = {});
 
 // The stamp and checksum that SaveImage applies, without writing.
 void StampCurrentVersion(DataImage& image);

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <fstream>
 #include <random>
 #include <string>
 #include <system_error>
@@ -12,15 +11,42 @@ namespace fs = std::filesystem;
 
 namespace platform {
 
+namespace {
+
+// The longest file name the systems Morvane runs on allow (bytes on POSIX,
+// UTF-16 units on Windows, which is what a path's native string counts).
+constexpr std::size_t kMaxName = 255;
+// ".tmp", two numbers of up to ten digits and the dash between them.
+constexpr std::size_t kRandomPart = 4 + 10 + 1 + 10;
+
+}  // namespace
+
+fs::path TemporaryPrefixFor(const fs::path& target) {
+    const fs::path filename = target.filename();
+    const auto& name = filename.native();
+    const std::size_t marker = std::char_traits<char>::length(kTemporaryMarker);
+    const std::size_t room = kMaxName - 1 - marker - kRandomPart;
+    fs::path prefix = ".";
+    prefix += fs::path(name.substr(0, std::min(name.size(), room)));
+    prefix += kTemporaryMarker;
+    return prefix;
+}
+
 fs::path TemporaryNameFor(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     thread_local std::mt19937_64 random{std::random_device{}()};
-    // Built as a path, so that a name the narrow code page cannot hold survives on Windows.
-    fs::path name = ".";
-    name += target.filename();
-    name += std::string(kTemporaryMarker) + std::to_string(random() % 1000000007u) + "-" + std::to_string(counter++) +
-            ".tmp";
+    fs::path name = TemporaryPrefixFor(target);
+    name += std::to_string(random() % 1000000007u) + "-" + std::to_string(counter++ % 1000000007u) + ".tmp";
     return target.parent_path() / name;
+}
+
+bool IsTemporaryName(const fs::path& name, const fs::path& prefix) {
+    const fs::path filename = name.filename();
+    const auto& text = filename.native();
+    const auto& start = prefix.native();
+    if (!start.empty() && text.compare(0, start.size(), start) != 0) return false;
+    const std::string narrow = filename.string();
+    return narrow.starts_with(".") && narrow.find(kTemporaryMarker) != std::string::npos && narrow.ends_with(".tmp");
 }
 
 fs::path ResolveTarget(const fs::path& path) {
@@ -30,38 +56,63 @@ fs::path ResolveTarget(const fs::path& path) {
     return fs::absolute(path, ec);
 }
 
-FreshFile::~FreshFile() {
-    Close();
-    if (!path_.empty() && !kept_) {
-        std::error_code ec;
-        fs::remove(path_, ec);
-    }
-}
-
 }  // namespace platform
 
-NewFileResult CreateNewFile(const fs::path& target, std::span<const std::uint8_t> bytes) {
-    platform::FreshFile file;
-    const NewFileResult opened = platform::FreshFile::Open(target, file);
-    if (opened != NewFileResult::Created) return opened;
-    return file.Write(bytes.data(), bytes.size()) && file.Keep() ? NewFileResult::Created : NewFileResult::Failed;
+std::optional<ReadOutcome> ReadExclusive(const fs::path& path, std::span<std::uint8_t> into) {
+    FileError error;
+    HeldFile file = HeldFile::Open(path, error, std::chrono::milliseconds{0});
+    if (!file.IsOpen()) return std::nullopt;
+    return file.Read(into);
 }
 
-NewFileResult CopyToNewFile(const fs::path& source, const fs::path& target) {
-    std::ifstream in(source, std::ios::binary);
-    if (!in) return NewFileResult::Failed;
-    platform::FreshFile file;
-    const NewFileResult opened = platform::FreshFile::Open(target, file);
-    if (opened != NewFileResult::Created) return opened;
-    std::array<char, 1 << 16> buffer;
-    while (in) {
-        in.read(buffer.data(), buffer.size());
-        const auto got = static_cast<std::size_t>(in.gcount());
-        if (got > 0 && !file.Write(reinterpret_cast<const std::uint8_t*>(buffer.data()), got))
-            return NewFileResult::Failed;
+bool ReplaceExclusive(const fs::path& path, std::span<const std::uint8_t> bytes, const SaveFault& fault,
+                      FileError* error) {
+    FileError local;
+    FileError& e = error ? *error : local;
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec))) {
+        // A new file: the same steps, without an original to keep or replace.
+        const auto produce = [&](const platform::WriteFn& write) {
+            if (platform::Fails(fault, SaveStep::Write)) {
+                write(bytes.data(), bytes.size() / 2);
+                return false;
+            }
+            return write(bytes.data(), bytes.size()) && !platform::Fails(fault, SaveStep::Flush);
+        };
+        if (platform::Fails(fault, SaveStep::CreateTemporary))
+            return platform::Fail(e, FileError::Kind::System, "cannot create the temporary file");
+        if (platform::Fails(fault, SaveStep::Replace))
+            return platform::Fail(e, FileError::Kind::System, "cannot give the file its name");
+        return platform::PublishNewFile(path, produce, e) == NewFileResult::Created;
     }
-    if (in.bad()) return NewFileResult::Failed;
-    return file.Keep() ? NewFileResult::Created : NewFileResult::Failed;
+    HeldFile file = HeldFile::Open(path, e, std::chrono::milliseconds{0});
+    return file.IsOpen() && file.Replace(bytes, e, fault);
+}
+
+NewFileResult CreateNewFile(const fs::path& target, std::span<const std::uint8_t> bytes, FileError* error) {
+    FileError local;
+    return platform::PublishNewFile(
+        target, [&](const platform::WriteFn& write) { return write(bytes.data(), bytes.size()); },
+        error ? *error : local);
+}
+
+NewFileResult CopyToNewFile(const fs::path& source, const fs::path& target, FileError* error) {
+    FileError local;
+    FileError& e = error ? *error : local;
+    HeldFile file = HeldFile::Open(source, e);
+    if (!file.IsOpen()) return NewFileResult::Failed;
+    return file.CopyTo(target, e);
+}
+
+std::size_t RemoveStaleTemporaries(const fs::path& folder, const fs::path& only) {
+    const fs::path prefix = only.empty() ? fs::path{} : platform::TemporaryPrefixFor(only);
+    std::size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path name = it->path().filename();
+        if (platform::IsTemporaryName(name, prefix) && platform::RemoveIfStale(it->path())) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace morvane

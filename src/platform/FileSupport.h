@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <exception>
+#include <string>
+#include <system_error>
 
 #include "platform/Files.h"
 
@@ -12,35 +16,54 @@ namespace morvane::platform {
 
 inline bool Fails(const SaveFault& fault, SaveStep step) { return fault && fault(step); }
 
-// A name no other save uses, beside `target`: its name, a marker and a random part.
+inline bool Fail(FileError& error, FileError::Kind kind, std::string detail = {}) {
+    error.kind = kind;
+    error.detail = std::move(detail);
+    return false;
+}
+
+// The start of the names of the temporary files written for `target`:
+// "." + its name + the marker, the name shortened where the whole would
+// exceed the longest name the system allows.
+std::filesystem::path TemporaryPrefixFor(const std::filesystem::path& target);
+
+// A name no other save uses, beside `target`: the prefix, a random part and ".tmp".
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& target);
+
+// True for a name TemporaryNameFor makes (for any file, or for the one the prefix is of).
+bool IsTemporaryName(const std::filesystem::path& name, const std::filesystem::path& prefix = {});
 
 // Symbolic links are followed, so that the file they name is replaced and the link stays.
 std::filesystem::path ResolveTarget(const std::filesystem::path& path);
 
-// A file opened for writing that did not exist before the open; removed again
-// unless Keep() succeeded.
-class FreshFile {
+// Writes a new file's content through `write`; false when a write failed.
+using WriteFn = std::function<bool(const std::uint8_t*, std::size_t)>;
+using ProduceFn = std::function<bool(const WriteFn&)>;
+
+// Creates `target` from what `produce` writes: into a temporary file beside
+// it, flushed, then given the name `target` without replacing a file of that
+// name; the folder is flushed after. Nothing of a failed attempt stays.
+NewFileResult PublishNewFile(const std::filesystem::path& target, const ProduceFn& produce, FileError& error);
+
+// Removes a temporary file when the code writing it is left by an exception
+// (a fault of the program, or a test's); the failure paths remove it themselves.
+class RemoveOnThrow {
 public:
-    // Exists is told apart from other failures, so that the caller may try another name.
-    static NewFileResult Open(const std::filesystem::path& target, FreshFile& file);
-
-    FreshFile() = default;
-    FreshFile(const FreshFile&) = delete;
-    FreshFile& operator=(const FreshFile&) = delete;
-    ~FreshFile();
-
-    bool Write(const std::uint8_t* data, std::size_t size);
-    // Flushes the content and the folder entry; the file stays only when all went well.
-    bool Keep();
+    explicit RemoveOnThrow(const std::filesystem::path& path) : path_(path), pending_(std::uncaught_exceptions()) {}
+    RemoveOnThrow(const RemoveOnThrow&) = delete;
+    RemoveOnThrow& operator=(const RemoveOnThrow&) = delete;
+    ~RemoveOnThrow() {
+        if (std::uncaught_exceptions() <= pending_) return;
+        std::error_code ec;
+        std::filesystem::remove(path_, ec);
+    }
 
 private:
-    // False when the close reported an error or nothing was open.
-    bool Close();
-
-    std::intptr_t native_ = -1;  // a file descriptor or a HANDLE
-    std::filesystem::path path_;
-    bool kept_ = false;
+    const std::filesystem::path& path_;
+    int pending_;
 };
+
+// Removes one temporary file if no Morvane still writes it.
+bool RemoveIfStale(const std::filesystem::path& path);
 
 }  // namespace morvane::platform

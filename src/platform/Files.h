@@ -1,52 +1,119 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
 
 namespace morvane {
 
 // Where a save can fail. Tests pass a SaveFault to make a save fail at each
 // point; a real run passes none.
-enum class SaveStep { CreateTemporary, Write, Flush, Replace };
+enum class SaveStep { CreateTemporary, Write, Flush, Replace, SyncFolder };
 using SaveFault = std::function<bool(SaveStep)>;
 
-// Reads up to `into.size()` bytes of an existing regular file while holding it
-// exclusively (no share on Windows, an advisory lock elsewhere, so that no
-// other Morvane works on it meanwhile). Returns nullopt when the file cannot
-// be opened or is held by another, otherwise the number of bytes read before
-// the end of the file; a read error is reported like an early end (`readError`).
+// Why a file could not be opened, copied or replaced.
+struct FileError {
+    enum class Kind {
+        None,
+        NotThere,        // nothing at the path
+        NotRegular,      // a folder, device, FIFO or socket
+        Busy,            // another program (another Morvane) holds it
+        WriteProtected,  // the file, its folder or the medium is read-only
+        Changed,         // the file is no longer the one that was read
+        OwnerNotKept,    // the replacement could not keep the original's owner or group
+        System,          // anything else; `detail` says what
+    };
+    Kind kind = Kind::None;
+    std::string detail;  // the system's own words, where it gave any
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
 struct ReadOutcome {
     std::size_t bytes = 0;
     bool readError = false;
 };
+
+enum class NewFileResult { Created, Exists, Failed };
+
+// How long a file held by another Morvane is waited for before it counts as busy.
+inline constexpr std::chrono::milliseconds kHoldWait{5000};
+
+// A regular file opened and held for the whole of its conversion: no other
+// Morvane opens it until it is released (an advisory lock on POSIX, a handle
+// without sharing on Windows), so the bytes read, the copy kept and the file
+// replaced are one and the same.
+class HeldFile {
+public:
+    HeldFile();
+    HeldFile(HeldFile&&) noexcept;
+    HeldFile& operator=(HeldFile&&) noexcept;
+    ~HeldFile();
+
+    // Opens the file `path` names (a link is followed: the file it names is
+    // held and later replaced). Waits up to `wait` for another Morvane that
+    // holds it; a file replaced meanwhile is opened anew.
+    static HeldFile Open(const std::filesystem::path& path, FileError& error, std::chrono::milliseconds wait = kHoldWait);
+    bool IsOpen() const;
+    // The file itself, links resolved.
+    const std::filesystem::path& Path() const;
+
+    // Up to `into.size()` bytes from the start; a read error ends early (`readError`).
+    ReadOutcome Read(std::span<std::uint8_t> into);
+
+    // The whole file as it is held, into a new file `target` that did not exist:
+    // written under a temporary name, flushed, then given its name without ever
+    // replacing a file of that name (Exists).
+    NewFileResult CopyTo(const std::filesystem::path& target, FileError& error);
+
+    // Replaces the file with `bytes`, so that it is either entirely the old
+    // content or entirely the new: a temporary file in the same folder is
+    // written, given the original's owner, group, permissions and extended
+    // attributes (ACLs among them), flushed, and renamed over the original;
+    // then the folder is flushed. Refused when the file, its folder or the
+    // medium is write-protected, when the owner cannot be kept, and when the
+    // path no longer names the file as it was opened (`Changed`). On any
+    // failure before the rename the temporary file is removed and the original
+    // stays byte for byte; a failed flush of the folder after the rename is a
+    // failure too (the new content may not have reached the medium).
+    bool Replace(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault = {});
+
+    void Release();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Reads up to `into.size()` bytes of an existing regular file while holding it.
+// Returns nullopt when the file cannot be opened or is held by another.
 std::optional<ReadOutcome> ReadExclusive(const std::filesystem::path& path, std::span<std::uint8_t> into);
 
-// Replaces `path` with `bytes` so that the file is either entirely the old
-// content or entirely the new: a temporary file in the same folder is written,
-// flushed and then renamed over the original, keeping its permissions. A
-// read-only file, a write-protected folder or a file held by another Morvane
-// is refused. On any failure the temporary file is removed and the original
-// stays byte for byte as it was. `fault` may fail a step on purpose.
+// Replaces `path` (or creates it) with `bytes` as HeldFile::Replace does.
 bool ReplaceExclusive(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                      const SaveFault& fault = {});
+                      const SaveFault& fault = {}, FileError* error = nullptr);
 
 // Marker in the names of the temporary files a save writes; a save that is cut
 // short may leave one behind, which never counts as a data file.
 inline constexpr const char* kTemporaryMarker = ".morvane-";
 
-enum class NewFileResult { Created, Exists, Failed };
+// Removes the temporary files that interrupted saves left in `folder` (of the
+// file `only` when given): those no running Morvane still writes. Returns how many.
+std::size_t RemoveStaleTemporaries(const std::filesystem::path& folder, const std::filesystem::path& only = {});
 
 // Creates `target` holding `bytes`. An existing file of that name is never
-// replaced (Exists). The content and the folder entry are flushed to disk
-// before it returns, so that a copy made before a file is replaced survives a
-// crash that the replacement survives. A half-written file is removed.
-NewFileResult CreateNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+// replaced (Exists). The file is written under a temporary name and flushed
+// before it gets its name, so that it never stands there half-written.
+NewFileResult CreateNewFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes,
+                            FileError* error = nullptr);
 
 // The file `source`, byte for byte, into a new file `target`, on the same terms.
-NewFileResult CopyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target);
+NewFileResult CopyToNewFile(const std::filesystem::path& source, const std::filesystem::path& target,
+                            FileError* error = nullptr);
 
 }  // namespace morvane

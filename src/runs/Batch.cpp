@@ -7,7 +7,9 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
+#include "platform/Files.h"
 #include "texts/BatchTexts.h"
 
 namespace morvane {
@@ -15,8 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string PathMessage(BatchText text, const fs::path& path, Language language) {
-    return std::string(BatchTexte(text, language)) + PathText(path);
+std::string PathMessage(BatchText text, const fs::path& path, Language language, const std::string& detail = {}) {
+    std::string message = std::string(BatchTexte(text, language)) + ShownPath(path);
+    if (!detail.empty()) message += " (" + detail + ")";
+    return message;
 }
 
 // A closing message as one line (the up-to-date message holds a line break).
@@ -31,8 +35,12 @@ BatchText ProblemText(PathProblem problem) {
     switch (problem) {
         case PathProblem::NotFound: return BatchText::NotFound;
         case PathProblem::NoDataFiles: return BatchText::NoDataFiles;
-        default: return BatchText::FolderUnreadable;
+        case PathProblem::FolderUnreadable: return BatchText::FolderUnreadable;
+        case PathProblem::NotRegularFile: return BatchText::NotRegularFile;
+        case PathProblem::CannotExamine: return BatchText::CannotExamine;
+        case PathProblem::BackupFolder: return BatchText::BackupFolderSkipped;
     }
+    return BatchText::CannotExamine;
 }
 
 std::string FileMessage(const FileResult& file, RunStatus runStatus, std::string_view line, const fs::path& path,
@@ -65,11 +73,13 @@ FileReport ReportOf(FileResult&& file, const fs::path& path) {
 FileReport ReportListedFile(Session& session, const FoundFile& found, const BatchOptions& options) {
     session.language = options.language;
     const Language language = options.language;
-    const std::string shown = PathText(found.path);
+    const std::string shown = ShownPath(found.path);
     FileOptions fileOptions;
     fileOptions.treatment = options.treatment;
     fileOptions.backupDir = options.backupDir;
     fileOptions.backupName = found.relative;
+    // The batch clears each folder of stale temporary files once, as it meets it.
+    fileOptions.removeStaleTemporaries = false;
     FileResult file = TreatFile(session, found.path, shown, fileOptions);
     RunResult result;
     AddListedFile(file, shown, language, result);
@@ -77,8 +87,12 @@ FileReport ReportListedFile(Session& session, const FoundFile& found, const Batc
         FileMessage(file, StatusOf(file), OutcomeLineText(file, shown, language), found.path, language, true);
     // "Error in file" alone does not say what is wrong with it.
     if (RuleFor(file.outcome).explainInList) result.details.Add(message);
+    const std::string reason = ReasonText(file, language);
+    // The system's words may quote a name (of an attribute, say); the JSON keeps them exact.
+    if (!reason.empty()) result.details.Add(std::string(BatchTexte(BatchText::Reason, language)) + ShownText(reason));
     FileReport report = ReportOf(std::move(file), found.path);
     report.message = message;
+    report.reason = reason;
     report.result = std::move(result);
     return report;
 }
@@ -89,8 +103,10 @@ FileReport SingleFileReport(Session& session, std::string_view fileText, const F
     const fs::path path = PathFromText(fileText);
     const std::string message = FileMessage(file, session.status, result.details.Lines().back(), path,
                                             session.language, false);
+    const std::string reason = ReasonText(file, session.language);
     FileReport report = ReportOf(std::move(file), path);
     report.message = message;
+    report.reason = reason;
     report.result = std::move(result);
     return report;
 }
@@ -112,6 +128,11 @@ public:
     ~OrderedBatch() { Finish(); }
 
     void AddFile(FoundFile&& file) {
+        if (options_.treatment == Treatment::Convert) {
+            ClearStaleTemporaries(file.path.parent_path());
+            // A copy cut short leaves its temporary file beside the copies.
+            if (!options_.backupDir.empty()) ClearStaleTemporaries(options_.backupDir / file.relative.parent_path());
+        }
         if (workers_.empty()) {
             Emit(ReportListedFile(session_, file, options_));
             return;
@@ -135,8 +156,8 @@ public:
         EmitReady(false);
     }
 
-    void AddProblem(PathProblem problem, const fs::path& path) {
-        PathReport report{path, problem, PathMessage(ProblemText(problem), path, options_.language)};
+    void AddProblem(PathProblem problem, const fs::path& path, const std::string& detail) {
+        PathReport report{path, problem, PathMessage(ProblemText(problem), path, options_.language, detail)};
         if (workers_.empty()) {
             Emit(report);
             return;
@@ -166,6 +187,11 @@ public:
 
 private:
     static constexpr unsigned kSlotsPerWorker = 16;
+
+    // Temporary files that interrupted saves left behind, once per folder.
+    void ClearStaleTemporaries(const fs::path& folder) {
+        if (cleared_.insert(PathText(folder)).second) RemoveStaleTemporaries(folder.empty() ? fs::path(".") : folder);
+    }
 
     struct Slot {
         bool isFile = false;
@@ -265,6 +291,7 @@ private:
     BatchSink& sink_;
     BatchSummary& summary_;
     Session session_;  // for the files treated without workers
+    std::unordered_set<std::string> cleared_;  // folders cleared of stale temporary files
 
     std::vector<Slot> slots_;
     std::size_t next_ = 0;     // sequence number of the next item added
@@ -283,11 +310,14 @@ private:
 BatchSummary RunBatch(const std::vector<fs::path>& paths, const BatchOptions& options, BatchSink& sink) {
     BatchSummary summary;
     OrderedBatch batch(options, sink, summary);
-    DataFileWalker(options.backupDir)
+    DataFileWalker(options.backupDir, options.stop)
         .Walk(
             paths, [&](FoundFile&& file) { batch.AddFile(std::move(file)); },
-            [&](PathProblem problem, const fs::path& path) { batch.AddProblem(problem, path); });
+            [&](PathProblem problem, const fs::path& path, const std::string& detail) {
+                batch.AddProblem(problem, path, detail);
+            });
     batch.Finish();
+    summary.stopped = options.stop && options.stop();
     return summary;
 }
 

@@ -16,6 +16,9 @@ struct BatchOptions {
     std::filesystem::path backupDir;
     Language language = Language::German;
     unsigned workers = 1;
+    // Asked between files: true ends the run (an interrupt, a report that
+    // cannot be written); the file in hand is finished first.
+    std::function<bool()> stop;
 };
 
 // One file of a batch as it is handed on.
@@ -27,14 +30,15 @@ struct FileReport {
     RunStatus status = status::kOk;
     std::string message;  // what happened, in one line
     FileFacts facts;
-    std::string error;  // what went wrong inside the program, for an internal error
-    RunResult result;   // the file's detail lines and its share of the counters
+    std::string error;   // what went wrong inside the program, for an internal error
+    std::string reason;  // why the file could not be opened, copied or written, in words
+    RunResult result;    // the file's detail lines and its share of the counters
 };
 
 struct PathReport {
     std::filesystem::path path;
     PathProblem problem = PathProblem::NotFound;
-    std::string message;  // names the path
+    std::string message;  // names the path, and why where the system said
 };
 
 // Receives a batch's reports in list order, on the thread that runs the batch.
@@ -47,6 +51,7 @@ public:
 
 struct BatchSummary {
     RunCounters counters;
+    bool stopped = false;  // ended by `stop` before every file was treated
     std::size_t problems = 0;  // paths not found, folders without data files or unreadable
     bool Failed() const { return counters.failed != 0 || problems != 0; }
 };

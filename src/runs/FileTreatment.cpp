@@ -52,15 +52,28 @@ void NoteFacts(const Session& session, FileFacts& facts) {
 // Enough numbered names for any number of runs over the same files.
 constexpr int kMaxBackupSuffix = 100000;
 
-// Copies the original to the first free name below the backup folder; `copy`
-// is the name it was copied to, or the name that failed.
-bool KeepOriginal(const fs::path& path, const FileOptions& options, fs::path& copy) {
+// Marks the folder copies are kept in, so that no later run converts them.
+void MarkBackupFolder(const fs::path& backupDir) {
+    const fs::path marker = backupDir / kBackupFolderMarker;
+    std::error_code ec;
+    if (fs::exists(marker, ec)) return;
+    static constexpr std::string_view kText = "Copies of original files kept by Morvane; never converted.\n";
+    CreateNewFile(marker, std::span(reinterpret_cast<const std::uint8_t*>(kText.data()), kText.size()));
+}
+
+// Copies the original, as it is held, to the first free name below the backup
+// folder; `copy` is the name it was copied to, or the name that failed.
+bool KeepOriginal(HeldFile& file, const FileOptions& options, fs::path& copy, FileError& error) {
     const fs::path wanted = options.backupDir / options.backupName;
     std::error_code ec;
     fs::create_directories(wanted.parent_path(), ec);
+    // A copy cut short leaves its temporary file beside the copies (of any
+    // number, so all of the folder's; a batch clears each folder once itself).
+    if (options.removeStaleTemporaries) RemoveStaleTemporaries(wanted.parent_path());
+    MarkBackupFolder(options.backupDir);
     copy = wanted;
     for (int suffix = 1; suffix <= kMaxBackupSuffix; ++suffix) {
-        switch (CopyToNewFile(path, copy)) {
+        switch (file.CopyTo(copy, error)) {
             case NewFileResult::Created: return true;
             case NewFileResult::Failed: return false;
             case NewFileResult::Exists: break;
@@ -76,7 +89,7 @@ bool KeepOriginal(const fs::path& path, const FileOptions& options, fs::path& co
 }
 
 // A valid image below version 6.0, after its report: converts it as the options say.
-FileOutcome ConvertLoaded(Session& session, const fs::path& path, const FileOptions& options, FileFacts& facts) {
+FileOutcome ConvertLoaded(Session& session, HeldFile& file, const FileOptions& options, FileResult& result) {
     try {
         MigrateToCurrent(session);
     } catch (const ConversionError&) {
@@ -88,16 +101,22 @@ FileOutcome ConvertLoaded(Session& session, const fs::path& path, const FileOpti
         StampCurrentVersion(session.image);
         return O::WouldConvert;
     }
-    if (!options.backupDir.empty() && !KeepOriginal(path, options, facts.backupCopy)) return O::BackupFailed;
-    SaveImage(session, path, options.saveFault);
+    if (!options.backupDir.empty() && !KeepOriginal(file, options, result.facts.backupCopy, result.fileError))
+        return O::BackupFailed;
+    if (options.removeStaleTemporaries) RemoveStaleTemporaries(file.Path().parent_path(), file.Path());
+    SaveImage(session, file, result.fileError, options.saveFault);
     return session.status == status::kOk ? O::Converted : O::SaveFailed;
 }
 
 FileOutcome Treat(Session& session, const fs::path& path, std::string_view shown, const FileOptions& options,
                   FileResult& result) {
-    LoadImage(session, path);
+    HeldFile file = HeldFile::Open(path, result.fileError, options.holdWait);
+    if (!file.IsOpen()) {
+        session.status = result.loadStatus = status::kCannotOpen;
+        return result.fileError.kind == FileError::Kind::NotThere ? O::NotThere : O::CannotOpen;
+    }
+    LoadImage(session, file);
     result.loadStatus = session.status;
-    if (session.status == status::kCannotOpen) return PathExists(path) ? O::CannotOpen : O::NotThere;
     // A short read leaves bytes of an earlier file in the image: nothing of it is reported.
     if (session.status != status::kShortFile) {
         ReportHeader(session, shown, result.report);
@@ -107,7 +126,7 @@ FileOutcome Treat(Session& session, const fs::path& path, std::string_view shown
     if (session.status != status::kOk) return O::Defective;
     if (session.header.versionCode >= kStage60) return O::UpToDate;
     if (options.treatment == Treatment::Inspect) return O::NeedsConversion;
-    return ConvertLoaded(session, path, options, result.facts);
+    return ConvertLoaded(session, file, options, result);
 }
 
 }  // namespace
@@ -135,33 +154,49 @@ RunStatus StatusOf(const FileResult& result) {
 }
 
 std::string OutcomeLineText(const FileResult& result, std::string_view shown, Language language) {
-    std::string line;
+    const auto line = [](std::string_view head, std::string_view tail = {}) {
+        std::string text(head);
+        text += tail;
+        return text;
+    };
     switch (RuleFor(result.outcome).line) {
         case L::None: break;
-        case L::ErrorInFile:
-            line = Texte(text::kErrorInFile, language);
-            line += shown;
-            break;
-        case L::ConversionOk: line = Texte(text::kConversionOk, language); break;
-        case L::WouldConvert: line = BatchTexte(BatchText::WouldConvert, language); break;
-        case L::ErrorConverting:
-            line = Texte(text::kErrorConverting, language);
-            line += shown;
-            break;
+        case L::ErrorInFile: return line(Texte(text::kErrorInFile, language), shown);
+        case L::ConversionOk: return line(Texte(text::kConversionOk, language));
+        case L::WouldConvert: return line(BatchTexte(BatchText::WouldConvert, language));
+        case L::ErrorConverting: return line(Texte(text::kErrorConverting, language), shown);
         case L::BackupFailed:
-            line = BatchTexte(BatchText::BackupFailed, language);
-            line += PathText(result.facts.backupCopy);
-            break;
-        case L::ErrorSaving:
-            line = Texte(text::kErrorSaving, language);
-            line += shown;
-            break;
-        case L::InternalError:
-            line = BatchTexte(BatchText::InternalError, language);
-            line += shown;
-            break;
+            return line(BatchTexte(BatchText::BackupFailed, language), ShownPath(result.facts.backupCopy));
+        case L::ErrorSaving: return line(Texte(text::kErrorSaving, language), shown);
+        case L::InternalError: return line(BatchTexte(BatchText::InternalError, language), shown);
     }
-    return line;
+    return {};
+}
+
+std::string ReasonText(const FileResult& result, Language language) {
+    using K = FileError::Kind;
+    const FileError& error = result.fileError;
+    switch (error.kind) {
+        case K::None:
+        case K::NotThere: return {};
+        case K::NotRegular: {
+            // The text heads a path elsewhere; here it stands alone.
+            std::string_view text = BatchTexte(BatchText::NotRegularFile, language);
+            while (!text.empty() && (text.back() == ' ' || text.back() == ':')) text.remove_suffix(1);
+            return std::string(text);
+        }
+        case K::Busy: return std::string(BatchTexte(BatchText::HeldByAnother, language));
+        case K::Changed: return std::string(BatchTexte(BatchText::ChangedDuringConversion, language));
+        case K::OwnerNotKept:
+        case K::WriteProtected: {
+            std::string text(BatchTexte(
+                error.kind == K::WriteProtected ? BatchText::WriteProtected : BatchText::OwnerNotKept, language));
+            if (!error.detail.empty()) text += " (" + error.detail + ")";
+            return text;
+        }
+        case K::System: return error.detail;
+    }
+    return error.detail;
 }
 
 }  // namespace morvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -44,6 +45,11 @@ struct FileOptions {
     std::filesystem::path backupName;
     // Tests make the save fail on purpose with it.
     SaveFault saveFault;
+    // How long a file another Morvane holds is waited for.
+    std::chrono::milliseconds holdWait = kHoldWait;
+    // Before the save, temporary files that interrupted saves of this file left
+    // beside it are removed. A batch does it once per folder instead.
+    bool removeStaleTemporaries = true;
 };
 
 // What a run learnt of one file besides its outcome.
@@ -63,6 +69,7 @@ struct FileResult {
     FileFacts facts;
     DetailList report;  // the header report; empty when the file could not be read whole
     std::string error;  // what went wrong inside the program, for an internal error
+    FileError fileError;  // why the file could not be opened, copied or saved
 };
 
 // The one way a file goes, whatever the run: load, report, decide, convert,
@@ -102,5 +109,12 @@ RunStatus StatusOf(const FileResult& result);
 
 // The line the rule adds for this file (empty for none), naming `shown` where the line takes a path.
 std::string OutcomeLineText(const FileResult& result, std::string_view shown, Language language);
+
+// Why the file could not be opened, copied or saved, in words (empty when it could).
+std::string ReasonText(const FileResult& result, Language language);
+
+// The name of the file a folder that holds copies of originals has in its root.
+// A folder with it is never searched for files to convert.
+inline constexpr const char* kBackupFolderMarker = ".morvane-originals";
 
 }  // namespace morvane

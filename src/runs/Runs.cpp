@@ -27,6 +27,48 @@ fs::path CardPath(std::string_view driveText, std::size_t index) {
     return CardEntryPath(driveText, CardFiles.at(index));
 }
 
+std::string ShownText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // C1 controls are two bytes in UTF-8: C2 80 to C2 9F.
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        if (byte == '\n') {
+            shown += "\\n";
+        } else if (byte == '\t') {
+            shown += "\\t";
+        } else if (byte == '\r') {
+            shown += "\\r";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
+        } else if (c1) {
+            const auto next = static_cast<unsigned char>(text[++i]);
+            shown += "\\u00";
+            shown += kHex[next >> 4];
+            shown += kHex[next & 0xF];
+        } else {
+            shown += static_cast<char>(byte);
+        }
+    }
+    return shown;
+}
+
+namespace {
+
+// After the line of a save that failed: a save that met write protection says
+// so, as a technician would first look for the card's lock switch.
+void AddWriteProtectionLine(const FileResult& file, Language language, RunResult& result) {
+    if (file.outcome == FileOutcome::SaveFailed && file.fileError.kind == FileError::Kind::WriteProtected)
+        result.details.Add(BatchTexte(BatchText::WriteProtected, language));
+}
+
+}  // namespace
+
 void CountFile(const FileResult& file, RunCounters& counters) {
     ++counters.total;
     if (file.facts.reported) {
@@ -48,6 +90,7 @@ void AddListedFile(const FileResult& file, std::string_view shown, Language lang
     for (const std::string& line : file.report.Lines()) result.details.Add(line);
     const std::string line = OutcomeLineText(file, shown, language);
     if (!line.empty()) result.details.Add(line);
+    AddWriteProtectionLine(file, language, result);
 }
 
 void CardConvert(Session& session, std::string_view driveText, RunResult& result,
@@ -57,7 +100,7 @@ void CardConvert(Session& session, std::string_view driveText, RunResult& result
     session.status = status::kOk;
     for (std::size_t i = 0; i < CardFiles.size(); ++i) {
         const fs::path path = CardPath(driveText, i);
-        const std::string shown = PathText(path);
+        const std::string shown = ShownPath(path);
         AddListedFile(TreatFile(session, path, shown, FileOptions{}), shown, session.language, result);
     }
     // The per-file lines say what happened; a card run has no final message.
@@ -70,14 +113,17 @@ FileResult DateiConvert(Session& session, std::string_view fileText, const FileO
     result.details.Clear();
     result.details.Add("");
     result.counters = {};
-    FileResult file = TreatFile(session, PathFromText(fileText), fileText, options);
+    const std::string shown = ShownText(fileText);
+    FileResult file = TreatFile(session, PathFromText(fileText), shown, options);
     // Here a file that is not there ends as one that cannot be opened: "file not found".
     if (file.outcome == FileOutcome::NotThere) file.outcome = FileOutcome::CannotOpen;
     CountFile(file, result.counters);
     for (const std::string& line : file.report.Lines()) result.details.Add(line);
-    if (RuleFor(file.outcome).lineInSingleRun) result.details.Add(OutcomeLineText(file, fileText, session.language));
+    if (RuleFor(file.outcome).lineInSingleRun) result.details.Add(OutcomeLineText(file, shown, session.language));
     session.status = StatusOf(file);
-    FinishRun(session, result, showResults);
+    FinishRun(session, result);
+    AddWriteProtectionLine(file, session.language, result);
+    if (showResults) showResults();
     return file;
 }
 

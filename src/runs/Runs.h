@@ -44,12 +44,18 @@ std::filesystem::path CardPath(std::string_view driveText, std::size_t index);
 std::string PathText(const std::filesystem::path& path);
 std::filesystem::path PathFromText(std::string_view text);
 
+// A path as the detail lines show it: UTF-8, with control characters (a line
+// break or an escape sequence in a file name) written as \n, \t or \xHH, so
+// that no name can forge report lines or drive a terminal.
+std::string ShownText(std::string_view pathText);
+inline std::string ShownPath(const std::filesystem::path& path) { return ShownText(PathText(path)); }
+
 // Counts one file: in the total, by its kind when it could be read, and by its outcome.
 void CountFile(const FileResult& file, RunCounters& counters);
 
 // One file of a run over several (the card run, a batch): nothing for a file
 // that is not there; otherwise an empty line, its report and the outcome's
-// line, and its counts.
+// line (and, when a save met write protection, a line saying so), and its counts.
 void AddListedFile(const FileResult& file, std::string_view shown, Language language, RunResult& result);
 
 // The card run: the six card files under the drive text.

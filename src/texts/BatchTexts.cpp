@@ -23,7 +23,30 @@ constexpr Entry kTexts[] = {
     {"Datei existiert bereits, nichts geschrieben: ", "File exists already, nothing written: ",
      "Le fichier existe déjà, rien n'a été écrit : "},
     {"Datei kann nicht geschrieben werden: ", "File cannot be written: ", "Impossible d'écrire le fichier : "},
+    {"Interner Fehler, Datei nicht geschrieben: ", "Internal error, file not written: ",
+     "Erreur interne, fichier non écrit : "},
+    {"Grund: ", "Reason: ", "Raison : "},
+    {"Datei oder Speicherkarte ist schreibgeschützt", "File or memory card is write-protected",
+     "Fichier ou carte mémoire protégé en écriture"},
+    {"Datei wurde während der Konvertierung geändert, nichts geschrieben",
+     "File changed during the conversion, nothing written",
+     "Le fichier a été modifié pendant la conversion, rien n'a été écrit"},
+    {"Datei wird von einem anderen Programm benutzt (einem anderen Morvane?)",
+     "File is in use by another program (another Morvane?)",
+     "Fichier utilisé par un autre programme (un autre Morvane ?)"},
+    {"Besitzer oder Gruppe der Datei können nicht beibehalten werden, nichts geschrieben",
+     "The file's owner or group cannot be kept, nothing written",
+     "Impossible de conserver le propriétaire ou le groupe du fichier, rien n'a été écrit"},
+    {"Keine gewöhnliche Datei: ", "Not a regular file: ", "Pas un fichier ordinaire : "},
+    {"Kann nicht geprüft werden: ", "Cannot be examined: ", "Impossible d'examiner : "},
+    {"Ordner mit Sicherungskopien, nicht durchsucht: ", "Folder of backup copies, not searched: ",
+     "Dossier de copies de sauvegarde, non parcouru : "},
+    {"Bericht kann nicht geschrieben werden: ", "Report cannot be written: ", "Impossible d'écrire le rapport : "},
+    {"Abgebrochen, nicht alle Dateien wurden behandelt", "Interrupted, not every file was treated",
+     "Interrompu, tous les fichiers n'ont pas été traités"},
 };
+static_assert(std::size(kTexts) == static_cast<std::size_t>(BatchText::Interrupted) + 1,
+              "one entry per BatchText, in its order");
 
 }  // namespace
 

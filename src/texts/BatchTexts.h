@@ -19,6 +19,16 @@ enum class BatchText {
     SampleCardExists,   // followed by the path of a card file already there
     SampleCardFailed,   // followed by the path that could not be written
     InternalError,      // followed by the path; the program, not the file, is at fault
+    Reason,             // followed by why a file could not be read, copied or written
+    WriteProtected,     // a save refused by a read-only file, folder or medium
+    ChangedDuringConversion,
+    HeldByAnother,
+    OwnerNotKept,
+    NotRegularFile,     // followed by the path
+    CannotExamine,      // followed by the path and why
+    BackupFolderSkipped,  // followed by the folder
+    ReportNotWritten,   // followed by why
+    Interrupted,        // a run stopped by a signal before its end
 };
 
 std::string_view BatchTexte(BatchText text, Language language);

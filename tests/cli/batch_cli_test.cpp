@@ -138,7 +138,9 @@ TEST_F(MixedTree, ConvertsTheTreeInNameOrderWithTheCardRunsLinesAndCounters) {
         else
             EXPECT_EQ(after.at(name), before.at(name)) << name << " must stay as it was";
     }
-    EXPECT_EQ(after.size(), before.size()) << "no temporary file may stay behind";
+    // The stale temporary file an interrupted save left is cleared away; no new one stays.
+    EXPECT_EQ(after.count("site-c/.Y.SET.morvane-123-0.tmp"), 0u);
+    EXPECT_EQ(after.size(), before.size() - 1) << "no temporary file may stay behind";
 }
 
 TEST_F(MixedTree, CheckWritesNothingAndReportsWhatAConversionWouldDo) {
@@ -226,7 +228,9 @@ TEST_F(MixedTree, BackupsAreByteExactAndNeverOverwritten) {
     // Kept below the folder each was found under: the first pass over site-a
     // keeps its copies by their paths below site-a, the second pass over the
     // whole tree finds them current and copies nothing.
-    const Snapshot copies = Files(backups.path());
+    Snapshot copies = Files(backups.path());
+    // The folder is marked as one of originals, so that no later run converts them.
+    EXPECT_EQ(copies.erase(".morvane-originals"), 1u);
     const Snapshot expected = {{"BACKUP/BACKUP01.PAR", before.at("site-a/BACKUP/BACKUP01.PAR")},
                                {"PARASET/deep/x.set", before.at("site-a/PARASET/deep/x.set")},
                                {"site-b/Y.SET", before.at("site-b/Y.SET")}};
@@ -244,7 +248,7 @@ TEST_F(MixedTree, BackupsAreByteExactAndNeverOverwritten) {
     EXPECT_EQ(later.at("site-b/Y.SET"), before.at("site-b/Y.SET"));
     EXPECT_EQ(later.at("site-b/Y.1.SET"), before.at("site-b/Y.SET"));
     EXPECT_EQ(later.at("site-b/Y.2.SET"), before.at("site-b/Y.SET"));
-    EXPECT_EQ(later.size(), 5u);
+    EXPECT_EQ(later.size(), 6u);
     EXPECT_EQ(third.at("files")[2].at("path"), Shown(root / "site-b/Y.SET"));
     EXPECT_EQ(third.at("files")[2].at("backup"), Shown(backups.path() / "site-b/Y.2.SET"));
 }

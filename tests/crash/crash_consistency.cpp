@@ -5,9 +5,14 @@
 // interrupted ones left behind, and count right.
 //
 //   crash_consistency CLI WORKDIR [--files N] [--kills K] [--seed S] [--batch]
+//                     [--signal INT|TERM] [--backup-dir]
 //
 // Without --batch every file is one `CLI convert FILE` in a row of them (the
 // row is killed as a whole); with --batch one `CLI convert FOLDER` does all.
+// --signal sends SIGINT or SIGTERM instead of SIGKILL (with --batch): the run
+// must then end itself with 128 + the signal and leave no temporary file.
+// --backup-dir has the runs keep copies of the originals; each copy must be
+// an original byte for byte. After the last run no temporary file may stay.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -47,6 +52,9 @@ struct Options {
     int kills = 40;
     unsigned seed = 4711;
     bool batch = false;
+    int signal = SIGKILL;
+    bool backups = false;
+    fs::path Copies() const { return work / "copies"; }
 };
 
 struct CardFile {
@@ -97,10 +105,17 @@ pid_t StartRun(const Options& options, const std::vector<CardFile>& files, int o
     const pid_t pid = fork();
     if (pid != 0) return pid;
     setpgid(0, 0);
-    if (options.batch) ExecCli(options, {"convert", (options.work / "files").string()}, outFd);
+    std::vector<std::string> backup;
+    if (options.backups) backup = {"--backup-dir", options.Copies().string()};
+    const auto with = [&](std::vector<std::string> arguments, const fs::path& path) {
+        arguments.insert(arguments.end(), backup.begin(), backup.end());
+        arguments.push_back(path.string());
+        return arguments;
+    };
+    if (options.batch) ExecCli(options, with({"convert"}, options.work / "files"), outFd);
     for (const auto& file : files) {
         const pid_t one = fork();
-        if (one == 0) ExecCli(options, {"convert", file.path.string()}, outFd);
+        if (one == 0) ExecCli(options, with({"convert"}, file.path), outFd);
         int ignored = 0;
         waitpid(one, &ignored, 0);
     }
@@ -123,8 +138,39 @@ int CheckFiles(const std::vector<CardFile>& files, long& checked) {
 
 std::size_t LeftoverTemporaries(const Options& options) {
     std::size_t count = 0;
-    for (int i = 0; i < 10; ++i) count += TemporaryFilesIn(options.work / "files" / ("card" + std::to_string(i))).size();
+    for (int i = 0; i < 10; ++i) {
+        const fs::path card = "card" + std::to_string(i);
+        count += TemporaryFilesIn(options.work / "files" / card).size();
+        count += TemporaryFilesIn(options.Copies() / card).size();
+    }
     return count;
+}
+
+// Every copy kept is the original of its file, whatever number it took
+// (NAME.EXT, NAME.1.EXT, ...); returns the faults.
+int CheckCopies(const Options& options, const std::vector<CardFile>& files, std::size_t& copies) {
+    if (!options.backups) return 0;
+    std::map<fs::path, const CardFile*> byName;
+    for (const auto& file : files) byName[fs::relative(file.path, options.work / "files")] = &file;
+    int faults = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(options.Copies(), ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        const fs::path relative = fs::relative(it->path(), options.Copies());
+        const std::string name = relative.filename().string();
+        if (name == ".morvane-originals" || name.find(".morvane-") != std::string::npos) continue;
+        // "12.3.par" -> "12.par"
+        const std::string stem = relative.stem().string();
+        const std::size_t dot = stem.find('.');
+        const fs::path of = relative.parent_path() / ((dot == std::string::npos ? stem : stem.substr(0, dot)) +
+                                                      relative.extension().string());
+        ++copies;
+        const auto found = byName.find(of);
+        if (found == byName.end() || ReadBytes(it->path()) != found->second->original) {
+            if (++faults <= 5) std::fprintf(stderr, "BAD COPY: %s is not the original of %s\n", it->path().c_str(), of.c_str());
+        }
+    }
+    return faults;
 }
 
 // Sums the counters of every run in the output: each run ends with its six
@@ -170,9 +216,17 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         else if (i + 1 < argc && arg == "--files") options.files = std::stoi(argv[++i]);
         else if (i + 1 < argc && arg == "--kills") options.kills = std::stoi(argv[++i]);
         else if (i + 1 < argc && arg == "--seed") options.seed = static_cast<unsigned>(std::stoul(argv[++i]));
+        else if (arg == "--backup-dir") options.backups = true;
+        else if (i + 1 < argc && arg == "--signal") {
+            const std::string name = argv[++i];
+            if (name == "INT") options.signal = SIGINT;
+            else if (name == "TERM") options.signal = SIGTERM;
+            else return false;
+        }
         else return false;
     }
-    return true;
+    // A clean end by signal is the batch's; a row of single-file runs is killed as a whole.
+    return options.signal == SIGKILL || options.batch;
 }
 
 }  // namespace
@@ -180,11 +234,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: crash_consistency CLI WORKDIR [--files N] [--kills K] [--seed S] [--batch]\n");
+        std::fprintf(stderr,
+                     "usage: crash_consistency CLI WORKDIR [--files N] [--kills K] [--seed S] [--batch] "
+                     "[--signal INT|TERM] [--backup-dir]\n");
         return 2;
     }
     std::mt19937 random(options.seed);
     fs::remove_all(options.work / "files");
+    fs::remove_all(options.Copies());
     const std::vector<CardFile> files = MakeFiles(options, random);
     WriteOriginals(files);
 
@@ -197,7 +254,7 @@ int main(int argc, char** argv) {
     WriteOriginals(files);
 
     const int devNull = open("/dev/null", O_WRONLY);
-    int killedMidRun = 0, finishedFirst = 0;
+    int killedMidRun = 0, finishedFirst = 0, endedBeforeStart = 0;
     // Until that many kills met a run in progress (a run may finish first).
     for (int kill = 0; killedMidRun < options.kills && kill < 4 * options.kills; ++kill) {
         // Now and then the files start over, so that most kills meet conversions;
@@ -210,11 +267,31 @@ int main(int argc, char** argv) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             ++finishedFirst;
-        } else {
+        } else if (options.signal == SIGKILL) {
             ::kill(-pid, SIGKILL);
             ::kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             ++killedMidRun;
+        } else {
+            // Asked to end: the run finishes the file in hand, leaves nothing behind and says why it ended.
+            ::kill(pid, options.signal);
+            waitpid(pid, &status, 0);
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (code == 128 + options.signal) {
+                ++killedMidRun;
+            } else if (code == 0 || code == 1) {
+                ++finishedFirst;  // it was done before the signal came
+            } else if (WIFSIGNALED(status) && WTERMSIG(status) == options.signal) {
+                ++endedBeforeStart;  // before it took the signal in hand: it had written nothing yet
+            } else {
+                std::fprintf(stderr, "after signal %d the run ended with %d, not %d\n", options.signal, code,
+                             128 + options.signal);
+                return 1;
+            }
+            if (const std::size_t left = LeftoverTemporaries(options); left != 0) {
+                std::fprintf(stderr, "after signal %d: %zu temporary files left\n", options.signal, left);
+                return 1;
+            }
         }
         if (CheckFiles(files, checked) != 0) {
             std::fprintf(stderr, "after kill %d (%lld us into the run)\n", kill + 1, static_cast<long long>(delay.count()));
@@ -247,15 +324,27 @@ int main(int argc, char** argv) {
         if (ReadBytes(file.path) != file.expected && ++faults <= 5)
             std::fprintf(stderr, "NOT CONVERTED: %s\n", file.path.c_str());
     checked += static_cast<long>(files.size());
+    // The last run clears away what the killed ones left, in the copies' folders too.
+    const std::size_t afterLastRun = LeftoverTemporaries(options);
+    if (afterLastRun != 0) {
+        std::fprintf(stderr, "%zu temporary files left after the last run\n", afterLastRun);
+        ++faults;
+    }
+    std::size_t copies = 0;
+    faults += CheckCopies(options, files, copies);
     const auto show = [](const RunCounters& c) {
         return std::to_string(c.total) + " total, " + std::to_string(c.backups) + " backups, " +
                std::to_string(c.parameterSets) + " sets, " + std::to_string(c.upToDate) + " up to date, " +
                std::to_string(c.converted) + " converted, " + std::to_string(c.failed) + " failed";
     };
     std::printf("seed %u: ", options.seed);
-    std::printf("%d files, %d kills during a run, %d runs finished before their kill, whole run %.2f s\n",
-                options.files, killedMidRun, finishedFirst, static_cast<double>(wholeRun.count()) / 1e6);
-    std::printf("%ld file checks, %zu temporary files left by interrupted saves\n", checked, leftovers);
+    std::printf("%d files, %d kills during a run, %d runs finished before their kill, %d ended before they began, "
+                "whole run %.2f s\n",
+                options.files, killedMidRun, finishedFirst, endedBeforeStart,
+                static_cast<double>(wholeRun.count()) / 1e6);
+    std::printf("signal %d%s: %ld file checks, %zu temporary files left by interrupted saves, %zu after the last run\n",
+                options.signal, options.backups ? ", with backup copies" : "", checked, leftovers, afterLastRun);
+    if (options.backups) std::printf("%zu copies kept, each an original\n", copies);
     std::printf("last run counted: %s\n", show(counted).c_str());
     if (!(counted == expected)) {
         std::fprintf(stderr, "expected:          %s\n", show(expected).c_str());

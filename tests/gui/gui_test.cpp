@@ -2,30 +2,48 @@
 // settings store, the drive list and the file dialog replaced by the test's own.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QEnterEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 #include <QtTest>
 #include <deque>
 #include <memory>
 
 #include "gui/AboutBox.h"
+#include "gui/DesktopTexts.h"
+#include "gui/DialogFont.h"
 #include "gui/ErgebnisForm.h"
+#include "gui/HintBar.h"
 #include "gui/MorvaneForm.h"
+#include "gui/PathInput.h"
+#include "gui/Pictures.h"
+#include "gui/QtTranslations.h"
+#include "gui/ScreenPlace.h"
 #include "gui/Settings.h"
 #include "gui/UiText.h"
+#include "image/HeaderReport.h"
 #include "support/TestImages.h"
 
 using namespace morvane;
@@ -153,6 +171,56 @@ QString CaptionOf(QWidget* control) {
 
 const char* const kLanguageItems[] = {"Deutsch1", "Englisch1", "Franzsisch1"};
 
+// Every module code of the report's table.
+const std::uint8_t kModuleCodes[] = {0, 1, 2, 8, 9, 10, 16, 24, 32, 33, 34, 40, 48, 49, 104, 112, 128, 152, 200};
+
+// A detail list with the report of images that together hold every module,
+// as a card run writes it in `language`.
+RunResult EveryModuleReport(Language language) {
+    RunResult result;
+    for (std::size_t first = 0; first < std::size(kModuleCodes); first += 3) {
+        DataImage image = testing::MakeImage('5', '1', first == 0 ? kKindBackup : kKindParameterSet);
+        for (std::size_t slot = 0; slot < 3; ++slot) {
+            // Code 255 names no module: the slot gets no line.
+            const std::uint8_t code = first + slot < std::size(kModuleCodes) ? kModuleCodes[first + slot] : 255;
+            testing::FitModule(image, int(slot), code, 2200101 + int(slot));
+        }
+        AppendHeaderLines(image, "E:\\PARASET\\1.SET", language, result.details);
+    }
+    return result;
+}
+
+// Runs `whileOpen` once the next modal window (a message box, a dialog) is up.
+void WhenModalShows(const std::function<void(QWidget&)>& whileOpen) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll, whileOpen] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        whileOpen(*modal);
+    });
+    poll->start(10);
+}
+
+QMimeData* UrlsOf(const QList<QUrl>& urls) {
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
+// Drags `data` onto the window at `where` and drops it there, as a file
+// manager would; gives whether the window took the drag.
+bool DragAndDrop(QWidget& window, const QPoint& where, QMimeData* data) {
+    const std::unique_ptr<QMimeData> owned(data);
+    QDragEnterEvent enter(where, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(where), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    return drop.isAccepted();
+}
+
 }  // namespace
 
 class GuiTest : public QObject {
@@ -163,6 +231,7 @@ private:
     QString settingsFile_;
     std::vector<std::string> drives_;
     std::deque<QString> dialogAnswers_;  // what the file dialog gives, in turn
+    QMap<QString, WriteBlock> writeBlocks_;  // files that cannot be written back, and why
     QStringList dialogFolders_;          // the initial folder of each showing
     QStringList dialogFilters_;
 
@@ -178,6 +247,7 @@ private:
             dialogAnswers_.pop_front();
             return answer;
         };
+        services.writeBlock = [this](const QString& path) { return writeBlocks_.value(path, WriteBlock::None); };
         return services;
     }
     void Store(const char* key, const QVariant& value) {
@@ -199,6 +269,7 @@ private slots:
         dialogAnswers_.clear();
         dialogFolders_.clear();
         dialogFilters_.clear();
+        writeBlocks_.clear();
     }
 
     void firstStartUsesDefaultsAndWritesThemAtClose() {
@@ -591,6 +662,393 @@ private slots:
         QCOMPARE(program.about->size(), QSize(298, 228));
     }
 
+    void detailListLinesUpTheSerials() {
+        const qreal tabStop = 8 * QFontMetricsF(DialogFont()).averageCharWidth();
+        for (const Language language : {Language::German, Language::English, Language::French}) {
+            Session session;
+            session.language = language;
+            const RunResult result = EveryModuleReport(language);
+            ErgebnisForm window(result, session);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.DetailButtonClick();
+            auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+            QCOMPARE(memo->tabStopDistance(), tabStop);
+            const QString serialNo = UiText(text::kSerialNo, language);
+            const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
+            QList<qreal> serialsAt;
+            int moduleLines = 0;
+            for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+                const qsizetype serial = block.text().indexOf(serialNo);
+                if (serial < 0) continue;  // kind lines: the file's name may wrap
+                const QRectF bounds = memo->document()->documentLayout()->blockBoundingRect(block);
+                QVERIFY(bounds.isValid());
+                const QTextLayout* layout = block.layout();
+                QVERIFY2(layout->lineCount() == 1, qPrintable(block.text()));
+                QVERIFY2(layout->lineAt(0).naturalTextWidth() <= room, qPrintable(block.text()));
+                serialsAt << layout->lineAt(0).cursorToX(int(serial));
+                if (block.text().contains(u'\t') && !block.text().startsWith(QStringLiteral("FRONT"))) ++moduleLines;
+            }
+            QCOMPARE(moduleLines, int(std::size(kModuleCodes)));
+            // FRONT and every module: the serial numbers start in one column.
+            for (const qreal x : serialsAt) QCOMPARE(x, serialsAt.first());
+            window.close();
+        }
+    }
+
+    void tabLeavesTheDetailList() {
+        testing::TempDir emptyCard;
+        Program program(Services());
+        program.form->show();
+        program.Drives()->setEditText(QString::fromStdString(PathText(emptyCard.path())));
+        QStringList order;
+        QString memoAfter;
+        QTimer::singleShot(0, program.results, [&] {
+            ErgebnisForm& window = *program.results;
+            window.activateWindow();
+            if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) order << "inactive";
+            window.DetailButtonClick();
+            auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+            memo->setFocus();
+            QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(memo, Qt::Key_Tab);
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            order << QApplication::focusWidget()->objectName();
+            memoAfter = memo->toPlainText();
+            window.accept();
+        });
+        program.Find<QToolButton>("SpeedButton1")->click();
+        QCOMPARE(order, (QStringList{"OKErgebnis", "Memo1", "DetailButton"}));
+        QCOMPARE(memoAfter, QStringLiteral("keine Datei(en) gefunden"));  // the selected list is left whole
+    }
+
+    void enterPressesTheFocusedButton() {
+        Program program(Services());
+        program.form->show();
+        program.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(program.form.get()));
+        auto* browse = program.Find<QPushButton>("Button1");
+        browse->setFocus();
+        QTest::keyClick(browse, Qt::Key_Return);
+        QCOMPARE(dialogFolders_.size(), 1);
+        QTest::keyClick(browse, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(dialogFolders_.size(), 2);
+        QTest::keyClick(browse, Qt::Key_Space);
+        QCOMPARE(dialogFolders_.size(), 3);
+
+        QList<int> heights;
+        bool stillOpen = false;
+        QTimer::singleShot(0, program.results, [&] {
+            ErgebnisForm& window = *program.results;
+            window.activateWindow();
+            if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) heights << -1;
+            auto* details = window.findChild<QPushButton*>(QStringLiteral("DetailButton"));
+            details->setFocus();
+            QTest::keyClick(details, Qt::Key_Return);  // the focused button, not the default one
+            heights << window.OuterHeight();
+            QTest::keyClick(details, Qt::Key_Space);
+            heights << window.OuterHeight();
+            stillOpen = window.isVisible();
+            auto* ok = window.findChild<QPushButton*>(QStringLiteral("OKErgebnis"));
+            ok->setFocus();
+            QTest::keyClick(ok, Qt::Key_Return);
+            if (window.isVisible()) window.reject();
+        });
+        program.form->DateiConvert();
+        QCOMPARE(heights, (QList<int>{ErgebnisForm::kExpandedHeight, ErgebnisForm::kCollapsedHeight}));
+        QVERIFY(stillOpen);
+        QVERIFY(!program.results->isVisible());
+    }
+
+    void cleanPath_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("Explorer's copy as path") << "\"E:\\PARASET\\1.SET\"" << "E:\\PARASET\\1.SET";
+        QTest::newRow("blanks and a line break") << "  /media/card/x.par \r\n" << "/media/card/x.par";
+        QTest::newRow("quoted, with blanks inside") << " \"C:\\My Cards\\a b.par\"\n" << "C:\\My Cards\\a b.par";
+        QTest::newRow("shell quotes") << "'/media/user/SMART MEDIA'" << "/media/user/SMART MEDIA";
+        QTest::newRow("empty first line") << "\n\n  E:\n" << "E:";
+        QTest::newRow("plain path unchanged") << "E:\\a b.set" << "E:\\a b.set";
+        QTest::newRow("one quote is kept") << "\"E:\\x.par" << "\"E:\\x.par";
+        QTest::newRow("nothing") << " \n " << "";
+    }
+    void cleanPath() {
+        QFETCH(QString, text);
+        QFETCH(QString, path);
+        QCOMPARE(CleanPath(text), path);
+    }
+
+    void pastedPathsAreTakenWithoutQuotesAndBlanks() {
+        testing::TempDir folder;
+        const auto file = folder / "one file.set";
+        testing::WriteImage(file, testing::MakeImage('4', '2', kKindParameterSet));
+        const QString path = QString::fromStdString(PathText(file));
+        Program program(Services());
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+
+        auto* edit = program.Find<QLineEdit>("DateiNameEdit");
+        QGuiApplication::clipboard()->setText(QStringLiteral(" \"%1\"\r\n").arg(path));
+        edit->setFocus();
+        QTest::keySequence(edit, QKeySequence::Paste);
+        QCOMPARE(edit->text(), path);
+
+        QLineEdit* driveText = program.Drives()->lineEdit();
+        driveText->clear();
+        QGuiApplication::clipboard()->setText(QStringLiteral("\"%1\"\n").arg(QString::fromStdString(PathText(folder.path()))));
+        driveText->setFocus();
+        QTest::keySequence(driveText, QKeySequence::Paste);
+        QCOMPARE(driveText->text(), QString::fromStdString(PathText(folder.path())));
+
+        // Quotes typed by hand are taken off when the run starts.
+        edit->setText(QStringLiteral("  \"%1\" ").arg(path));
+        const ResultsSeen seen = RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        QCOMPARE(seen.counts, (QStringList{"1", "0", "1", "0", "1", "0"}));
+        QCOMPARE(edit->text(), path);
+        QCOMPARE(testing::ReadBytes(file).at(block::kMajorDigit), '6');
+    }
+
+    void droppedFileAndFolderFillTheirFields() {
+        testing::TempDir folder;
+        const auto file = folder / "BACKUP01.PAR";
+        testing::WriteImage(file, testing::MakeImage('5', '1', kKindBackup));
+        Program program(Services());
+        int shown = 0;
+        program.form->SetShowResults([&] { ++shown; });
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        QVERIFY(program.form->acceptDrops());
+        const QString filePath = QString::fromStdString(PathText(file));
+        const QString folderPath = QString::fromStdString(PathText(folder.path()));
+
+        // Over the file-name field: the field leaves drops to the window, which knows files from folders.
+        auto* edit = program.Find<QLineEdit>("DateiNameEdit");
+        const QPoint onEdit = edit->mapTo(program.form.get(), edit->rect().center());
+        QVERIFY(DragAndDrop(*program.form, onEdit, UrlsOf({QUrl::fromLocalFile(filePath)})));
+        QCOMPARE(edit->text(), QDir::toNativeSeparators(filePath));
+        QVERIFY(!edit->acceptDrops());
+        QVERIFY(!program.Drives()->lineEdit()->acceptDrops());
+
+        QVERIFY(DragAndDrop(*program.form, QPoint(20, 60), UrlsOf({QUrl::fromLocalFile(folderPath)})));
+        QCOMPARE(program.Drives()->currentText(), QDir::toNativeSeparators(folderPath));
+        QCOMPARE(edit->text(), QDir::toNativeSeparators(filePath));
+
+        // What is not a local file or folder is refused.
+        QVERIFY(!DragAndDrop(*program.form, QPoint(20, 60), UrlsOf({QUrl(QStringLiteral("https://example.org/1.set"))})));
+        QVERIFY(!DragAndDrop(*program.form, QPoint(20, 60), UrlsOf({QUrl::fromLocalFile(folderPath + "/missing.par")})));
+        auto* text = new QMimeData;
+        text->setText(QStringLiteral("not a path"));
+        QVERIFY(!DragAndDrop(*program.form, QPoint(20, 60), text));
+
+        QCOMPARE(shown, 0);  // nothing started
+        QCOMPARE(program.form->Result().counters, RunCounters{});
+        QCOMPARE(testing::ReadBytes(file).at(block::kMajorDigit), '5');
+    }
+
+    void placeOnScreens_data() {
+        QTest::addColumn<QRect>("frame");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("on the primary screen") << QRect(349, 120, 442, 249) << QPoint(349, 120);
+        QTest::newRow("on the second screen") << QRect(1500, 300, 442, 249) << QPoint(1500, 300);
+        QTest::newRow("partly off, title bar reachable") << QRect(1180, 900, 442, 249) << QPoint(1180, 900);
+        QTest::newRow("screen removed") << QRect(3000, 200, 442, 249) << QPoint(349, 120);
+        QTest::newRow("above every screen") << QRect(349, -400, 442, 249) << QPoint(349, 120);
+        QTest::newRow("only the bottom edge shows") << QRect(349, -240, 442, 249) << QPoint(349, 120);
+        QTest::newRow("left of every screen") << QRect(-430, 120, 442, 249) << QPoint(349, 120);
+    }
+    void placeOnScreens() {
+        QFETCH(QRect, frame);
+        QFETCH(QPoint, place);
+        // The primary screen 1280 x 1024 and a second one to its right.
+        const QList<QRect> screens{QRect(0, 0, 1280, 1024), QRect(1280, 0, 1024, 768)};
+        QCOMPARE(PlaceOnScreens(frame, screens, screens.first(), QPoint(349, 120)), place);
+        // A primary screen too small for the designed place keeps the window whole on it.
+        QCOMPARE(PlaceOnScreens(QRect(5000, 5000, 442, 249), {QRect(0, 0, 640, 300)}, QRect(0, 0, 640, 300),
+                                QPoint(349, 120)),
+                 QPoint(198, 51));
+    }
+
+    void windowsOffEveryScreenComeBack() {
+        Store("PosX", 5000);
+        Store("PosY", -3000);
+        Program program(Services());
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        const QRect primary = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(primary.contains(program.form->frameGeometry().topLeft()), qPrintable(primary.isEmpty() ? "no screen" : ""));
+        QVERIFY(Reachable(program.form->frameGeometry(), {primary}));
+
+        QPoint resultsAt;
+        program.results->move(-4000, 4000);  // left there, on a screen since removed
+        QTimer::singleShot(0, program.results, [&] {
+            resultsAt = program.results->frameGeometry().topLeft();
+            program.results->accept();
+        });
+        program.form->DateiConvert();
+        QVERIFY2(primary.contains(resultsAt), qPrintable(QStringLiteral("%1,%2").arg(resultsAt.x()).arg(resultsAt.y())));
+        program.form->close();
+        // The stored position is the one on the screen.
+        QCOMPARE(QPoint(Stored("PosX").toInt(), Stored("PosY").toInt()), program.form->pos());
+    }
+
+    void qtTextsFollowTheLanguage() {
+        Program program(Services());
+        QVERIFY(QtTranslations::Places().contains(QDir(QCoreApplication::applicationDirPath()).filePath("translations")));
+        const struct {
+            const char* item;
+            const char* cancel;
+            const char* catalogue;
+        } expected[] = {{"Englisch1", "Cancel", ""}, {"Deutsch1", "Abbrechen", "qtbase_de.qm"},
+                        {"Franzsisch1", "Annuler", "qtbase_fr.qm"}, {"Englisch1", "Cancel", ""}};
+        for (const auto& language : expected) {
+            program.Action(language.item)->trigger();
+            const QString catalogue = program.form->QtCatalogue();
+            const bool right = *language.catalogue ? catalogue.endsWith(QLatin1String(language.catalogue)) : catalogue.isEmpty();
+            QVERIFY2(right, qPrintable(language.item + (": " + catalogue)));
+            QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QLatin1String(language.cancel));
+        }
+        // A message box, as the program shows it, has its buttons in the language.
+        program.Action("Franzsisch1")->trigger();
+        QString buttonText;
+        WhenModalShows([&](QWidget& box) {
+            if (auto* message = qobject_cast<QMessageBox*>(&box)) buttonText = message->button(QMessageBox::Ok)->text();
+            box.close();
+        });
+        writeBlocks_[QStringLiteral("/cards/locked.par")] = WriteBlock::ReadOnlyFile;
+        dialogAnswers_ = {QStringLiteral("/cards/locked.par")};
+        program.Find<QPushButton>("Button1")->click();
+        QCOMPARE(buttonText.remove(u'&'), QStringLiteral("OK"));
+        // The program's own texts stay those of the table, whatever Qt's catalogue holds.
+        CheckTexts(program, Language::French);
+    }
+
+    void readOnlyFileIsRefusedWithItsReason_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("block");
+        QTest::newRow("German, read-only file") << 0 << int(WriteBlock::ReadOnlyFile);
+        QTest::newRow("English, locked card") << 1 << int(WriteBlock::ReadOnlyFolder);
+        QTest::newRow("French, read-only file") << 2 << int(WriteBlock::ReadOnlyFile);
+    }
+    void readOnlyFileIsRefusedWithItsReason() {
+        QFETCH(int, language);
+        QFETCH(int, block);
+        const QString locked = QDir::toNativeSeparators(QStringLiteral("/cards/locked/BACKUP01.PAR"));
+        const QString free = QDir::toNativeSeparators(QStringLiteral("/cards/free/1.SET"));
+        writeBlocks_[QStringLiteral("/cards/locked/BACKUP01.PAR")] = WriteBlock(block);
+        dialogAnswers_ = {QStringLiteral("/cards/locked/BACKUP01.PAR"), QStringLiteral("/cards/free/1.SET")};
+        Store("OpenDir", QStringLiteral("/cards"));
+        Program program(Services());
+        program.Action(kLanguageItems[language])->trigger();
+        QString message, title;
+        WhenModalShows([&](QWidget& box) {
+            if (auto* shown = qobject_cast<QMessageBox*>(&box)) message = shown->text();
+            title = box.windowTitle();
+            box.close();
+        });
+        program.Find<QPushButton>("Button1")->click();
+        const DesktopText why = WriteBlock(block) == WriteBlock::ReadOnlyFile ? DesktopText::ReadOnlyFile
+                                                                              : DesktopText::ReadOnlyFolder;
+        QCOMPARE(message, DesktopTexte(why, Language(language)).arg(locked));
+        QCOMPARE(title, QStringLiteral("Morvane"));
+        // The dialog opened again in the refused file's folder; the next file was taken.
+        QCOMPARE(dialogFolders_, (QStringList{"/cards", QDir::toNativeSeparators("/cards/locked")}));
+        QCOMPARE(program.Find<QLineEdit>("DateiNameEdit")->text(), free);
+        program.form->close();
+        QCOMPARE(Stored("OpenDir").toString(), QDir::toNativeSeparators(QStringLiteral("/cards/free")));
+    }
+
+    void writeBlockOfFiles() {
+        testing::TempDir folder;
+        const auto file = folder / "1.SET";
+        testing::WriteImage(file, testing::MakeImage('5', '1', kKindParameterSet));
+        const QString path = QString::fromStdString(PathText(file));
+        QCOMPARE(WriteBlockOf(path), WriteBlock::None);
+        QCOMPARE(WriteBlockOf(path + QStringLiteral(".missing")), WriteBlock::None);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser);
+        if (QFileInfo(path).isWritable()) QSKIP("this user may write read-only files (administrator)");
+        QCOMPARE(WriteBlockOf(path), WriteBlock::ReadOnlyFile);
+        const QString folderPath = QString::fromStdString(PathText(folder.path()));
+        QFile::setPermissions(folderPath, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadUser | QFile::ExeUser);
+        if (QFileInfo(folderPath).isWritable()) QSKIP("folders here have no read-only flag of their own");
+        QCOMPARE(WriteBlockOf(path), WriteBlock::ReadOnlyFolder);
+    }
+
+    void typedCardFolderIsRemembered() {
+        const QString typed = QStringLiteral("/media/user/SMARTMEDIA");
+        {
+            Program program(Services());
+            program.Drives()->setEditText(typed + QStringLiteral("  "));
+            program.form->close();
+        }
+        QCOMPARE(Stored("CardDrive").toInt(), -1);
+        QCOMPARE(Stored("CardFolder").toString(), typed);
+        {
+            Program program(Services());
+            QCOMPARE(program.Drives()->currentIndex(), -1);
+            QCOMPARE(program.Drives()->currentText(), typed);
+            program.Drives()->setCurrentIndex(1);  // the user picks a drive of the list
+            program.form->close();
+        }
+        QCOMPARE(Stored("CardDrive").toInt(), 1);
+        QCOMPARE(Stored("CardFolder").toString(), typed);  // kept for a later start without that drive
+        {
+            Program program(Services());
+            QCOMPARE(program.Drives()->currentText(), QStringLiteral("F:"));
+        }
+        drives_ = {"E:"};  // the drive is gone: the folder typed before is back
+        {
+            Program program(Services());
+            QCOMPARE(program.Drives()->currentIndex(), -1);
+            QCOMPARE(program.Drives()->currentText(), typed);
+        }
+    }
+
+    void everyHintFitsTheStatusBar() {
+        for (const Language language : {Language::German, Language::English, Language::French}) {
+            Program program(Services());
+            program.Action(kLanguageItems[int(language)])->trigger();
+            program.form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+            auto* bar = qobject_cast<HintBar*>(program.form->statusBar());
+            QVERIFY(bar);
+            QCOMPARE(bar->width(), 442);
+            QStringList tips;
+            for (const TextRow& row : kMenuRows) tips << program.Action(row.name)->statusTip();
+            for (const TextRow& row : kControlRows) tips << program.Find<QWidget>(row.name)->statusTip();
+            for (const QString& tip : tips) {
+                bar->showMessage(tip);
+                const FittedHint shown = bar->Shown();
+                QCOMPARE(shown.text, tip);  // whole, never cut
+                QVERIFY2(QFontMetricsF(shown.font).horizontalAdvance(shown.text) <= bar->TextWidth(), qPrintable(tip));
+                QVERIFY(shown.font.pixelSize() >= 10 || shown.font.pointSizeF() >= 7.5);
+            }
+            // A hint that fits keeps the bar's font.
+            bar->showMessage(LongHint(UiText(text::kMenuExitHint, language)));
+            QCOMPARE(bar->Shown().font, bar->font());
+        }
+        // Past what reads well the hint is cut, and says so.
+        const FittedHint cut = FitHint(QString(300, u'x'), QFont(), 400);
+        QVERIFY(cut.text.endsWith(QChar(0x2026)));
+        QVERIFY(QFontMetricsF(cut.font).horizontalAdvance(cut.text) <= 400);
+    }
+
+    void checkedLanguageShowsACheckMark() {
+        Program program(Services());
+        const auto pictureOf = [&](const char* item) { return program.Action(item)->icon().pixmap(16).toImage(); };
+        for (int language = 0; language < 3; ++language) {
+            program.Action(kLanguageItems[language])->trigger();
+            for (int item = 0; item < 3; ++item) {
+                const QImage expected = item == language ? CheckedFlagPicture(Language(item), 16).toImage()
+                                                         : FlagPicture(Language(item), 16).toImage();
+                QCOMPARE(pictureOf(kLanguageItems[item]), expected.convertToFormat(pictureOf(kLanguageItems[item]).format()));
+            }
+        }
+        QVERIFY(CheckedFlagPicture(Language::German, 16).toImage() != FlagPicture(Language::German, 16).toImage());
+    }
+
     // Pictures of every window in every language, to look at (set MORVANE_GRAB_DIR).
     void grabWindows();
 };
@@ -624,7 +1082,12 @@ void GuiTest::grabWindows() {
     if (folder.isEmpty()) QSKIP("set MORVANE_GRAB_DIR to write the pictures");
     QDir().mkpath(folder);
     testing::TempDir card;
-    testing::WriteImage(card / "BACKUP/BACKUP01.PAR", testing::MakeImage('5', '1', kKindBackup));
+    DataImage backup = testing::MakeImage('5', '1', kKindBackup);
+    testing::FitModule(backup, 0, 8, 2200101);     // PH -852, two tabs
+    testing::FitModule(backup, 1, 200, 1234);      // COMPA -792, one tab
+    testing::FitModule(backup, 2, 32, -42);        // OXY -892, a negative serial
+    testing::FitCalc(backup, 0, 129);
+    testing::WriteImage(card / "BACKUP/BACKUP01.PAR", testing::Seal(backup));
     testing::WriteImage(card / "PARASET/1.SET", testing::MakeImage('6', '0', kKindParameterSet));
     const char* const suffixes[] = {"de", "en", "fr"};
     for (int language = 0; language < 3; ++language) {
@@ -659,6 +1122,26 @@ void GuiTest::grabWindows() {
             program.about->accept();
         });
         program.Action("HelpAboutItem")->trigger();
+
+        // The refusal of a read-only file, and Qt's own file dialog, in the language.
+        writeBlocks_[QStringLiteral("/cards/locked.par")] = WriteBlock::ReadOnlyFolder;
+        dialogAnswers_ = {QStringLiteral("/cards/locked.par")};
+        WhenModalShows([&](QWidget& box) {
+            save(&box, QStringLiteral("read-only"));
+            box.close();
+        });
+        program.Find<QPushButton>("Button1")->click();
+        QFileDialog dialog(program.form.get(), QString(), QDir::tempPath(),
+                           QtFilter(UiText(text::kOpenFilter, Language(language))));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        save(&dialog, QStringLiteral("file-dialog"));
+        dialog.close();
+        // The status bar with the longest hint of the language.
+        program.form->statusBar()->showMessage(LongHint(UiText(text::kMenuAboutHint, Language(language))));
+        save(program.form.get(), QStringLiteral("main-hint"));
+        program.form->statusBar()->clearMessage();
     }
 }
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #ifndef _WIN32
-#include <sys/mount.h>
 #include <unistd.h>
 #endif
 
 #include "image/ImageFile.h"
 #include "support/Leftovers.h"
+#include "support/ScratchMount.h"
 #include "support/TestImages.h"
 
 namespace morvane {
@@ -27,6 +27,10 @@ using testing::TempDir;
 using testing::TemporaryFilesIn;
 using testing::WriteBytes;
 using testing::WriteImage;
+#ifndef _WIN32
+using testing::FillUp;
+using testing::ScratchMount;
+#endif
 
 std::vector<std::uint8_t> BytesOf(const DataImage& image) { return {image.bytes().begin(), image.bytes().end()}; }
 
@@ -84,47 +88,6 @@ TEST(SaveFaults, AFailedSaveOfANewFileCreatesNothing) {
 }
 
 #ifndef _WIN32
-
-// A small file system of its own below a fresh folder; needs the right to
-// mount (root outside a locked-down container).
-class ScratchMount {
-public:
-    explicit ScratchMount(const std::string& size) {
-        const std::string options = "size=" + size + ",mode=0755";
-        if (::mount("morvane-test", dir_.path().c_str(), "tmpfs", 0, options.c_str()) == 0)
-            mounted_ = true;
-        else
-            reason_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
-    }
-    ~ScratchMount() {
-        if (mounted_) ::umount2(dir_.path().c_str(), MNT_DETACH);
-    }
-    ScratchMount(const ScratchMount&) = delete;
-    ScratchMount& operator=(const ScratchMount&) = delete;
-    bool mounted() const { return mounted_; }
-    const std::string& reason() const { return reason_; }
-    fs::path operator/(const std::string& name) const { return dir_ / name; }
-    const fs::path& path() const { return dir_.path(); }
-    bool RemountReadOnly() {
-        return ::mount(nullptr, dir_.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-private:
-    TempDir dir_;
-    bool mounted_ = false;
-    std::string reason_;
-};
-
-// Writes filler until the file system refuses another byte.
-void FillUp(const fs::path& filler) {
-    std::ofstream out(filler, std::ios::binary);
-    const std::vector<char> block(4096, 'x');
-    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
-    }
-    out.clear();
-    for (int i = 0; i < 4096 && out.put('x') && out.flush(); ++i) {
-    }
-}
 
 // The file loads; its save fails and leaves it, and its folder, as they were.
 void ExpectLoadsButIsNotSaved(const fs::path& path, const std::vector<std::uint8_t>& original) {

@@ -7,6 +7,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// <windows.h> names its icon loader LoadImage by a macro; the test calls ours.
+#undef LoadImage
 
 #include <algorithm>
 #include <cstdlib>

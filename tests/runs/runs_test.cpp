@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <stdexcept>
 
 #include "runs/Runs.h"
 #include "image/Crc16.h"
 #include "image/ImageFile.h"
+#include "support/Leftovers.h"
 #include "support/TestImages.h"
 
 #ifndef _WIN32
@@ -257,7 +259,9 @@ TEST(CardConvert, WriteFailuresAndHeldFiles) {
     EXPECT_EQ(result.counters, (RunCounters{2, 0, 1, 0, 0, 2}));
     const Lines& lines = result.details.Lines();
     EXPECT_EQ(lines[7], "Fehler beim Speichern in " + PathText(card / "PARASET" / "3.SET"));
-    EXPECT_EQ(lines[9], "Fehler in Datei " + PathText(card / "PARASET" / "4.SET"));
+    // A read-only file says so after the line of the failed save.
+    EXPECT_EQ(lines[8], "Datei oder Speicherkarte ist schreibgeschützt");
+    EXPECT_EQ(lines[10], "Fehler in Datei " + PathText(card / "PARASET" / "4.SET"));
     EXPECT_EQ(ReadBytes(card / "PARASET" / "3.SET"), old);
     EXPECT_EQ(ReadBytes(card / "PARASET" / "4.SET"), old);
 }
@@ -345,7 +349,10 @@ TEST(DateiConvert, CountsLinesAndFinalMessage) {
              fs::permissions(f, fs::perms::owner_read);
          },
          status::kCannotSave, {1, 1, 0, 0, 0, 1},
-         [&](const std::string& f) { return with(report5(f), {"Fehler beim Schreiben der Datei"}); }},
+         [&](const std::string& f) {
+             return with(report5(f),
+                         {"Fehler beim Schreiben der Datei", "Datei oder Speicherkarte ist schreibgeschützt"});
+         }},
 #endif
     };
     for (const auto& c : cases) {
@@ -402,6 +409,38 @@ TEST(FinishRun, FinalMessagePerStatus) {
     RunResult none;
     FinishRun(session, none);
     EXPECT_EQ(none.details.Lines(), (Lines{"keine Datei(en) gefunden"}));
+}
+
+// A fault of the program while a file is treated (here thrown from the save's
+// test hook at each of its steps) is an internal error, not a file that
+// "cannot be converted": nothing is written, no temporary file stays, the
+// file counts as failed, and the file is free for the next treatment.
+TEST(TreatFile, AnUnforeseenErrorIsAnInternalErrorAndWritesNothing) {
+    TempDir dir;
+    const fs::path file = dir / "BACKUP01.PAR";
+    WriteImage(file, MakeImage('4', '1'));
+    const auto before = ReadBytes(file);
+    for (SaveStep step : {SaveStep::CreateTemporary, SaveStep::Write, SaveStep::Flush, SaveStep::Replace}) {
+        Session session;
+        FileOptions options;
+        options.saveFault = [step](SaveStep at) -> bool {
+            if (at == step) throw std::logic_error("broken");
+            return false;
+        };
+        const FileResult result = TreatFile(session, file, PathText(file), options);
+        const int at = static_cast<int>(step);
+        EXPECT_EQ(result.outcome, FileOutcome::InternalError) << at;
+        EXPECT_EQ(result.error, "broken") << at;
+        EXPECT_EQ(StatusOf(result), status::kInternalError) << at;
+        RunResult run;
+        AddListedFile(result, PathText(file), Language::English, run);
+        EXPECT_EQ(run.counters, (RunCounters{1, 1, 0, 0, 0, 1})) << at;
+        EXPECT_EQ(run.details.Lines().back(), "Internal error, file not written: " + PathText(file)) << at;
+        EXPECT_EQ(ReadBytes(file), before) << at;
+        EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty()) << at;
+    }
+    Session session;
+    EXPECT_EQ(TreatFile(session, file, PathText(file), FileOptions{}).outcome, FileOutcome::Converted);
 }
 
 }  // namespace

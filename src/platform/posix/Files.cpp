@@ -1,16 +1,23 @@
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/FileSupport.h"
 #include "platform/Files.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
+using platform::Fail;
 using platform::Fails;
+using Kind = FileError::Kind;
 
 namespace {
 
@@ -31,31 +38,33 @@ public:
     ~Fd() { Close(); }
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
-    void Close() {
-        if (fd_ >= 0) ::close(fd_);
+    // False when the close reported an error.
+    bool Close() {
+        if (fd_ < 0) return true;
+        const bool ok = ::close(fd_) == 0;
         fd_ = -1;
+        return ok;
     }
 
 private:
     int fd_;
 };
 
-// Opens without blocking on a FIFO or device, accepts regular files only and
-// takes the lock that keeps other Morvanes out.
-Fd OpenRegularLocked(const fs::path& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!fd.valid()) return Fd{};
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return Fd{};
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return Fd{};
-    return fd;
+std::string SystemText(int error) { return std::strerror(error); }
+
+bool SystemFail(FileError& error, int code, const char* what) {
+    const Kind kind = code == EROFS || code == EACCES || code == EPERM ? Kind::WriteProtected : Kind::System;
+    return Fail(error, kind, std::string(what) + ": " + SystemText(code));
 }
 
 bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
         data += n;
         size -= static_cast<std::size_t>(n);
     }
@@ -71,19 +80,142 @@ bool WriteProtected(const fs::path& path) {
     return ::access(path.c_str(), W_OK) != 0;
 }
 
-void SyncFolder(const fs::path& folder) {
+bool SyncFolder(const fs::path& folder) {
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) ::fsync(dir.get());
+    if (!dir.valid()) return false;
+    // Some file systems cannot flush a folder at all; that is no failure.
+    return ::fsync(dir.get()) == 0 || errno == EINVAL || errno == ENOTSUP;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+bool SameContentStamp(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Carries the extended attributes (POSIX ACLs among them) of `from` over to `to`.
+bool CopyAttributes(int from, int to, FileError& error) {
+    ssize_t size = ::flistxattr(from, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP || SystemFail(error, errno, "cannot read the extended attributes");
+    std::vector<char> names(static_cast<std::size_t>(size) + 1);
+    size = ::flistxattr(from, names.data(), names.size());
+    if (size < 0) return SystemFail(error, errno, "cannot read the extended attributes");
+    std::vector<char> value;
+    for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
+        ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+        if (length < 0) return SystemFail(error, errno, "cannot read an extended attribute");
+        value.resize(static_cast<std::size_t>(length) + 1);
+        length = ::fgetxattr(from, name, value.data(), value.size());
+        if (length < 0) return SystemFail(error, errno, "cannot read an extended attribute");
+        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(length), 0) != 0)
+            return Fail(error, Kind::System,
+                        std::string("cannot keep the extended attribute ") + name + ": " + SystemText(errno));
+    }
+    return true;
+}
+
+// Creates a temporary file beside `target`, locked so that no later run takes it for stale.
+constexpr int kAttempts = 16;
+
+Fd CreateTemporary(const fs::path& target, mode_t mode, fs::path& temporary, FileError& error, int attempt = 0) {
+    Fd file;
+    for (; attempt < kAttempts && !file.valid(); ++attempt) {
+        temporary = platform::TemporaryNameFor(target);
+        file = Fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        if (!file.valid() && errno != EEXIST) break;
+    }
+    if (!file.valid()) {
+        SystemFail(error, errno, "cannot create the temporary file");
+        return Fd{};
+    }
+    // Locked, and still under its name: a run that cleared away stale
+    // temporary files between the create and the lock took it; take another.
+    struct stat created {};
+    struct stat named {};
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(file.get(), &created) != 0 ||
+        ::stat(temporary.c_str(), &named) != 0 || !SameFile(created, named)) {
+        if (attempt < kAttempts) return CreateTemporary(target, mode, temporary, error, attempt + 1);
+        SystemFail(error, errno, "cannot lock the temporary file");
+        return Fd{};
+    }
+    return file;
 }
 
 }  // namespace
 
-std::optional<ReadOutcome> ReadExclusive(const fs::path& path, std::span<std::uint8_t> into) {
-    Fd fd = OpenRegularLocked(path);
-    if (!fd.valid()) return std::nullopt;
+struct HeldFile::State {
+    Fd fd;
+    fs::path target;      // the file itself, links resolved
+    struct stat opened {};  // as it was when it was opened
+};
+
+HeldFile::HeldFile() = default;
+HeldFile::HeldFile(HeldFile&&) noexcept = default;
+HeldFile& HeldFile::operator=(HeldFile&&) noexcept = default;
+HeldFile::~HeldFile() = default;
+
+bool HeldFile::IsOpen() const { return state_ && state_->fd.valid(); }
+
+void HeldFile::Release() { state_.reset(); }
+
+const fs::path& HeldFile::Path() const { return state_->target; }
+
+HeldFile HeldFile::Open(const fs::path& path, FileError& error, std::chrono::milliseconds wait) {
+    HeldFile held;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const fs::path target = platform::ResolveTarget(path);
+        // Without blocking on a FIFO or device.
+        Fd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        if (!fd.valid()) {
+            const int code = errno;
+            struct stat own {};
+            if (code == ENOENT && ::lstat(path.c_str(), &own) != 0) {
+                Fail(error, Kind::NotThere);
+            } else {
+                Fail(error, Kind::System, "cannot open: " + SystemText(code));
+            }
+            return held;
+        }
+        struct stat opened {};
+        if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            Fail(error, Kind::NotRegular);
+            return held;
+        }
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+                Fail(error, Kind::Busy);
+                return held;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds{10});
+            continue;
+        }
+        // Locked; but another Morvane may have replaced the file while we
+        // waited, and the lock is then on the old one: open the new one.
+        struct stat now {};
+        if (::stat(target.c_str(), &now) != 0 || !SameFile(now, opened)) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                Fail(error, Kind::Busy);
+                return held;
+            }
+            continue;
+        }
+        ::fstat(fd.get(), &opened);
+        held.state_ = std::make_unique<State>();
+        held.state_->fd = std::move(fd);
+        held.state_->target = target;
+        held.state_->opened = opened;
+        error = {};
+        return held;
+    }
+}
+
+ReadOutcome HeldFile::Read(std::span<std::uint8_t> into) {
     ReadOutcome outcome;
     while (outcome.bytes < into.size()) {
-        const ssize_t n = ::read(fd.get(), into.data() + outcome.bytes, into.size() - outcome.bytes);
+        const ssize_t n = ::pread(state_->fd.get(), into.data() + outcome.bytes, into.size() - outcome.bytes,
+                                  static_cast<off_t>(outcome.bytes));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             outcome.readError = true;
@@ -95,80 +227,159 @@ std::optional<ReadOutcome> ReadExclusive(const fs::path& path, std::span<std::ui
     return outcome;
 }
 
-bool ReplaceExclusive(const fs::path& path, std::span<const std::uint8_t> bytes, const SaveFault& fault) {
-    const fs::path target = platform::ResolveTarget(path);
+NewFileResult HeldFile::CopyTo(const fs::path& target, FileError& error) {
+    const int from = state_->fd.get();
+    return platform::PublishNewFile(
+        target,
+        [&](const platform::WriteFn& write) {
+            std::vector<std::uint8_t> buffer(1 << 16);
+            for (off_t offset = 0;;) {
+                const ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) return SystemFail(error, errno, "cannot read the original");
+                if (n == 0) return true;
+                if (!write(buffer.data(), static_cast<std::size_t>(n))) return false;
+                offset += n;
+            }
+        },
+        error);
+}
+
+bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault) {
+    const fs::path& target = state_->target;
     const fs::path folder = target.parent_path();
-    struct stat original {};
-    const bool exists = ::stat(target.c_str(), &original) == 0;
-    if (exists && !S_ISREG(original.st_mode)) return false;
-    if ((exists && WriteProtected(target)) || WriteProtected(folder)) return false;
+    const struct stat& original = state_->opened;
+    if (WriteProtected(target) || WriteProtected(folder))
+        return Fail(error, Kind::WriteProtected, "the file or its folder is read-only");
 
-    // Held for the whole save, so that another Morvane neither reads the old
-    // content half-way nor saves over us.
-    Fd lock;
-    if (exists) {
-        lock = OpenRegularLocked(target);
-        if (!lock.valid()) return false;
-    }
-
-    if (Fails(fault, SaveStep::CreateTemporary)) return false;
+    if (Fails(fault, SaveStep::CreateTemporary))
+        return Fail(error, Kind::System, "cannot create the temporary file: injected failure");
     fs::path temporary;
-    Fd file;
-    for (int attempt = 0; attempt < 16 && !file.valid(); ++attempt) {
-        temporary = platform::TemporaryNameFor(target);
-        // A new file gets the usual mode; a replaced one gets the original's below.
-        file = Fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, exists ? 0600 : 0666));
-        if (!file.valid() && errno != EEXIST) break;
-    }
+    const platform::RemoveOnThrow removeOnThrow(temporary);
+    Fd file = CreateTemporary(target, 0600, temporary, error);
     if (!file.valid()) return false;
 
-    bool ok = ::flock(file.get(), LOCK_EX | LOCK_NB) == 0;
-    if (ok && Fails(fault, SaveStep::Write)) {
-        WriteAll(file.get(), bytes.data(), bytes.size() / 2);
-        ok = false;
-    }
-    ok = ok && WriteAll(file.get(), bytes.data(), bytes.size());
-    if (ok && exists) {
-        if (::geteuid() == 0) (void)!::fchown(file.get(), original.st_uid, original.st_gid);
-        ok = ::fchmod(file.get(), original.st_mode & 07777) == 0;
-    }
-    ok = ok && !Fails(fault, SaveStep::Flush) && ::fsync(file.get()) == 0;
-    ok = ok && !Fails(fault, SaveStep::Replace) && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    const auto abandon = [&] {
         ::unlink(temporary.c_str());
         return false;
+    };
+    if (Fails(fault, SaveStep::Write)) {
+        WriteAll(file.get(), bytes.data(), bytes.size() / 2);
+        Fail(error, Kind::System, "cannot write the temporary file: injected failure");
+        return abandon();
     }
-    // Make the rename itself durable; a failure here leaves a complete file either way.
-    SyncFolder(folder);
+    if (!WriteAll(file.get(), bytes.data(), bytes.size())) {
+        SystemFail(error, errno, "cannot write the temporary file");
+        return abandon();
+    }
+    // The original's owner and group first (a change of owner clears the
+    // set-id bits), then its permissions, then its extended attributes.
+    if (::fchown(file.get(), original.st_uid, original.st_gid) != 0) {
+        struct stat created {};
+        ::fstat(file.get(), &created);
+        if (created.st_uid != original.st_uid || created.st_gid != original.st_gid) {
+            Fail(error, Kind::OwnerNotKept, SystemText(errno));
+            return abandon();
+        }
+    }
+    if (::fchmod(file.get(), original.st_mode & 07777) != 0) {
+        SystemFail(error, errno, "cannot keep the permissions");
+        return abandon();
+    }
+    if (!CopyAttributes(state_->fd.get(), file.get(), error)) return abandon();
+    if (Fails(fault, SaveStep::Flush)) {
+        Fail(error, Kind::System, "cannot flush the temporary file: injected failure");
+        return abandon();
+    }
+    if (::fsync(file.get()) != 0) {
+        SystemFail(error, errno, "cannot flush the temporary file");
+        return abandon();
+    }
+    // Only the file as it was read may be replaced: not one put in its place
+    // since, nor one written to through another handle.
+    struct stat atPath {};
+    struct stat held {};
+    if (::stat(target.c_str(), &atPath) != 0 || !SameFile(atPath, original) || ::fstat(state_->fd.get(), &held) != 0 ||
+        !SameContentStamp(held, original)) {
+        Fail(error, Kind::Changed);
+        return abandon();
+    }
+    if (Fails(fault, SaveStep::Replace)) {
+        Fail(error, Kind::System, "cannot replace the original: injected failure");
+        return abandon();
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        SystemFail(error, errno, "cannot replace the original");
+        return abandon();
+    }
+    const bool injected = Fails(fault, SaveStep::SyncFolder);
+    if (injected || !SyncFolder(folder))
+        return Fail(error, Kind::System,
+                    "the folder could not be flushed; the new content may not have reached the medium: " +
+                        (injected ? std::string("injected failure") : SystemText(errno)));
     return true;
 }
 
 namespace platform {
 
-NewFileResult FreshFile::Open(const fs::path& target, FreshFile& file) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0) return errno == EEXIST ? NewFileResult::Exists : NewFileResult::Failed;
-    file.native_ = fd;
-    file.path_ = target;
+NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, FileError& error) {
+    struct stat existing {};
+    if (::lstat(target.c_str(), &existing) == 0) return NewFileResult::Exists;
+    fs::path temporary;
+    const platform::RemoveOnThrow removeOnThrow(temporary);
+    Fd file = CreateTemporary(target, 0666, temporary, error);
+    if (!file.valid()) return NewFileResult::Failed;
+    const auto abandon = [&] {
+        ::unlink(temporary.c_str());
+        return NewFileResult::Failed;
+    };
+    const WriteFn write = [&](const std::uint8_t* data, std::size_t size) {
+        return WriteAll(file.get(), data, size) || SystemFail(error, errno, "cannot write");
+    };
+    if (!produce(write)) {
+        if (!error) Fail(error, Kind::System, "cannot write");
+        return abandon();
+    }
+    if (::fsync(file.get()) != 0) {
+        SystemFail(error, errno, "cannot flush");
+        return abandon();
+    }
+    // The name is given without ever replacing a file that took it meanwhile.
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST) {
+            abandon();
+            return NewFileResult::Exists;
+        }
+        // Not every file system knows that rename; a hard link never replaces either.
+        if (errno != EINVAL && errno != ENOSYS) {
+            SystemFail(error, errno, "cannot give the copy its name");
+            return abandon();
+        }
+        if (::link(temporary.c_str(), target.c_str()) != 0) {
+            const int code = errno;
+            abandon();
+            if (code == EEXIST) return NewFileResult::Exists;
+            SystemFail(error, code, "cannot give the copy its name");
+            return NewFileResult::Failed;
+        }
+        ::unlink(temporary.c_str());
+    }
+    if (!SyncFolder(target.parent_path())) {
+        SystemFail(error, errno, "cannot flush the folder");
+        return NewFileResult::Failed;
+    }
     return NewFileResult::Created;
 }
 
-bool FreshFile::Write(const std::uint8_t* data, std::size_t size) {
-    return WriteAll(static_cast<int>(native_), data, size);
-}
-
-bool FreshFile::Keep() {
-    const bool flushed = ::fsync(static_cast<int>(native_)) == 0;
-    kept_ = Close() && flushed;
-    if (kept_) SyncFolder(path_.parent_path());
-    return kept_;
-}
-
-bool FreshFile::Close() {
-    if (native_ < 0) return false;
-    const bool ok = ::close(static_cast<int>(native_)) == 0;
-    native_ = -1;
-    return ok;
+bool RemoveIfStale(const fs::path& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    // A Morvane writing it holds its lock until the rename.
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) != 0 || !SameFile(now, st)) return false;
+    return ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace platform

@@ -10,7 +10,21 @@
 
 #include "platform/Console.h"
 
+#include <atomic>
+
 namespace morvane {
+
+namespace {
+
+// The console's handler runs on a thread of its own and can only leave a note.
+std::atomic<int> gInterruptSignal{0};
+
+BOOL WINAPI NoteInterrupt(DWORD event) {
+    gInterruptSignal = event == CTRL_C_EVENT ? 2 : 15;
+    return TRUE;
+}
+
+}  // namespace
 
 std::vector<std::string> Utf8Arguments(int, char**) {
     std::vector<std::string> arguments;
@@ -29,5 +43,9 @@ std::vector<std::string> Utf8Arguments(int, char**) {
 void UseUtf8Console() { SetConsoleOutputCP(CP_UTF8); }
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+void InstallInterruptHandler() { SetConsoleCtrlHandler(NoteInterrupt, TRUE); }
+
+int InterruptSignal() { return gInterruptSignal; }
 
 }  // namespace morvane

@@ -4,19 +4,32 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "platform/FileSupport.h"
 #include "platform/Files.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
+using platform::Fail;
 using platform::Fails;
+using Kind = FileError::Kind;
 
 namespace {
 
 class Handle {
 public:
     explicit Handle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    Handle(Handle&& other) noexcept : h_(other.h_) { other.h_ = INVALID_HANDLE_VALUE; }
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            Close();
+            h_ = other.h_;
+            other.h_ = INVALID_HANDLE_VALUE;
+        }
+        return *this;
+    }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     ~Handle() { Close(); }
@@ -31,20 +44,61 @@ private:
     HANDLE h_;
 };
 
+std::string SystemText(DWORD code) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
+        MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message = length && text ? std::string(text, length) : "error " + std::to_string(code);
+    if (text) LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
+        message.pop_back();
+    return message;
+}
+
+bool SystemFail(FileError& error, DWORD code, const char* what) {
+    const Kind kind = code == ERROR_WRITE_PROTECT || code == ERROR_ACCESS_DENIED ? Kind::WriteProtected : Kind::System;
+    return Fail(error, kind, std::string(what) + ": " + SystemText(code));
+}
+
+bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        if (!WriteFile(file, data, chunk, &written, nullptr) || written == 0) return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+bool ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, DWORD size, DWORD& got) {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    got = 0;
+    if (ReadFile(file, into, size, &got, &at)) return true;
+    return GetLastError() == ERROR_HANDLE_EOF;
+}
+
 // Puts the temporary file in the original's place. ReplaceFileW keeps the
 // original's attributes and security descriptor, but some of its failures
 // leave the original under another name, or none when no backup name is
 // given; so it gets one, and each failure is walked back to the original.
-// Returns false with the original in place, or under the backup name when
-// even the way back fails (then nothing is deleted).
-bool ReplaceKeepingTheOriginal(const fs::path& target, const fs::path& temporary) {
-    const fs::path backup = platform::TemporaryNameFor(target);
+// The backup name ends in ".keep", never ".tmp", so that no clean-up of stale
+// temporary files ever takes it. Returns false with the original in place, or
+// under the backup name when even the way back fails (then nothing is deleted).
+bool ReplaceKeepingTheOriginal(const fs::path& target, const fs::path& temporary, FileError& error) {
+    fs::path backup = platform::TemporaryNameFor(target);
+    backup.replace_extension(".keep");
     if (ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                      nullptr)) {
         DeleteFileW(backup.c_str());
         return true;
     }
-    switch (GetLastError()) {
+    const DWORD code = GetLastError();
+    SystemFail(error, code, "cannot replace the original");
+    switch (code) {
         case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
             // Both kept their names: the original is untouched.
             break;
@@ -62,18 +116,85 @@ bool ReplaceKeepingTheOriginal(const fs::path& target, const fs::path& temporary
     return false;
 }
 
-HANDLE AsHandle(std::intptr_t native) { return reinterpret_cast<HANDLE>(native); }
+bool SameStamp(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow && a.nFileSizeHigh == b.nFileSizeHigh &&
+           a.nFileSizeLow == b.nFileSizeLow && a.ftLastWriteTime.dwLowDateTime == b.ftLastWriteTime.dwLowDateTime &&
+           a.ftLastWriteTime.dwHighDateTime == b.ftLastWriteTime.dwHighDateTime;
+}
 
 }  // namespace
 
-std::optional<ReadOutcome> ReadExclusive(const fs::path& path, std::span<std::uint8_t> into) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid() || GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
+struct HeldFile::State {
+    Handle handle;
+    fs::path target;
+    BY_HANDLE_FILE_INFORMATION opened{};
+};
+
+HeldFile::HeldFile() = default;
+HeldFile::HeldFile(HeldFile&&) noexcept = default;
+HeldFile& HeldFile::operator=(HeldFile&&) noexcept = default;
+HeldFile::~HeldFile() = default;
+
+bool HeldFile::IsOpen() const { return state_ && state_->handle.valid(); }
+
+void HeldFile::Release() { state_.reset(); }
+
+const fs::path& HeldFile::Path() const { return state_->target; }
+
+HeldFile HeldFile::Open(const fs::path& path, FileError& error, std::chrono::milliseconds wait) {
+    HeldFile held;
+    const fs::path target = platform::ResolveTarget(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            Fail(error, Kind::NotThere);
+        else
+            Fail(error, Kind::System, "cannot open: " + SystemText(code));
+        return held;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        Fail(error, Kind::NotRegular);
+        return held;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        // No sharing: nobody writes, renames or deletes it while it is held.
+        Handle file(
+            CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) {
+            const DWORD code = GetLastError();
+            if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
+                if (std::chrono::steady_clock::now() < deadline) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds{10});
+                    continue;
+                }
+                Fail(error, Kind::Busy);
+            } else {
+                Fail(error, Kind::System, "cannot open: " + SystemText(code));
+            }
+            return held;
+        }
+        if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+            Fail(error, Kind::NotRegular);
+            return held;
+        }
+        held.state_ = std::make_unique<State>();
+        GetFileInformationByHandle(file.get(), &held.state_->opened);
+        held.state_->handle = std::move(file);
+        held.state_->target = target;
+        error = {};
+        return held;
+    }
+}
+
+ReadOutcome HeldFile::Read(std::span<std::uint8_t> into) {
     ReadOutcome outcome;
     while (outcome.bytes < into.size()) {
         DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(into.size() - outcome.bytes);
-        if (!ReadFile(file.get(), into.data() + outcome.bytes, want, &got, nullptr)) {
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size() - outcome.bytes, 1u << 30));
+        if (!ReadAt(state_->handle.get(), outcome.bytes, into.data() + outcome.bytes, want, got)) {
             outcome.readError = true;
             break;
         }
@@ -83,87 +204,128 @@ std::optional<ReadOutcome> ReadExclusive(const fs::path& path, std::span<std::ui
     return outcome;
 }
 
-bool ReplaceExclusive(const fs::path& path, std::span<const std::uint8_t> bytes, const SaveFault& fault) {
-    const fs::path target = platform::ResolveTarget(path);
+NewFileResult HeldFile::CopyTo(const fs::path& target, FileError& error) {
+    const HANDLE from = state_->handle.get();
+    return platform::PublishNewFile(
+        target,
+        [&](const platform::WriteFn& write) {
+            std::vector<std::uint8_t> buffer(1 << 16);
+            for (std::uint64_t offset = 0;;) {
+                DWORD got = 0;
+                if (!ReadAt(from, offset, buffer.data(), static_cast<DWORD>(buffer.size()), got))
+                    return SystemFail(error, GetLastError(), "cannot read the original");
+                if (got == 0) return true;
+                if (!write(buffer.data(), got)) return false;
+                offset += got;
+            }
+        },
+        error);
+}
+
+bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault) {
+    const fs::path target = state_->target;
     const DWORD attributes = GetFileAttributesW(target.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) return false;
-    if (exists) {
-        // Refuse a file another program holds, or one we may not write.
-        Handle probe(CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!probe.valid()) return false;
-    }
-    if (Fails(fault, SaveStep::CreateTemporary)) return false;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return SystemFail(error, GetLastError(), "cannot replace the original");
+    if (attributes & FILE_ATTRIBUTE_READONLY) return Fail(error, Kind::WriteProtected, "the file is read-only");
+    if (Fails(fault, SaveStep::CreateTemporary))
+        return Fail(error, Kind::System, "cannot create the temporary file: injected failure");
     const fs::path temporary = platform::TemporaryNameFor(target);
+    const platform::RemoveOnThrow removeOnThrow(temporary);  // after the handle is closed
     Handle file(CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return false;
-    bool ok = true;
-    DWORD written = 0;
+    if (!file.valid()) return SystemFail(error, GetLastError(), "cannot create the temporary file");
+    const auto abandon = [&] {
+        file.Close();
+        DeleteFileW(temporary.c_str());
+        return false;
+    };
     if (Fails(fault, SaveStep::Write)) {
-        WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size() / 2), &written, nullptr);
-        ok = false;
-    } else {
-        ok = WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-             written == bytes.size();
+        WriteAll(file.get(), bytes.data(), bytes.size() / 2);
+        Fail(error, Kind::System, "cannot write the temporary file: injected failure");
+        return abandon();
     }
-    ok = ok && !Fails(fault, SaveStep::Flush) && FlushFileBuffers(file.get());
+    if (!WriteAll(file.get(), bytes.data(), bytes.size())) {
+        SystemFail(error, GetLastError(), "cannot write the temporary file");
+        return abandon();
+    }
+    if (Fails(fault, SaveStep::Flush)) {
+        Fail(error, Kind::System, "cannot flush the temporary file: injected failure");
+        return abandon();
+    }
+    if (!FlushFileBuffers(file.get())) {
+        SystemFail(error, GetLastError(), "cannot flush the temporary file");
+        return abandon();
+    }
     file.Close();
-    if (!ok || Fails(fault, SaveStep::Replace)) {
-        DeleteFileW(temporary.c_str());
-        return false;
+    // Held without sharing since it was read, so nobody could change it; but
+    // make sure, as the POSIX side must.
+    BY_HANDLE_FILE_INFORMATION now{};
+    if (!GetFileInformationByHandle(state_->handle.get(), &now) || !SameStamp(now, state_->opened)) {
+        Fail(error, Kind::Changed);
+        return abandon();
     }
-    if (!exists) {
-        if (MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
-        DeleteFileW(temporary.c_str());
-        return false;
+    if (Fails(fault, SaveStep::Replace)) {
+        Fail(error, Kind::System, "cannot replace the original: injected failure");
+        return abandon();
     }
-    if (!ReplaceKeepingTheOriginal(target, temporary)) return false;
+    // ReplaceFileW needs the original closed; between here and the replace no
+    // other Morvane can come in, as it would have to wait for our lock first.
+    state_->handle.Close();
+    if (!ReplaceKeepingTheOriginal(target, temporary, error)) return false;
     // Not every file system carries the attributes over to the replacement
     // (Wine keeps them beside the old file); set them again, the content is
     // complete either way.
     SetFileAttributesW(target.c_str(), attributes);
-    return true;
+    return !Fails(fault, SaveStep::SyncFolder) ||
+           Fail(error, Kind::System, "the folder could not be flushed: injected failure");
 }
 
 namespace platform {
 
-NewFileResult FreshFile::Open(const fs::path& target, FreshFile& file) {
-    const HANDLE handle =
-        CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFileResult::Exists
-                                                                           : NewFileResult::Failed;
+NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, FileError& error) {
+    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return NewFileResult::Exists;
+    const fs::path temporary = TemporaryNameFor(target);
+    const RemoveOnThrow removeOnThrow(temporary);  // after the handle is closed
+    Handle file(CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        SystemFail(error, GetLastError(), "cannot create the temporary file");
+        return NewFileResult::Failed;
     }
-    file.native_ = reinterpret_cast<std::intptr_t>(handle);
-    file.path_ = target;
+    const auto abandon = [&] {
+        file.Close();
+        DeleteFileW(temporary.c_str());
+        return NewFileResult::Failed;
+    };
+    const WriteFn write = [&](const std::uint8_t* data, std::size_t size) {
+        return WriteAll(file.get(), data, size) || SystemFail(error, GetLastError(), "cannot write");
+    };
+    if (!produce(write)) {
+        if (!error) Fail(error, Kind::System, "cannot write");
+        return abandon();
+    }
+    if (!FlushFileBuffers(file.get())) {
+        SystemFail(error, GetLastError(), "cannot flush");
+        return abandon();
+    }
+    file.Close();
+    // Without MOVEFILE_REPLACE_EXISTING: a file that took the name meanwhile stays.
+    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD code = GetLastError();
+        DeleteFileW(temporary.c_str());
+        if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return NewFileResult::Exists;
+        SystemFail(error, code, "cannot give the file its name");
+        return NewFileResult::Failed;
+    }
     return NewFileResult::Created;
 }
 
-bool FreshFile::Write(const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        DWORD written = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-        if (!WriteFile(AsHandle(native_), data, chunk, &written, nullptr) || written == 0) return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
-
-bool FreshFile::Keep() {
-    const bool flushed = FlushFileBuffers(AsHandle(native_)) != 0;
-    kept_ = Close() && flushed;
-    return kept_;
-}
-
-bool FreshFile::Close() {
-    if (native_ == -1) return false;
-    const bool ok = CloseHandle(AsHandle(native_)) != 0;
-    native_ = -1;
-    return ok;
+bool RemoveIfStale(const fs::path& path) {
+    // A Morvane writing it holds it without sharing until the rename; a
+    // handle that deletes on close takes only one nobody holds.
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    return file.valid();
 }
 
 }  // namespace platform

@@ -1,0 +1,60 @@
+#include "gui/HintBar.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <algorithm>
+
+namespace morvane {
+namespace {
+
+constexpr int kTextMargin = 4;
+// How far a hint may be narrowed and shrunk before it is cut: beyond these it
+// no longer reads well.
+constexpr int kStretches[] = {100, 94, 88};
+constexpr qreal kSmallestScale = 0.8;
+
+bool Fits(const QString& text, const QFont& font, int width) {
+    return QFontMetricsF(font).horizontalAdvance(text) <= width;
+}
+
+}  // namespace
+
+FittedHint FitHint(const QString& text, const QFont& font, int width) {
+    if (text.isEmpty() || Fits(text, font, width)) return {font, text};
+    const bool inPixels = font.pixelSize() > 0;
+    const qreal size = inPixels ? font.pixelSize() : font.pointSizeF();
+    const qreal step = inPixels ? 1.0 : 0.5;
+    QFont tried = font;
+    for (qreal current = size; current >= size * kSmallestScale; current -= step) {
+        if (inPixels)
+            tried.setPixelSize(static_cast<int>(current));
+        else
+            tried.setPointSizeF(current);
+        for (const int stretch : kStretches) {
+            tried.setStretch(stretch);
+            if (Fits(text, tried, width)) return {tried, text};
+        }
+    }
+    return {tried, QFontMetrics(tried).elidedText(text, Qt::ElideRight, width)};
+}
+
+HintBar::HintBar(QWidget* parent) : QStatusBar(parent) {}
+
+int HintBar::TextWidth() const { return std::max(0, width() - 2 * kTextMargin); }
+
+// Draws the hint itself, fitted, where the bar would draw it cut at its edge.
+void HintBar::paintEvent(QPaintEvent* event) {
+    const QString message = currentMessage();
+    if (message.isEmpty()) {
+        QStatusBar::paintEvent(event);
+        return;
+    }
+    const FittedHint shown = Shown();
+    QPainter painter(this);
+    painter.setFont(shown.font);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(rect().adjusted(kTextMargin, 0, -kTextMargin, 0),
+                     Qt::AlignLeading | Qt::AlignVCenter | Qt::TextSingleLine, shown.text);
+}
+
+}  // namespace morvane

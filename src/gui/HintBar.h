@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QFont>
+#include <QStatusBar>
+#include <QString>
+
+namespace morvane {
+
+// A hint as the status bar shows it.
+struct FittedHint {
+    QFont font;
+    QString text;
+};
+
+// Fits a hint into `width` pixels: in `font` when it fits there; otherwise in
+// the same face set narrower and then smaller, within what still reads well;
+// only a text that fits none of these is cut, with "…" at its end, so that no
+// hint is ever cut without a sign.
+FittedHint FitHint(const QString& text, const QFont& font, int width);
+
+// The status bar of the main window: shows the long part of the hint under the
+// pointer, fitted to its width.
+class HintBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit HintBar(QWidget* parent = nullptr);
+
+    // Room the text has: the bar less its margins.
+    int TextWidth() const;
+    // The hint as it is shown at the moment.
+    FittedHint Shown() const { return FitHint(currentMessage(), font(), TextWidth()); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace morvane
