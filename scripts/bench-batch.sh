@@ -4,7 +4,9 @@
 #  2. `morvane-cli convert` over N generated files against the I/O floor
 #     (bench/io_floor.cpp: the same walk, reads, temporary writes, fsyncs and
 #     renames without converting), median of REPS runs each, fresh files each run;
+#     and the same with the history of runs (the default) against --no-history;
 #  3. peak memory (max RSS) of a batch of 10 files against one of N files.
+# The history goes to a folder below WORK, never to the user's own.
 #
 # Settings (environment): N (10000), REPS (3), JOBS (workers; default: the
 # program's own, one per core), WORK (folder for the files; default: a new
@@ -20,6 +22,7 @@ if [ -z "${WORK:-}" ]; then
   trap 'rm -rf "$WORK"' EXIT
 fi
 mkdir -p "$WORK"
+export MORVANE_HISTORY_DIR="$WORK/history"
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_TESTS=OFF \
   -DMORVANE_BUILD_BENCH=ON >/dev/null
@@ -59,17 +62,21 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2
 minimum() { sort -n | head -1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
-echo "== $N files: morvane-cli convert against the I/O floor ($REPS runs each, alternating)"
+echo "== $N files: morvane-cli convert against the I/O floor, with and without history ($REPS runs each, alternating)"
 : >"$WORK/floor.txt"
 : >"$WORK/cli.txt"
+: >"$WORK/nohistory.txt"
 for ((i = 1; i <= REPS; i++)); do
   fresh "$N"
   read -r s _ < <(measure "$floor" "${jobs[@]}" "$WORK/files")
   echo "$s" >>"$WORK/floor.txt"
   fresh "$N"
+  read -r s _ < <(measure "$cli" convert --no-history "${jobs[@]}" "$WORK/files")
+  echo "$s" >>"$WORK/nohistory.txt"
+  fresh "$N"
   read -r s _ < <(measure "$cli" convert "${jobs[@]}" "$WORK/files")
   echo "$s" >>"$WORK/cli.txt"
-  echo "run $i: floor $(tail -1 "$WORK/floor.txt") s, morvane-cli $s s"
+  echo "run $i: floor $(tail -1 "$WORK/floor.txt") s, --no-history $(tail -1 "$WORK/nohistory.txt") s, morvane-cli $s s"
 done
 # On a disk shared with other work the fastest run is the best estimate of
 # each program's own cost; the median is shown as well.
@@ -79,6 +86,10 @@ floor_med=$(median <"$WORK/floor.txt")
 cli_med=$(median <"$WORK/cli.txt")
 echo "fastest: floor ${floor_min} s, morvane-cli ${cli_min} s, ratio $(ratio "$cli_min" "$floor_min") (target <= 1.25)"
 echo "median:  floor ${floor_med} s, morvane-cli ${cli_med} s, ratio $(ratio "$cli_med" "$floor_med")"
+bare_min=$(minimum <"$WORK/nohistory.txt")
+bare_med=$(median <"$WORK/nohistory.txt")
+echo "history: fastest ${cli_min} s against ${bare_min} s without, ratio $(ratio "$cli_min" "$bare_min") (target <= 1.10);" \
+  "median ${cli_med} s against ${bare_med} s, ratio $(ratio "$cli_med" "$bare_med")"
 
 echo "== peak memory, 10 against $N files"
 fresh 10

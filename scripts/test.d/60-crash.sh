@@ -12,6 +12,8 @@ cmake --build --preset default --target crash_consistency morvane-cli
 work=$(mktemp -d /tmp/morvane-crash.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cli="$build/src/cli/morvane-cli"
+# The runs killed leave their history cut short; it must still be read.
+export MORVANE_HISTORY_DIR="$work/history"
 # One process over whole folders where the command line takes them; otherwise
 # a row of single-file runs, which costs a process start per file.
 if "$cli" convert --help 2>/dev/null | grep -q 'PATH'; then
@@ -27,3 +29,5 @@ if [[ ${mode[0]} == --batch ]]; then
   crash --batch --files 300 --kills 15 --signal INT
   crash --batch --files 300 --kills 15 --signal TERM --backup-dir
 fi
+"$cli" history --json >"$work/history.json"
+echo "history after the kills: $(grep -c '"id"' "$work/history.json") runs listed"

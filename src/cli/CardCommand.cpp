@@ -2,6 +2,7 @@
 
 #include "runs/Runs.h"
 #include "cli/Command.h"
+#include "cli/HistoryOption.h"
 #include "cli/Reports.h"
 
 namespace morvane::cli {
@@ -15,12 +16,17 @@ public:
     void Configure(CLI::App& command) override {
         AddLanguageOption(command, language_);
         command.add_option("DRIVE", drive_, "The card's drive (E:) or mount folder")->required();
+        AddNoHistoryFlag(command, noHistory_);
     }
     int Execute() override {
         Session session;
         session.language = LanguageOfCode(language_);
         RunResult result;
-        CardConvert(session, drive_, result);
+        const auto history = StartHistory(noHistory_, RunKind::Card, drive_, {});
+        FileOptions options;
+        options.history = history.get();
+        CardConvert(session, drive_, options, result);
+        if (history) history->Finish();
         PrintRun(result, session.language, std::cout);
         return result.counters.failed == 0 ? kExitOk : kExitFailed;
     }
@@ -28,6 +34,7 @@ public:
 private:
     std::string language_ = "de";
     std::string drive_;
+    bool noHistory_ = false;
 };
 
 }  // namespace

@@ -31,6 +31,8 @@ std::unique_ptr<Command> MakeCardCommand();
 std::unique_ptr<Command> MakeInfoCommand();
 std::unique_ptr<Command> MakeSampleCardCommand();
 std::unique_ptr<Command> MakeDrivesCommand();
+std::unique_ptr<Command> MakeHistoryCommand();
+std::unique_ptr<Command> MakeUndoCommand();
 
 // --lang de|en|fr, stored as its code.
 void AddLanguageOption(CLI::App& command, std::string& code);

@@ -2,6 +2,7 @@
 #include <system_error>
 
 #include "cli/BatchCommand.h"
+#include "cli/HistoryOption.h"
 #include "cli/Reports.h"
 
 namespace morvane::cli {
@@ -19,6 +20,7 @@ public:
         command.add_flag("--check", check_, "Load, check and convert in memory only; write nothing");
         backupOption_ = command.add_option("--backup-dir", backupDir_,
                            "Before a file is replaced, copy the original below this folder (never overwriting a copy)");
+        AddNoHistoryFlag(command, noHistory_);
     }
     int Execute() override {
         if (const int status = CheckBackupFolder(); status != kExitOk) return status;
@@ -28,10 +30,15 @@ public:
         const std::filesystem::path single = PathFromText(paths_.front());
         if (paths_.size() == 1 && !std::filesystem::is_directory(single, ec) && !WithinBackupFolder(single))
             return SingleFile(treatment);
+        // A check writes nothing, so it has nothing to keep.
+        const auto history = StartHistory(noHistory_ || check_, RunKind::Batch, {}, paths_);
         BatchOptions options;
         options.treatment = treatment;
         options.backupDir = Backup();
-        return RunAndReport(options, true);
+        options.history = history.get();
+        const int exit = RunAndReport(options, true);
+        if (history) history->Finish();
+        return exit;
     }
 
 private:
@@ -44,7 +51,10 @@ private:
         options.treatment = treatment;
         options.backupDir = Backup();
         options.backupName = PathFromText(paths_.front()).filename();
+        const auto history = StartHistory(noHistory_ || check_, RunKind::SingleFile, {}, paths_);
+        options.history = history.get();
         const FileReport report = SingleFileReport(session, paths_.front(), options);
+        if (history) history->Finish();
         if (json_) {
             JsonSink json(std::cout, session.language);
             json.File(report);
@@ -76,6 +86,7 @@ private:
     }
 
     bool check_ = false;
+    bool noHistory_ = false;
     std::string backupDir_;
     CLI::Option* backupOption_ = nullptr;
 };

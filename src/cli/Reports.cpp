@@ -74,6 +74,7 @@ json FileJson(const FileReport& report, Language language) {
     file["message"] = report.message;
     if (!facts.backupCopy.empty()) file["backup"] = PathText(facts.backupCopy);
     if (!report.reason.empty()) file["reason"] = report.reason;
+    if (!facts.historyCopy.empty()) file["history"] = PathText(facts.historyCopy);
     return file;
 }
 

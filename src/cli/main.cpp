@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     std::unique_ptr<Command> commands[] = {MakeConvertCommand(), MakeCardCommand(), MakeInfoCommand(),
-                                           MakeSampleCardCommand(), MakeDrivesCommand()};
+                                           MakeSampleCardCommand(), MakeDrivesCommand(),
+                                           MakeHistoryCommand(),    MakeUndoCommand()};
     std::vector<std::pair<CLI::App*, Command*>> subcommands;
     for (auto& command : commands) {
         CLI::App* sub = app.add_subcommand(command->Name(), command->Description());

@@ -36,6 +36,7 @@
 #include "gui/ScreenPlace.h"
 #include "platform/Drives.h"
 #include "gui/UiText.h"
+#include "texts/HistoryTexts.h"
 
 namespace morvane {
 namespace {
@@ -111,6 +112,8 @@ private:
     bool active_ = true;
 };
 
+QString Qt8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
 // The one local file or folder that a drag brings, if it brings one.
 QString DroppedPath(const QMimeData* data) {
     if (!data || !data->hasUrls()) return {};
@@ -143,6 +146,18 @@ WriteBlock WriteBlockOf(const QString& path) {
     return WriteBlock::None;
 }
 
+bool AskWithMessageBox(QWidget* parent, const QString& title, const QString& text) {
+    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void TellWithMessageBox(QWidget* parent, const QString& title, const QString& text, bool ok) {
+    if (ok)
+        QMessageBox::information(parent, title, text);
+    else
+        QMessageBox::warning(parent, title, text);
+}
+
 MorvaneForm::MorvaneForm(Session& session, MorvaneServices services, QWidget* parent)
     : QMainWindow(parent), session_(session), services_(std::move(services)) {
     SetName(this, "MorvaneForm");
@@ -173,6 +188,8 @@ void MorvaneForm::BuildMenus() {
     SetName(speicherkarte_, "Speicherkartekonvertieren1");
     einzelneDatei_ = file1_->addAction(IconOf(FilePicture), QString());
     SetName(einzelneDatei_, "EinzelneDateikonvertieren1");
+    undoLast_ = file1_->addAction(QString());
+    SetName(undoLast_, "LetzteKonvertierungRueckgaengig1");
     SetName(file1_->addSeparator(), "N1");
     fileExit_ = file1_->addAction(QString());
     SetName(fileExit_, "FileExitItem");
@@ -209,6 +226,9 @@ void MorvaneForm::BuildMenus() {
     // Users expect a menu item to do what it says: these start the runs, as the buttons do.
     connect(speicherkarte_, &QAction::triggered, this, &MorvaneForm::CardConvert);
     connect(einzelneDatei_, &QAction::triggered, this, &MorvaneForm::DateiConvert);
+    connect(undoLast_, &QAction::triggered, this, &MorvaneForm::UndoLastRun);
+    // Another program (morvane-cli) may have added or undone runs meanwhile.
+    connect(file1_, &QMenu::aboutToShow, this, &MorvaneForm::UpdateUndoItem);
     connect(fileExit_, &QAction::triggered, this, &MorvaneForm::FileExit1Execute);
     connect(helpAbout_, &QAction::triggered, this, &MorvaneForm::HelpAbout1Execute);
 }
@@ -279,6 +299,7 @@ void MorvaneForm::FormCreate() {
     setFixedSize(kClientWidth, menuBar()->sizeHint().height() + kClientHeight);
     // A position stored while another screen was there may lie off every screen now.
     BringOntoScreen(*this, QPoint(kDesignLeft, kDesignTop));
+    UpdateUndoItem();
 }
 
 void MorvaneForm::LoadSettings() {
@@ -292,6 +313,7 @@ void MorvaneForm::LoadSettings() {
     if (values.cardFolder) rememberedFolder_ = *values.cardFolder;
     // Any value is taken here; applying the language turns an unknown one into German.
     if (values.language) session_.language = static_cast<Language>(*values.language);
+    if (values.keepHistory) keepHistory_ = *values.keepHistory;
 }
 
 void MorvaneForm::SaveSettings() {
@@ -306,6 +328,7 @@ void MorvaneForm::SaveSettings() {
     // with a drive selected, the folder of an earlier session stays as it was.
     if (*values.cardDrive < 0) values.cardFolder = CleanPath(driveComboBox_->currentText());
     values.language = static_cast<int>(session_.language);
+    values.keepHistory = keepHistory_;
     WriteSettings(*store, values);
 }
 
@@ -353,6 +376,8 @@ void MorvaneForm::Deutsch1Click(QAction* item) {
         entry.action->setText(text(entry.caption));
         SetHint(entry.action, text(entry.hint));
     }
+    undoLast_->setText(Qt8(HistoryTexte(HistoryText::MenuUndo, language)));
+    SetHint(undoLast_, Qt8(HistoryTexte(HistoryText::MenuUndoHint, language)));
 
     groupBox1_->setTitle(text(text::kCardGroup));
     label1_->setText(text(text::kCardDriveLabel));
@@ -391,16 +416,30 @@ void MorvaneForm::ShowLanguageCheck() {
         item.action->setIcon(item.action->isChecked() ? CheckedFlagIcon(item.language) : FlagIcon(item.language));
 }
 
-void MorvaneForm::Run(const std::function<void(const std::function<void()>&)>& run) {
+void MorvaneForm::Run(RunKind kind, const std::string& named,
+                      const std::function<void(const FileOptions&, const std::function<void()>&)>& run) {
     WaitCursor wait;
-    const std::function<void()> show = [this, &wait] {
+    std::unique_ptr<RunHistory> history;
+    if (keepHistory_)
+        history = std::make_unique<RunHistory>(services_.historyPlace(), kind,
+                                               kind == RunKind::Card ? named : std::string(),
+                                               kind == RunKind::Card ? std::vector<std::string>{}
+                                                                     : std::vector<std::string>{named});
+    FileOptions options;
+    options.history = history.get();
+    const std::function<void()> show = [&] {
+        // The run is over once its results show: it can be undone from then on.
+        if (history) history->Finish();
+        UpdateUndoItem();
         wait.Release();
         if (showResults_) showResults_();
     };
     try {
-        run(show);
+        run(options, show);
     } catch (const std::exception& error) {
         // The run ends where the error arose; the user is told, the program goes on.
+        if (history) history->Finish();
+        UpdateUndoItem();
         wait.Release();
         QMessageBox::critical(this, ProgramName(), QString::fromLocal8Bit(error.what()));
     }
@@ -408,12 +447,43 @@ void MorvaneForm::Run(const std::function<void(const std::function<void()>&)>& r
 
 void MorvaneForm::CardConvert() {
     const std::string drive = driveText_->TakePath().toStdString();
-    Run([&](const std::function<void()>& show) { morvane::CardConvert(session_, drive, result_, show); });
+    Run(RunKind::Card, drive, [&](const FileOptions& options, const std::function<void()>& show) {
+        morvane::CardConvert(session_, drive, options, result_, show);
+    });
 }
 
 void MorvaneForm::DateiConvert() {
     const std::string file = dateiNameEdit_->TakePath().toStdString();
-    Run([&](const std::function<void()>& show) { morvane::DateiConvert(session_, file, result_, show); });
+    Run(RunKind::SingleFile, file, [&](const FileOptions& options, const std::function<void()>& show) {
+        morvane::DateiConvert(session_, file, options, result_, show);
+    });
+}
+
+void MorvaneForm::UpdateUndoItem() { undoLast_->setEnabled(NewestUndoable(services_.historyPlace()).has_value()); }
+
+void MorvaneForm::UndoLastRun() {
+    const HistoryPlace place = services_.historyPlace();
+    const auto run = NewestUndoable(place);
+    if (!run) {
+        UpdateUndoItem();
+        return;
+    }
+    const Language language = session_.language;
+    const QString title = Qt8(HistoryTexte(HistoryText::UndoTitle, language));
+    if (!services_.confirm(this, title,
+                           Qt8(Fill(HistoryTexte(HistoryText::UndoQuestion, language), {DescribeRun(*run, language)}))))
+        return;
+    UndoReport report;
+    {
+        WaitCursor wait;
+        report = UndoRun(place, run->id);
+    }
+    QStringList lines{Qt8(UndoSummary(report, language)), QString()};
+    for (const RestoredFile& file : report.files) lines << Qt8(RestoreLine(file, language));
+    if (report.recordFailed)
+        lines << Qt8(HistoryTexte(HistoryText::RecordFailed, language)) + Qt8(PathText(place.root / run->id));
+    UpdateUndoItem();
+    services_.tell(this, title, lines.join(u'\n'), report.Complete() && !report.recordFailed);
 }
 
 void MorvaneForm::Durchsuchen() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Drives.h"
+#include "runs/History.h"
 #include "runs/Runs.h"
 #include "gui/QtTranslations.h"
 #include "gui/Settings.h"
@@ -38,6 +39,8 @@ QString ChooseFileWithDialog(QWidget* parent, const QString& folder, const QStri
 // Why a chosen file could not be written back, if it could not.
 enum class WriteBlock { None, ReadOnlyFile, ReadOnlyFolder };
 WriteBlock WriteBlockOf(const QString& path);
+bool AskWithMessageBox(QWidget* parent, const QString& title, const QString& text);
+void TellWithMessageBox(QWidget* parent, const QString& title, const QString& text, bool ok);
 
 // What the main window asks of its surroundings; tests replace each part.
 struct MorvaneServices {
@@ -45,6 +48,10 @@ struct MorvaneServices {
     std::function<std::vector<std::string>()> listDrives = [] { return ListRemovableDrives(); };
     FileChooser chooseFile = ChooseFileWithDialog;
     std::function<WriteBlock(const QString&)> writeBlock = WriteBlockOf;
+    std::function<HistoryPlace()> historyPlace = DefaultHistoryPlace;
+    // A yes/no question (true: yes) and a message; message boxes unless tests answer.
+    std::function<bool(QWidget*, const QString& title, const QString& text)> confirm = AskWithMessageBox;
+    std::function<void(QWidget*, const QString& title, const QString& text, bool ok)> tell = TellWithMessageBox;
 };
 
 // The main window: starts the two runs, browses for a file, switches the
@@ -70,6 +77,8 @@ public:
     // Handlers, public so that start-up and tests reach them as the user would.
     void CardConvert();
     void DateiConvert();
+    // Puts back the originals of the newest run not yet undone, after asking.
+    void UndoLastRun();
     void Durchsuchen();
     void Deutsch1Click(QAction* item);
     void HelpAbout1Execute();
@@ -91,7 +100,9 @@ private:
     int SelectedDriveIndex() const;
     void FitControls();
     void ShowLanguageCheck();
-    void Run(const std::function<void(const std::function<void()>&)>& run);
+    void Run(RunKind kind, const std::string& named,
+             const std::function<void(const FileOptions&, const std::function<void()>&)>& run);
+    void UpdateUndoItem();
 
     Session& session_;
     MorvaneServices services_;
@@ -104,12 +115,14 @@ private:
     QString rememberedFolder_;  // a card folder typed in an earlier session
     QString openDir_;     // the dialog's initial folder
     QString chosenFile_;  // the file last chosen in the dialog
+    bool keepHistory_ = true;
 
     QMenu* file1_ = nullptr;
     QMenu* einstellungen1_ = nullptr;
     QMenu* help1_ = nullptr;
     QAction* speicherkarte_ = nullptr;
     QAction* einzelneDatei_ = nullptr;
+    QAction* undoLast_ = nullptr;
     QAction* fileExit_ = nullptr;
     QAction* deutsch_ = nullptr;
     QAction* englisch_ = nullptr;

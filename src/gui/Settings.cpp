@@ -13,6 +13,7 @@ constexpr auto kOpenDir = "OpenDir";
 constexpr auto kCardDrive = "CardDrive";
 constexpr auto kCardFolder = "CardFolder";
 constexpr auto kLanguage = "Language";
+constexpr auto kKeepHistory = "KeepHistory";
 
 // An integer, whether the store kept it as a number (registry DWORD) or as
 // the text of one (configuration file). Anything else, "abc" for instance, is
@@ -46,6 +47,18 @@ std::optional<QString> ReadString(QSettings& store, const char* key) {
     return value.toString();
 }
 
+// A number (0 is false) or the text of one, or true/false.
+std::optional<bool> ReadBool(QSettings& store, const char* key) {
+    if (!store.contains(QLatin1String(key))) return std::nullopt;
+    const QVariant value = store.value(QLatin1String(key));
+    if (value.typeId() == QMetaType::Bool) return value.toBool();
+    const QString text = value.toString().trimmed().toLower();
+    if (text == QLatin1String("true")) return true;
+    if (text == QLatin1String("false")) return false;
+    if (const auto number = ReadInt(store, key)) return *number != 0;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<QSettings> OpenUserSettings() {
@@ -61,6 +74,7 @@ StoredSettings ReadSettings(QSettings& store) {
     values.cardDrive = ReadInt(store, kCardDrive);
     values.cardFolder = ReadString(store, kCardFolder);
     values.language = ReadInt(store, kLanguage);
+    values.keepHistory = ReadBool(store, kKeepHistory);
     return values;
 }
 
@@ -71,6 +85,8 @@ void WriteSettings(QSettings& store, const StoredSettings& values) {
     if (values.cardDrive) store.setValue(QLatin1String(kCardDrive), *values.cardDrive);
     if (values.cardFolder) store.setValue(QLatin1String(kCardFolder), *values.cardFolder);
     if (values.language) store.setValue(QLatin1String(kLanguage), *values.language);
+    // A number, as the registry keeps a switch.
+    if (values.keepHistory) store.setValue(QLatin1String(kKeepHistory), *values.keepHistory ? 1 : 0);
     store.sync();
 }
 

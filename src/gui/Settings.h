@@ -20,6 +20,8 @@ struct StoredSettings {
     // drive of the list; read where the stored drive selects nothing.
     std::optional<QString> cardFolder;
     std::optional<int> language;
+    // Whether runs keep their originals in the history (default true).
+    std::optional<bool> keepHistory;
 };
 
 // Opens the settings store; tests hand in one of their own.

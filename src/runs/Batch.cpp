@@ -78,6 +78,7 @@ FileReport ReportListedFile(Session& session, const FoundFile& found, const Batc
     fileOptions.treatment = options.treatment;
     fileOptions.backupDir = options.backupDir;
     fileOptions.backupName = found.relative;
+    fileOptions.history = options.history;
     // The batch clears each folder of stale temporary files once, as it meets it.
     fileOptions.removeStaleTemporaries = false;
     FileResult file = TreatFile(session, found.path, shown, fileOptions);

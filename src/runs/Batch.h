@@ -16,6 +16,7 @@ struct BatchOptions {
     std::filesystem::path backupDir;
     Language language = Language::German;
     unsigned workers = 1;
+    RunHistory* history = nullptr;  // keeps the originals of the files written, when set
     // Asked between files: true ends the run (an interrupt, a report that
     // cannot be written); the file in hand is finished first.
     std::function<bool()> stop;

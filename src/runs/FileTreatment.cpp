@@ -6,8 +6,10 @@
 
 #include "image/ImageFile.h"
 #include "migration/Migration.h"
+#include "runs/History.h"
 #include "runs/Runs.h"
 #include "texts/BatchTexts.h"
+#include "texts/HistoryTexts.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
@@ -28,6 +30,7 @@ constexpr OutcomeRule kRules[] = {
     {O::Converted, status::kConverted, Tally::Converted, L::ConversionOk, false, false, "converted"},
     {O::ConversionFailed, status::kConversionError, Tally::Failed, L::ErrorConverting, true, false, "failed"},
     {O::BackupFailed, status::kBackupFailed, Tally::Failed, L::BackupFailed, true, false, "failed"},
+    {O::HistoryFailed, status::kBackupFailed, Tally::Failed, L::HistoryFailed, true, false, "failed"},
     {O::SaveFailed, status::kCannotSave, Tally::Failed, L::ErrorSaving, false, false, "failed"},
     {O::InternalError, status::kInternalError, Tally::Failed, L::InternalError, true, false, "failed"},
 };
@@ -103,9 +106,14 @@ FileOutcome ConvertLoaded(Session& session, HeldFile& file, const FileOptions& o
     }
     if (!options.backupDir.empty() && !KeepOriginal(file, options, result.facts.backupCopy, result.fileError))
         return O::BackupFailed;
+    // The history's copy is dropped again unless the save succeeds.
+    RunHistory::Original original;
+    if (options.history && !options.history->Keep(file, original, result.facts.historyCopy)) return O::HistoryFailed;
     if (options.removeStaleTemporaries) RemoveStaleTemporaries(file.Path().parent_path(), file.Path());
     SaveImage(session, file, result.fileError, options.saveFault);
-    return session.status == status::kOk ? O::Converted : O::SaveFailed;
+    if (session.status != status::kOk) return O::SaveFailed;
+    original.Written(session.image.bytes());
+    return O::Converted;
 }
 
 FileOutcome Treat(Session& session, const fs::path& path, std::string_view shown, const FileOptions& options,
@@ -145,6 +153,7 @@ FileResult TreatFile(Session& session, const fs::path& path, std::string_view sh
         result.error = e.what();
     }
     if (result.outcome != O::BackupFailed && result.outcome != O::Converted) result.facts.backupCopy.clear();
+    if (result.outcome != O::HistoryFailed && result.outcome != O::Converted) result.facts.historyCopy.clear();
     return result;
 }
 
@@ -167,6 +176,9 @@ std::string OutcomeLineText(const FileResult& result, std::string_view shown, La
         case L::ErrorConverting: return line(Texte(text::kErrorConverting, language), shown);
         case L::BackupFailed:
             return line(BatchTexte(BatchText::BackupFailed, language), ShownPath(result.facts.backupCopy));
+        case L::HistoryFailed:
+            return line(HistoryTexte(HistoryText::KeepFailed, language),
+                        result.facts.historyCopy.empty() ? std::string(shown) : ShownPath(result.facts.historyCopy));
         case L::ErrorSaving: return line(Texte(text::kErrorSaving, language), shown);
         case L::InternalError: return line(BatchTexte(BatchText::InternalError, language), shown);
     }

@@ -13,6 +13,8 @@
 
 namespace morvane {
 
+class RunHistory;
+
 // What happened to one file.
 enum class FileOutcome {
     NotThere,          // nothing at the path
@@ -24,6 +26,7 @@ enum class FileOutcome {
     Converted,         // converted and written back
     ConversionFailed,  // the migration met a value it cannot carry over
     BackupFailed,      // the copy of the original could not be kept; not converted
+    HistoryFailed,     // the original could not be kept in the history of runs; not converted
     SaveFailed,        // converted, but could not be written back
     InternalError,     // the program failed; the file was not written
 };
@@ -43,6 +46,10 @@ struct FileOptions {
     // A copy that fails leaves the file unconverted.
     std::filesystem::path backupDir;
     std::filesystem::path backupName;
+    // When set, the original is kept in the run's history before the file is
+    // replaced, and what was written is recorded; a file whose original cannot
+    // be kept there is not converted.
+    RunHistory* history = nullptr;
     // Tests make the save fail on purpose with it.
     SaveFault saveFault;
     // How long a file another Morvane holds is waited for.
@@ -61,6 +68,7 @@ struct FileFacts {
     std::int32_t frontSerial = 0;
     HeaderSummary header;
     std::filesystem::path backupCopy;  // where the original was kept, or the copy that failed
+    std::filesystem::path historyCopy;  // the same for the history of runs
 };
 
 struct FileResult {
@@ -87,6 +95,7 @@ enum class OutcomeLine {
     WouldConvert,
     ErrorConverting,
     BackupFailed,
+    HistoryFailed,
     ErrorSaving,
     InternalError
 };

@@ -93,7 +93,7 @@ void AddListedFile(const FileResult& file, std::string_view shown, Language lang
     AddWriteProtectionLine(file, language, result);
 }
 
-void CardConvert(Session& session, std::string_view driveText, RunResult& result,
+void CardConvert(Session& session, std::string_view driveText, const FileOptions& options, RunResult& result,
                  const std::function<void()>& showResults) {
     result.details.Clear();
     result.counters = {};
@@ -101,11 +101,16 @@ void CardConvert(Session& session, std::string_view driveText, RunResult& result
     for (std::size_t i = 0; i < CardFiles.size(); ++i) {
         const fs::path path = CardPath(driveText, i);
         const std::string shown = ShownPath(path);
-        AddListedFile(TreatFile(session, path, shown, FileOptions{}), shown, session.language, result);
+        AddListedFile(TreatFile(session, path, shown, options), shown, session.language, result);
     }
     // The per-file lines say what happened; a card run has no final message.
     session.status = status::kOk;
     FinishRun(session, result, showResults);
+}
+
+void CardConvert(Session& session, std::string_view driveText, RunResult& result,
+                 const std::function<void()>& showResults) {
+    CardConvert(session, driveText, FileOptions{}, result, showResults);
 }
 
 FileResult DateiConvert(Session& session, std::string_view fileText, const FileOptions& options, RunResult& result,

@@ -58,7 +58,9 @@ void CountFile(const FileResult& file, RunCounters& counters);
 // line (and, when a save met write protection, a line saying so), and its counts.
 void AddListedFile(const FileResult& file, std::string_view shown, Language language, RunResult& result);
 
-// The card run: the six card files under the drive text.
+// The card run: the six card files under the drive text, each treated with the options.
+void CardConvert(Session& session, std::string_view driveText, const FileOptions& options, RunResult& result,
+                 const std::function<void()>& showResults = {});
 void CardConvert(Session& session, std::string_view driveText, RunResult& result,
                  const std::function<void()>& showResults = {});
 

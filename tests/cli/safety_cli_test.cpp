@@ -528,7 +528,8 @@ TEST(Owner, AFileWhoseOwnerCannotBeKeptIsNotReplaced) {
     const Bytes original = ReadBytes(open / "root.par");
     TempDir scratch;
     ::chmod(scratch.path().c_str(), 0777);
-    const std::string command = prefix + Quote(MORVANE_CLI) + " convert --lang en ";
+    // The other user cannot write the tests' history folder; the history is not what this is about.
+    const std::string command = prefix + Quote(MORVANE_CLI) + " convert --no-history --lang en ";
     for (const char* mode : {"", "--json "}) {
         const fs::path out = scratch / "out";
         const int raw = std::system((command + mode + Q(open) + " >" + Q(out) + " 2>&1").c_str());

@@ -1,0 +1,127 @@
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+
+#include "cli/Command.h"
+#include "cli/HistoryOption.h"
+#include "runs/History.h"
+#include "runs/Runs.h"
+#include "texts/HistoryTexts.h"
+
+namespace morvane::cli {
+
+std::unique_ptr<RunHistory> StartHistory(bool off, RunKind kind, std::string drive, std::vector<std::string> paths) {
+    if (off) return nullptr;
+    return std::make_unique<RunHistory>(DefaultHistoryPlace(), kind, std::move(drive), std::move(paths));
+}
+
+void AddNoHistoryFlag(CLI::App& command, bool& off) {
+    command.add_flag("--no-history", off, "Keep no copy of the originals in the history of runs (no undo)");
+}
+
+namespace {
+
+// Lists the runs of the history, newest first.
+class HistoryCommand : public Command {
+public:
+    std::string Name() const override { return "history"; }
+    std::string Description() const override {
+        return "List the conversions kept in the history, newest first (see undo)";
+    }
+    void Configure(CLI::App& command) override {
+        AddLanguageOption(command, language_);
+        command.add_flag("--json", json_, "Write one JSON document instead of the text list");
+    }
+    int Execute() override {
+        const Language language = LanguageOfCode(language_);
+        const HistoryPlace place = DefaultHistoryPlace();
+        const std::vector<RunRecord> runs = ListRuns(place);
+        if (json_) {
+            nlohmann::ordered_json list = nlohmann::ordered_json::array();
+            for (const RunRecord& run : runs) {
+                nlohmann::ordered_json item = {{"id", run.id}, {"started", run.started}, {"kind", RunKindName(run.kind)}};
+                if (run.kind == RunKind::Card)
+                    item["drive"] = run.drive;
+                else
+                    item["paths"] = run.paths;
+                item["files"] = run.files.size();
+                item["restored"] = run.RestoredCount();
+                item["undone"] = run.Undone();
+                list.push_back(std::move(item));
+            }
+            const nlohmann::ordered_json document = {{"folder", PathText(place.root)}, {"runs", std::move(list)}};
+            std::cout << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+            return kExitOk;
+        }
+        if (runs.empty()) {
+            std::cout << HistoryTexte(HistoryText::NoRuns, language) << PathText(place.root) << '\n';
+            return kExitOk;
+        }
+        std::cout << HistoryTexte(HistoryText::Folder, language) << PathText(place.root) << "\n\n";
+        for (const RunRecord& run : runs) {
+            std::cout << run.id << "  " << DescribeRun(run, language);
+            if (run.Undone())
+                std::cout << "  [" << HistoryTexte(HistoryText::Undone, language) << ']';
+            else if (run.RestoredCount() > 0)
+                std::cout << "  ["
+                          << Fill(HistoryTexte(HistoryText::PartlyUndone, language),
+                                  {std::to_string(run.RestoredCount()), std::to_string(run.files.size())})
+                          << ']';
+            std::cout << '\n';
+        }
+        return kExitOk;
+    }
+
+private:
+    std::string language_ = "de";
+    bool json_ = false;
+};
+
+// Puts back the originals of a run.
+class UndoCommand : public Command {
+public:
+    std::string Name() const override { return "undo"; }
+    std::string Description() const override {
+        return "Put back the originals of the newest conversion not yet undone, or of RUN (see history)";
+    }
+    void Configure(CLI::App& command) override {
+        AddLanguageOption(command, language_);
+        command.add_option("RUN", run_, "The run's id as history lists it");
+    }
+    int Execute() override {
+        const Language language = LanguageOfCode(language_);
+        const HistoryPlace place = DefaultHistoryPlace();
+        std::string id = run_;
+        if (id.empty()) {
+            const auto newest = NewestUndoable(place);
+            if (!newest) {
+                std::cout << HistoryTexte(HistoryText::NothingToUndo, language) << '\n';
+                return kExitFailed;
+            }
+            id = newest->id;
+        }
+        const UndoReport report = UndoRun(place, id);
+        if (!report.found) {
+            std::cout << HistoryTexte(HistoryText::RunNotFound, language) << id << '\n';
+            return kExitFailed;
+        }
+        std::cout << report.run.id << "  " << DescribeRun(report.run, language) << "\n\n";
+        for (const RestoredFile& file : report.files) std::cout << RestoreLine(file, language) << '\n';
+        if (report.recordFailed)
+            std::cout << HistoryTexte(HistoryText::RecordFailed, language) << PathText(place.root / report.run.id)
+                      << '\n';
+        std::cout << '\n' << UndoSummary(report, language) << '\n';
+        return report.Complete() && !report.recordFailed ? kExitOk : kExitFailed;
+    }
+
+private:
+    std::string language_ = "de";
+    std::string run_;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeHistoryCommand() { return std::make_unique<HistoryCommand>(); }
+std::unique_ptr<Command> MakeUndoCommand() { return std::make_unique<UndoCommand>(); }
+
+}  // namespace morvane::cli

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/Command.h"
+#include "runs/History.h"
+
+namespace morvane::cli {
+
+// The history of a converting command, or none with --no-history.
+std::unique_ptr<RunHistory> StartHistory(bool off, RunKind kind, std::string drive, std::vector<std::string> paths);
+void AddNoHistoryFlag(CLI::App& command, bool& off);
+
+}  // namespace morvane::cli

@@ -1,0 +1,75 @@
+#include "texts/HistoryTexts.h"
+
+#include <array>
+
+namespace morvane {
+namespace {
+
+using Entry = std::array<std::string_view, kLanguageCount>;
+
+// German, English, French, in the order of HistoryText.
+constexpr Entry kTexts[] = {
+    {"Letzte Konvertierung rückgängig machen", "Undo last conversion", "Annuler la dernière conversion"},
+    {"Letzte Konvertierung rückgängig machen|Die Originaldateien der letzten Konvertierung zurückschreiben",
+     "Undo last conversion|Put back the original files of the last conversion",
+     "Annuler la dernière conversion|Remettre les fichiers d'origine de la dernière conversion"},
+    {"Original konnte nicht im Verlauf aufbewahrt werden, Datei nicht konvertiert: ",
+     "Original could not be kept in the history, file not converted: ",
+     "Impossible de conserver l'original dans l'historique, fichier non converti : "},
+    {"Speicherkarte ", "Memory card ", "Carte mémoire "},
+    {"Einzelne Datei ", "Single file ", "Fichier individuel "},
+    {"Mehrere Dateien: ", "Several files: ", "Plusieurs fichiers : "},
+    {"%1 Datei(en)", "%1 file(s)", "%1 fichier(s)"},
+    {"%1, %2, %3", "%1, %2, %3", "%1, %2, %3"},
+    {"Diese Konvertierung rückgängig machen und die Originaldateien zurückschreiben?\n\n%1",
+     "Undo this conversion and put the original files back?\n\n%1",
+     "Annuler cette conversion et remettre les fichiers d'origine ?\n\n%1"},
+    {"Wiederhergestellt: ", "Restored: ", "Restauré : "},
+    {"Bereits wiederhergestellt: ", "Already restored: ", "Déjà restauré : "},
+    {"Seit der Konvertierung geändert, nicht angetastet: ", "Changed since the conversion, left alone: ",
+     "Modifié depuis la conversion, laissé tel quel : "},
+    {"Nicht mehr vorhanden, nicht wiederhergestellt: ", "Missing, not restored: ", "Introuvable, non restauré : "},
+    {"Kopie im Verlauf fehlt oder ist beschädigt, nicht angetastet: ",
+     "Copy in the history missing or damaged, left alone: ",
+     "Copie de l'historique manquante ou endommagée, laissé tel quel : "},
+    {"Datei kann nicht geöffnet werden (kein Zugriff oder in Gebrauch), nicht angetastet: ",
+     "File cannot be opened (no access or in use), left alone: ",
+     "Impossible d'ouvrir le fichier (accès refusé ou fichier utilisé), laissé tel quel : "},
+    {"Datei kann nicht geschrieben werden, nicht wiederhergestellt: ", "File cannot be written, not restored: ",
+     "Impossible d'écrire le fichier, non restauré : "},
+    {"%1 von %2 Datei(en) wiederhergestellt", "%1 of %2 file(s) restored", "%1 fichier(s) sur %2 restauré(s)"},
+    {"Keine Konvertierung zum Rückgängigmachen", "No conversion to undo", "Aucune conversion à annuler"},
+    {"Lauf nicht im Verlauf gefunden: ", "Run not found in the history: ", "Exécution introuvable dans l'historique : "},
+    {"Verlauf konnte nicht aktualisiert werden: ", "The history could not be updated: ",
+     "Impossible de mettre à jour l'historique : "},
+    {"rückgängig gemacht", "undone", "annulée"},
+    {"teilweise rückgängig gemacht (%1 von %2)", "partly undone (%1 of %2)", "annulée en partie (%1 sur %2)"},
+    {"Keine Konvertierungen im Verlauf: ", "No conversions in the history: ", "Aucune conversion dans l'historique : "},
+    {"Verlauf: ", "History: ", "Historique : "},
+    {"Konvertierung rückgängig machen", "Undo conversion", "Annuler la conversion"},
+};
+static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::UndoTitle) + 1,
+              "one entry per HistoryText");
+
+}  // namespace
+
+std::string_view HistoryTexte(HistoryText text, Language language) {
+    return kTexts[static_cast<std::size_t>(text)]
+                 [static_cast<std::size_t>(LanguageFromIndex(static_cast<std::int32_t>(language)))];
+}
+
+std::string Fill(std::string_view text, std::initializer_list<std::string_view> values) {
+    std::string filled;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t index = i + 1 < text.size() ? static_cast<std::size_t>(text[i + 1] - '1') : values.size();
+        if (text[i] == '%' && index < values.size()) {
+            filled += values.begin()[index];
+            ++i;
+        } else {
+            filled += text[i];
+        }
+    }
+    return filled;
+}
+
+}  // namespace morvane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "texts/Texte.h"
+
+namespace morvane {
+
+// Texts of the history of runs and of undo, for the desktop program and the
+// command line, in the languages of the text table. "%1", "%2"... stand for
+// what Fill puts in.
+enum class HistoryText {
+    MenuUndo,           // the File menu item
+    MenuUndoHint,       // its hint: short|long
+    KeepFailed,         // followed by the copy's path
+    KindCard,           // followed by the drive
+    KindSingleFile,     // followed by the path
+    KindBatch,          // followed by the paths
+    FileCount,          // %1 files
+    RunLine,            // %1 time, %2 what, %3 file count: a run as the history names it
+    UndoQuestion,       // %1 the run as RunLine names it
+    Restored,           // followed by the path
+    AlreadyRestored,    // followed by the path
+    Changed,            // followed by the path
+    Missing,            // followed by the path
+    CopyDoesNotVerify,  // followed by the path
+    CannotOpen,         // followed by the path
+    CannotWrite,        // followed by the path
+    Summary,            // %1 restored of %2
+    NothingToUndo,
+    RunNotFound,      // followed by the id
+    RecordFailed,     // followed by the folder
+    Undone,           // a run listed as undone
+    PartlyUndone,     // %1 of %2 files put back
+    NoRuns,           // followed by the folder
+    Folder,           // followed by the folder
+    UndoTitle,        // the caption of the desktop's question and outcome
+};
+
+std::string_view HistoryTexte(HistoryText text, Language language);
+
+// `text` with %1, %2... replaced by the values in turn.
+std::string Fill(std::string_view text, std::initializer_list<std::string_view> values);
+
+}  // namespace morvane

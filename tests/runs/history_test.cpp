@@ -1,0 +1,469 @@
+// The history of runs: what each run kind keeps, undo, and pruning.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Hash.h"
+#include "platform/UserData.h"
+#include "runs/Batch.h"
+#include "runs/History.h"
+#include "runs/Runs.h"
+#include "support/TestImages.h"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace morvane::testing;
+using Bytes = std::vector<std::uint8_t>;
+
+DataImage BrokenChecksum(DataImage image) {
+    image.SetU8(block::kChecksum, static_cast<std::uint8_t>(image.U8(block::kChecksum) ^ 0x5A));
+    return image;
+}
+
+std::string Text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A card whose backup and parameter set 3 convert (set 3 longer than an
+// image), set 1 is up to date and set 2 is broken.
+struct Card {
+    TempDir dir;
+    std::map<std::string, Bytes> before;  // entry below the card: original bytes
+
+    Card() {
+        Bytes longer = ImageBytes(MakeImage('4', '2', kKindParameterSet));
+        for (int i = 0; i < 100; ++i) longer.push_back(static_cast<std::uint8_t>(i));
+        Put("BACKUP/BACKUP01.PAR", ImageBytes(MakeImage('5', '1', kKindBackup)));
+        Put("PARASET/1.SET", ImageBytes(MakeImage('6', '0', kKindParameterSet)));
+        Put("PARASET/2.SET", ImageBytes(BrokenChecksum(MakeImage('5', '1', kKindParameterSet))));
+        Put("PARASET/3.SET", longer);
+    }
+    void Put(const std::string& entry, const Bytes& bytes) {
+        before[entry] = bytes;
+        WriteBytes(dir / entry, bytes);
+    }
+    fs::path Path(const std::string& entry) const { return dir / entry; }
+};
+
+HistoryPlace PlaceIn(const TempDir& dir, HistoryLimits limits = {}) { return {dir / "history", limits}; }
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Converts one file in a run of its own; returns the run's id.
+std::string SingleFileRun(const HistoryPlace& place, const fs::path& file) {
+    RunHistory history(place, RunKind::SingleFile, {}, {PathText(file)});
+    FileOptions options;
+    options.history = &history;
+    Session session;
+    RunResult result;
+    DateiConvert(session, PathText(file), options, result);
+    return history.Finish();
+}
+
+struct NullSink : BatchSink {
+    void File(const FileReport&) override {}
+    void Problem(const PathReport&) override {}
+};
+
+TEST(History, EachRunKindKeepsTheOriginalsOfTheFilesItWrote) {
+    enum class How { Card, SingleFile, Batch };
+    const struct {
+        How how;
+        RunKind kind;
+    } cases[] = {{How::Card, RunKind::Card}, {How::SingleFile, RunKind::SingleFile}, {How::Batch, RunKind::Batch}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(RunKindName(c.kind));
+        Card card;
+        TempDir home;
+        const HistoryPlace place = PlaceIn(home);
+        std::vector<std::string> written;  // entries the run converts
+        std::string id;
+        {
+            const std::string drive = PathText(card.dir.path());
+            RunHistory history(place, c.kind, c.how == How::Card ? drive : std::string(),
+                               c.how == How::Card ? std::vector<std::string>{} : std::vector<std::string>{drive});
+            Session session;
+            RunResult result;
+            FileOptions options;
+            options.history = &history;
+            switch (c.how) {
+                case How::Card:
+                    CardConvert(session, drive, options, result);
+                    written = {"BACKUP/BACKUP01.PAR", "PARASET/3.SET"};
+                    break;
+                case How::SingleFile:
+                    DateiConvert(session, PathText(card.Path("PARASET/3.SET")), options, result);
+                    written = {"PARASET/3.SET"};
+                    break;
+                case How::Batch: {
+                    // More workers than files: they keep their originals through the one history.
+                    for (int i = 0; i < 12; ++i) {
+                        const std::string entry = "more/" + std::to_string(i) + ".SET";
+                        card.Put(entry, ImageBytes(MakeImage('5', static_cast<char>('0' + i % 10), kKindParameterSet)));
+                    }
+                    BatchOptions batch;
+                    batch.workers = 4;
+                    batch.history = &history;
+                    NullSink sink;
+                    RunBatch({card.dir.path()}, batch, sink);
+                    for (const auto& [entry, bytes] : card.before)
+                        if (entry != "PARASET/1.SET" && entry != "PARASET/2.SET") written.push_back(entry);
+                    break;
+                }
+            }
+            id = history.Finish();
+            EXPECT_EQ(history.FilesKept(), written.size());
+        }
+        const auto runs = ListRuns(place);
+        ASSERT_EQ(runs.size(), 1u);
+        const RunRecord& run = runs.front();
+        EXPECT_EQ(run.id, id);
+        EXPECT_EQ(run.kind, c.kind);
+        EXPECT_EQ(run.started.size(), 20u);
+        if (c.how == How::Card) {
+            EXPECT_EQ(run.drive, PathText(card.dir.path()));
+        } else {
+            EXPECT_EQ(run.paths, std::vector<std::string>{PathText(card.dir.path())});
+        }
+        std::set<std::string> seen;
+        for (const KeptFile& file : run.files) {
+            const auto at = std::find_if(written.begin(), written.end(), [&](const std::string& entry) {
+                return fs::equivalent(card.Path(entry), file.path);
+            });
+            ASSERT_NE(at, written.end()) << PathText(file.path);
+            EXPECT_TRUE(file.path.is_absolute());
+            const Bytes& original = card.before[*at];
+            // The whole original, also past the image's 16,384 bytes.
+            EXPECT_EQ(ReadBytes(place.root / id / file.copy), original);
+            EXPECT_EQ(file.size, original.size());
+            EXPECT_EQ(file.sha256Before, Sha256Hex(original));
+            EXPECT_EQ(file.sha256Written, Sha256Hex(ReadBytes(file.path)));
+            EXPECT_EQ(file.sizeWritten, kImageSize);
+            EXPECT_TRUE(seen.insert(file.copy).second);
+            // A copy is never taken for a data file by a later search.
+            EXPECT_EQ(fs::path(file.copy).extension(), ".orig");
+        }
+        EXPECT_EQ(seen.size(), written.size());
+        // run.json is one JSON document.
+        EXPECT_FALSE(nlohmann::json::parse(Text(place.root / id / "run.json"), nullptr, false).is_discarded());
+    }
+}
+
+TEST(History, ARunThatWritesNothingLeavesNoFolder) {
+    Card card;
+    // Only the up-to-date and the broken file.
+    fs::remove(card.Path("BACKUP/BACKUP01.PAR"));
+    fs::remove(card.Path("PARASET/3.SET"));
+    const std::string drive = PathText(card.dir.path());
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    {
+        RunHistory history(place, RunKind::Card, drive, {});
+        FileOptions options;
+        options.history = &history;
+        Session session;
+        RunResult result;
+        CardConvert(session, drive, options, result);
+        EXPECT_EQ(result.counters.failed, 1);
+        EXPECT_EQ(history.Finish(), "");
+    }
+    // Files that would convert, but neither a check nor a report writes them.
+    card.Put("PARASET/4.SET", ImageBytes(MakeImage('5', '1', kKindParameterSet)));
+    for (const Treatment treatment : {Treatment::Check, Treatment::Inspect}) {
+        RunHistory history(place, RunKind::Batch, {}, {drive});
+        BatchOptions batch;
+        batch.treatment = treatment;
+        batch.history = &history;
+        NullSink sink;
+        RunBatch({card.dir.path()}, batch, sink);
+        EXPECT_EQ(history.Finish(), "");
+    }
+    // A save that fails drops the copy already made, and with it the run.
+    {
+        RunHistory history(place, RunKind::SingleFile, {}, {});
+        FileOptions options;
+        options.history = &history;
+        options.saveFault = [](SaveStep step) { return step == SaveStep::Replace; };
+        Session session;
+        RunResult result;
+        DateiConvert(session, PathText(card.Path("PARASET/4.SET")), options, result);
+        EXPECT_EQ(result.counters.failed, 1);
+        EXPECT_EQ(history.Finish(), "");
+    }
+    EXPECT_EQ(FolderNames(place.root), std::vector<std::string>{});
+    EXPECT_EQ(ReadBytes(card.Path("PARASET/4.SET")), card.before["PARASET/4.SET"]);
+}
+
+TEST(History, AnOriginalThatCannotBeKeptStopsThatFile) {
+    TempDir dir;
+    const auto file = dir / "one.set";
+    const Bytes original = ImageBytes(MakeImage('5', '1', kKindParameterSet));
+    WriteBytes(file, original);
+    // A file where the history folder should be, and no folder at all.
+    WriteBytes(dir / "taken", original);
+    for (const fs::path& root : {dir / "taken" / "history", fs::path()}) {
+        SCOPED_TRACE(PathText(root));
+        RunHistory history({root, {}}, RunKind::SingleFile, {}, {PathText(file)});
+        FileOptions options;
+        options.history = &history;
+        Session session;
+        RunResult result;
+        const FileResult outcome = DateiConvert(session, PathText(file), options, result);
+        EXPECT_EQ(outcome.outcome, FileOutcome::HistoryFailed);
+        EXPECT_EQ(session.status, status::kBackupFailed);
+        EXPECT_EQ(result.counters.failed, 1);
+        EXPECT_EQ(ReadBytes(file), original);
+        const std::string expected = "Original konnte nicht im Verlauf aufbewahrt werden, Datei nicht konvertiert: " +
+                                     (root.empty() ? PathText(file) : PathText(root));
+        EXPECT_NE(std::find(result.details.Lines().begin(), result.details.Lines().end(), expected),
+                  result.details.Lines().end());
+        EXPECT_EQ(history.Finish(), "");
+    }
+}
+
+TEST(History, UndoPutsEveryOriginalBackByteForByteOnce) {
+    Card card;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    std::string id;
+    {
+        RunHistory history(place, RunKind::Card, PathText(card.dir.path()), {});
+        FileOptions options;
+        options.history = &history;
+        Session session;
+        RunResult result;
+        CardConvert(session, PathText(card.dir.path()), options, result);
+        id = history.Finish();
+    }
+    ASSERT_NE(card.before["BACKUP/BACKUP01.PAR"], ReadBytes(card.Path("BACKUP/BACKUP01.PAR")));
+    ASSERT_EQ(NewestUndoable(place)->id, id);
+
+    const UndoReport undo = UndoRun(place, id);
+    EXPECT_TRUE(undo.Complete());
+    EXPECT_FALSE(undo.recordFailed);
+    EXPECT_EQ(undo.RestoredNow(), 2u);
+    for (const auto& [entry, bytes] : card.before) EXPECT_EQ(ReadBytes(card.Path(entry)), bytes) << entry;
+    EXPECT_FALSE(NewestUndoable(place));
+    EXPECT_TRUE(ListRuns(place).front().Undone());
+    EXPECT_EQ(UndoSummary(undo, Language::English), "2 of 2 file(s) restored");
+
+    // Again: the run says so and nothing is written.
+    const std::string record = Text(place.root / id / "run.json");
+    const auto stamp = fs::last_write_time(card.Path("PARASET/3.SET"));
+    const UndoReport again = UndoRun(place, id);
+    EXPECT_TRUE(again.Complete());
+    EXPECT_EQ(again.RestoredNow(), 0u);
+    for (const RestoredFile& file : again.files) EXPECT_EQ(file.outcome, RestoreOutcome::AlreadyRestored);
+    EXPECT_EQ(Text(place.root / id / "run.json"), record);
+    EXPECT_EQ(fs::last_write_time(card.Path("PARASET/3.SET")), stamp);
+    EXPECT_FALSE(UndoRun(place, "20000101-000000").found);
+}
+
+TEST(History, UndoLeavesAloneWhatItCannotPutBackSafely) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& file, const fs::path& copy)> spoil;
+        RestoreOutcome outcome;
+        bool fileRemains;  // the file as spoilt stays as it is
+    } cases[] = {
+        {"changed since", [](const fs::path& file, const fs::path&) { WriteImage(file, MakeImage('6', '1', kKindParameterSet)); },
+         RestoreOutcome::Changed, true},
+        {"missing", [](const fs::path& file, const fs::path&) { fs::remove(file); }, RestoreOutcome::Missing, false},
+        {"copy corrupted",
+         [](const fs::path&, const fs::path& copy) {
+             Bytes bytes = ReadBytes(copy);
+             bytes[100] ^= 1;
+             WriteBytes(copy, bytes);
+         },
+         RestoreOutcome::CopyDoesNotVerify, true},
+        {"copy gone", [](const fs::path&, const fs::path& copy) { fs::remove(copy); }, RestoreOutcome::CopyDoesNotVerify,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TempDir home;
+        const HistoryPlace place = PlaceIn(home);
+        const Bytes spoiltOriginal = ImageBytes(MakeImage('5', '1', kKindParameterSet));
+        const Bytes otherOriginal = ImageBytes(MakeImage('4', '0', kKindBackup));
+        WriteBytes(dir / "a.set", spoiltOriginal);
+        WriteBytes(dir / "b.par", otherOriginal);
+        std::string id;
+        {
+            RunHistory history(place, RunKind::Batch, {}, {PathText(dir.path())});
+            BatchOptions batch;
+            batch.history = &history;
+            NullSink sink;
+            RunBatch({dir / "a.set", dir / "b.par"}, batch, sink);
+            id = history.Finish();
+        }
+        const RunRecord run = ListRuns(place).front();
+        ASSERT_EQ(run.files.size(), 2u);
+        const KeptFile& spoilt = fs::equivalent(run.files[0].path, dir / "a.set") ? run.files[0] : run.files[1];
+        c.spoil(dir / "a.set", place.root / id / spoilt.copy);
+        const bool existed = fs::exists(dir / "a.set");
+        const Bytes spoiltNow = existed ? ReadBytes(dir / "a.set") : Bytes{};
+
+        const UndoReport undo = UndoRun(place, id);
+        EXPECT_FALSE(undo.Complete());
+        std::map<std::string, RestoreOutcome> outcomes;
+        for (const RestoredFile& file : undo.files) outcomes[file.path.filename().string()] = file.outcome;
+        EXPECT_EQ(outcomes["a.set"], c.outcome);
+        EXPECT_EQ(outcomes["b.par"], RestoreOutcome::Restored);
+        EXPECT_EQ(ReadBytes(dir / "b.par"), otherOriginal);
+        EXPECT_EQ(fs::exists(dir / "a.set"), existed);
+        if (existed) {
+            EXPECT_EQ(ReadBytes(dir / "a.set"), spoiltNow);
+        }
+        // The run stays the one to undo, for the file not yet back.
+        ASSERT_TRUE(NewestUndoable(place));
+        EXPECT_EQ(NewestUndoable(place)->RestoredCount(), 1u);
+        EXPECT_EQ(UndoRun(place, id).files.size(), 2u);
+        EXPECT_EQ(ReadBytes(dir / "b.par"), otherOriginal);
+    }
+}
+
+TEST(History, AMissingFileBroughtBackIsRestoredByTheNextUndo) {
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    const Bytes original = ImageBytes(MakeImage('5', '1', kKindParameterSet));
+    WriteBytes(dir / "a.set", original);
+    const std::string id = SingleFileRun(place, dir / "a.set");
+    fs::rename(dir / "a.set", dir / "elsewhere.set");  // the card not in the drive
+    EXPECT_EQ(UndoRun(place, id).files.at(0).outcome, RestoreOutcome::Missing);
+    fs::rename(dir / "elsewhere.set", dir / "a.set");
+    EXPECT_TRUE(UndoRun(place, id).Complete());
+    EXPECT_EQ(ReadBytes(dir / "a.set"), original);
+}
+
+TEST(History, ARunCutShortIsReadAsFarAsItGoes) {
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    std::string id;
+    {
+        RunHistory history(place, RunKind::Batch, {}, {PathText(dir.path())});
+        for (int i = 0; i < 3; ++i) WriteImage(dir / (std::to_string(i) + ".set"), MakeImage('5', '1', kKindParameterSet));
+        BatchOptions batch;
+        batch.history = &history;
+        NullSink sink;
+        RunBatch({dir.path()}, batch, sink);
+        id = history.Finish();
+    }
+    // As a run killed while it wrote its third line leaves it.
+    const fs::path record = place.root / id / "run.json";
+    std::string text = Text(record);
+    text.resize(text.rfind("\"sha256Written\""));
+    std::ofstream(record, std::ios::binary | std::ios::trunc) << text;
+    const auto runs = ListRuns(place);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs.front().files.size(), 2u);
+    EXPECT_EQ(UndoRun(place, id).RestoredNow(), 2u);
+    // Rewritten whole by the undo.
+    EXPECT_FALSE(nlohmann::json::parse(Text(record), nullptr, false).is_discarded());
+}
+
+TEST(History, RunsOfTheSameSecondGetFoldersOfTheirOwnInTheirOrder) {
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 4; ++i) {
+        WriteImage(dir / "a.set", MakeImage('5', '1', kKindParameterSet));
+        ids.push_back(SingleFileRun(place, dir / "a.set"));
+    }
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 4u);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    std::vector<std::string> listed;
+    for (const RunRecord& run : ListRuns(place)) listed.push_back(run.id);
+    EXPECT_EQ(listed, std::vector<std::string>(ids.rbegin(), ids.rend()));
+    EXPECT_EQ(NewestUndoable(place)->id, ids.back());
+}
+
+TEST(History, PruningKeepsTheNewestRunsWithinCountAndSize) {
+    const auto imageRun = kImageSize + 2000;  // a run of one file: its copy and its run.json, about
+    const struct {
+        const char* name;
+        HistoryLimits limits;
+        std::size_t kept;
+    } cases[] = {
+        {"by count", {3, 500'000'000}, 3},
+        {"by size", {50, 2 * imageRun}, 2},
+        // The run just made stays, even alone over the limit.
+        {"never the run just made", {50, 100}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TempDir home;
+        const HistoryPlace place = PlaceIn(home, c.limits);
+        std::vector<std::string> ids;
+        for (int i = 0; i < 5; ++i) {
+            WriteImage(dir / "a.set", MakeImage('5', '1', kKindParameterSet));
+            ids.push_back(SingleFileRun(place, dir / "a.set"));
+        }
+        EXPECT_EQ(FolderNames(place.root), std::vector<std::string>(ids.end() - static_cast<long>(c.kept), ids.end()));
+    }
+}
+
+TEST(History, TheFolderOfTheUser) {
+    // MORVANE_HISTORY_DIR is set for every test, so that none writes into the user's own history.
+    EXPECT_FALSE(EnvironmentPath("MORVANE_HISTORY_DIR").empty());
+    EXPECT_EQ(DefaultHistoryPlace().root, EnvironmentPath("MORVANE_HISTORY_DIR"));
+    EXPECT_EQ(DefaultHistoryPlace().limits.maxRuns, 50u);
+    EXPECT_EQ(DefaultHistoryPlace().limits.maxBytes, 500'000'000u);
+    const fs::path user = UserHistoryFolder();
+    ASSERT_FALSE(user.empty());
+    EXPECT_TRUE(user.is_absolute());
+#ifdef _WIN32
+    EXPECT_EQ(user.filename(), "History");
+    EXPECT_EQ(user.parent_path().filename(), "Morvane");
+    EXPECT_EQ(user.parent_path().parent_path().filename(), "Zendrix");
+    const fs::path local = EnvironmentPath("LOCALAPPDATA");
+    if (!local.empty()) EXPECT_EQ(user, local / "Zendrix" / "Morvane" / "History");
+    std::cout << "history folder: " << user.string() << '\n';
+#else
+    const fs::path data = EnvironmentPath("XDG_DATA_HOME");
+    if (!data.empty() && data.is_absolute())
+        EXPECT_EQ(user, data / "Zendrix" / "Morvane" / "history");
+    else
+        EXPECT_EQ(user.parent_path().parent_path().parent_path(), EnvironmentPath("HOME") / ".local" / "share");
+#endif
+}
+
+TEST(Hash, Sha256OfKnownTexts) {
+    const auto of = [](std::string_view text) {
+        return Sha256Hex(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    };
+    EXPECT_EQ(of(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(of("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // Fed in pieces, as a copy is hashed.
+    Sha256 pieces;
+    const std::string million(1'000'000, 'a');
+    for (std::size_t at = 0; at < million.size(); at += 65536)
+        pieces.Update(std::span(reinterpret_cast<const std::uint8_t*>(million.data()) + at,
+                                std::min<std::size_t>(65536, million.size() - at)));
+    EXPECT_EQ(pieces.HexDigest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+}  // namespace
+}  // namespace morvane
