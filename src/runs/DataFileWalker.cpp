@@ -76,6 +76,14 @@ bool DataFileWalker::WalkFolder(const fs::path& folder, const fs::path& relative
         const fs::path path = folder / name;
         const fs::file_status own = fs::symlink_status(path, ec);
         if (ec) {
+            // Another program (a second Morvane renaming its temporary file
+            // over a data file, say) may take an entry away after the folder
+            // was read. Only a data file that went is worth a word; anything
+            // else gone was never going to be converted.
+            if (ec == std::errc::no_such_file_or_directory) {
+                if (IsDataFileName(name)) onProblem(PathProblem::NotFound, path, {});
+                continue;
+            }
             onProblem(PathProblem::CannotExamine, path, ec.message());
             continue;
         }
