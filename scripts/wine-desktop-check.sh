@@ -5,7 +5,8 @@
 #  - the main window appears under its title;
 #  - a card run started with the card picture converts the demo card that
 #    morvane-cli wrote to E:, and the results window shows;
-#  - the browse button opens the file dialog;
+#  - the browse button opens the system's file dialog (Wine's own: a dialog
+#    window that Wine leaves untitled, where Qt's would be titled "Öffnen");
 #  - a start that closes itself once shown (MORVANE_EXIT_AFTER_SHOW) writes
 #    the settings to HKCU\SOFTWARE\Zendrix\Morvane as REG_DWORD values.
 # Without a window manager Wine takes no key chords (Alt+F4, Ctrl+O) from
@@ -20,7 +21,6 @@ titles=("Morvane - Konvertierungstool" "Morvane - Converting Tool" "Morvane - Ou
 # Window names as patterns: xdotool matches regular expressions, and the
 # accented letter is left to the dot.
 results='^Morvane.(Ergebnisse|Results|R.+sultats)$'
-dialog='^Open$'
 card_files=(BACKUP/BACKUP01.PAR PARASET/1.SET PARASET/2.SET PARASET/3.SET PARASET/4.SET PARASET/5.SET)
 
 fail() {
@@ -56,12 +56,27 @@ grab() {
   import -window "$1" "$grabs/$2.png"
 }
 
+# The id of a dialog window owned by window $1, waiting up to 30 s.
+wait_dialog_of() {
+  local id
+  for _ in $(seq 300); do
+    for id in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+      xprop -id "$id" WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE 2>/dev/null |
+        grep -q "window id # $(printf '0x%x' "$1")" || continue
+      echo "$id"
+      return 0
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
 # A click at x, y of a window's client area (Wine gives the X window exactly
 # that, without a window manager there is no frame).
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
 # The version digits at image offsets 2 and 4, as "60" for data version 6.0.
-version_of() { od -An -c -j2 -N3 "$1" | tr -d ' \n' | sed 's/^\(.\).\(.\)$/\1\2/'; }
+version_of() { printf '%s%s' "$(od -An -c -j2 -N1 "$1" | tr -d ' ')" "$(od -An -c -j4 -N1 "$1" | tr -d ' ')"; }
 
 stop_program() {
   wineserver -k >/dev/null 2>&1 || true
@@ -116,7 +131,10 @@ for n in 0 1 2; do
 
   # Browse: the browse button (group at 8,108; button at 260,28, 105 x 25).
   click "$main" $((8 + 260 + 52)) $((menu + 108 + 28 + 12))
-  chooser=$(wait_window "$dialog") || fail "the browse button opened no file dialog ($lang)"
+  chooser=$(wait_dialog_of "$main") || fail "the browse button opened no file dialog ($lang)"
+  # Qt's own dialog would carry its caption in the program's language.
+  name=$(xdotool getwindowname "$chooser")
+  [ -z "$name" ] || [ "$name" = Open ] || fail "the file dialog is titled \"$name\", not Wine's own ($lang)"
   grab "$chooser" "browse-$lang"
   echo "browse button opened the file dialog"
   stop_program
