@@ -84,6 +84,9 @@ stop_program() {
 }
 
 [ -n "$grabs" ] && mkdir -p "$grabs"
+# A Wine session begun without a display (the tests on the offscreen platform,
+# morvane-cli) would be taken over and show no window on the X server.
+stop_program
 before=$(mktemp -d)
 trap 'stop_program; rm -rf "$before"' EXIT
 
@@ -99,6 +102,7 @@ for n in 0 1 2; do
   cp -r "$card"/. "$before"/
 
   wine "$exe" >/dev/null 2>&1 &
+  disown # ended by stop_program, without a "Killed" line from the shell
   main=$(wait_window "^${titles[n]}\$") || fail "no window titled \"${titles[n]}\""
   echo "window \"${titles[n]}\" shown"
   grab "$main" "main-$lang"
