@@ -73,6 +73,13 @@ timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" \
 # Pictures of every window in every language as Windows draws them (Wine's
 # fonts, the windowsvista style), to look at.
 if [ -n "${MORVANE_GRAB_DIR:-}" ]; then
-  timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" \
-    wine "$build/tests/gui/morvane_gui_tests.exe" grabWindows -platform windows
+  log=$WINEPREFIX/grabs.log
+  if ! WINEQT_FORCE_STDERR_LOGGING=1 timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" \
+    wine "$build/tests/gui/morvane_gui_tests.exe" grabWindows -platform windows >"$log" 2>&1; then
+    cat "$log"
+    echo "the pictures of the windows could not be taken"
+    exit 1
+  fi
+  echo "pictures of the windows in $MORVANE_GRAB_DIR: $(grep -a '^Totals' "$log" | tr -d '\r')"
+  rm -f "$log"
 fi
