@@ -4,8 +4,8 @@
 # build a ZIP and an NSIS installer (morvane-VERSION-win64.zip and .exe).
 #
 #   scripts/package.sh                    release builds in build-package*/ (presets package, package-windows)
-#   scripts/package.sh --from-test-builds the builds the test stages made in build/ and build-windows/
-#                                         (presets default, windows): nothing is compiled twice
+#   scripts/package.sh --from-test-builds the builds the test stages made in build/ and build-windows-gui/
+#                                         (presets default, windows-gui): nothing is compiled twice
 #
 # MORVANE_WINDOWS_PRESET names another configure preset for the Windows side
 # (its package preset must have the same name).
@@ -16,7 +16,7 @@ linux=package
 windows=${MORVANE_WINDOWS_PRESET:-package-windows}
 case "${1:-}" in
   "") ;;
-  --from-test-builds) linux=default windows=${MORVANE_WINDOWS_PRESET:-windows} ;;
+  --from-test-builds) linux=default windows=${MORVANE_WINDOWS_PRESET:-windows-gui} ;;
   *) echo "usage: scripts/package.sh [--from-test-builds]" >&2; exit 2 ;;
 esac
 
@@ -35,25 +35,12 @@ cmake --build --preset "$linux"
 cpack --preset "$linux"
 
 echo "=== Windows ZIP and installer (preset $windows)"
-# The desktop program for Windows needs Qt built for MinGW-w64: where the tree
-# can build one (kept in a cache), the cross build gets its prefix.
-qt_args=()
-if [ -x scripts/build-qt-mingw.sh ]; then
-  qt_args=(-DMORVANE_QT_MINGW_PREFIX="$(scripts/build-qt-mingw.sh)")
-fi
-windows_build=$(configure "$windows" "${qt_args[@]}")
+# The desktop program for Windows needs Qt built for MinGW-w64 (built once
+# and kept in a cache by scripts/build-qt-mingw.sh).
+windows_build=$(configure "$windows" -DMORVANE_QT_MINGW_PREFIX="$(scripts/build-qt-mingw.sh)")
 cmake --build --preset "$windows"
+[ -f "$windows_build/src/gui/morvane.exe" ] || { echo "the $windows build made no morvane.exe" >&2; exit 1; }
 cpack --preset "$windows"
-
-gui_note=""
-if [ ! -f "$windows_build/src/gui/morvane.exe" ]; then
-  if grep -q '^MORVANE_BUILD_GUI:BOOL=OFF' "$windows_build/CMakeCache.txt"; then
-    why="the $windows preset builds without the desktop program (MORVANE_BUILD_GUI=OFF), as there is no Qt 6 for MinGW-w64 in this tree yet"
-  else
-    why="the $windows build made no morvane.exe"
-  fi
-  gui_note="Windows: only morvane-cli.exe is packaged: $why."
-fi
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_build/CMakeCache.txt")
 echo
@@ -62,4 +49,3 @@ for package in "$out/morvane_${version}_"*.deb "$out/morvane-$version-win64.zip"
   [ -f "$package" ] || { echo "missing: $package" >&2; exit 1; }
   printf '  %-40s %8s KB\n' "${package##*/}" "$(( ($(stat -c %s "$package") + 1023) / 1024 ))"
 done
-[ -z "$gui_note" ] || echo "$gui_note"

@@ -1,10 +1,31 @@
 #!/usr/bin/env bash
-# The core, morvane-cli and the core tests built for Windows with MinGW-w64
-# and run under Wine, with a drive E: that Wine reports as removable.
+# Windows: Qt cross-built for MinGW-w64 (once; scripts/build-qt-mingw.sh keeps
+# it in a cache), then morvane.exe (the desktop program, one static file) and
+# morvane-cli.exe. The core and GUI tests run under Wine with a drive E: that
+# Wine reports as removable, and the desktop program is started on an X
+# server (Xvfb) in each language (scripts/wine-desktop-check.sh).
+# MORVANE_GRAB_DIR, when set, receives pictures of the windows.
 set -euo pipefail
-build=build-windows
-cmake --preset windows
-cmake --build --preset windows
+build=build-windows-gui
+
+# Qt for Windows: built once into a cache, reused while its recipe is unchanged.
+started=$(date +%s)
+MORVANE_QT_MINGW_PREFIX=$(scripts/build-qt-mingw.sh)
+export MORVANE_QT_MINGW_PREFIX
+echo "Qt for Windows in $MORVANE_QT_MINGW_PREFIX ($(($(date +%s) - started)) s)"
+
+cmake --preset windows-gui
+cmake --build --preset windows-gui
+gui=$build/src/gui/morvane.exe
+cli=$build/src/cli/morvane-cli.exe
+
+# One file each, nothing to install beside it: no MinGW runtime, no Qt DLL.
+for exe in "$gui" "$cli"; do
+  foreign=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' |
+    grep -iE '^(lib|qt|zlib|png|freetype|harfbuzz|pcre)' || true)
+  [ -z "$foreign" ] || { echo "$exe needs DLLs beside it:" $foreign; exit 1; }
+  echo "${exe##*/}: $(stat -c %s "$exe") bytes, imports only system DLLs"
+done
 
 export WINEDEBUG=-all
 WINEPREFIX=$(mktemp -d /tmp/morvane-wine.XXXXXX)
@@ -21,13 +42,44 @@ ln -sfn "$card" "$WINEPREFIX/dosdevices/e:"
 wine reg add 'HKLM\Software\Wine\Drives' /v e: /t REG_SZ /d floppy /f >/dev/null 2>&1
 wineserver -w
 export MORVANE_TEST_CARD_DRIVE=E:
+# The prefix is thrown away: the GUI tests may write the user's own settings.
+export MORVANE_TEST_USER_SETTINGS=1
 
-ctest --preset windows
+ctest --preset windows-gui
 
-drives=$(wine "$build/src/cli/morvane-cli.exe" drives | tr -d '\r')
+# What the GUI test left in the user's settings, read back with the types the
+# registry holds: integers as REG_DWORD, the folder as REG_SZ.
+key='HKCU\Software\Zendrix\Morvane'
+settings=$(wine reg query "$key" | tr -d '\r')
+for expected in 'PosX REG_DWORD 0x28' 'PosY REG_DWORD 0x32' 'CardDrive REG_DWORD 0x1' 'Language REG_DWORD 0x2' \
+  'OpenDir REG_SZ E:\\BACKUP'; do
+  read -r name type value <<<"$expected"
+  grep -qE "^ +$name +$type +$value\$" <<<"$settings" || { echo "$settings"; echo "$name is not $type $value"; exit 1; }
+done
+echo "settings in $key: PosX, PosY, CardDrive, Language as REG_DWORD, OpenDir as REG_SZ"
+
+drives=$(wine "$cli" drives | tr -d '\r')
 if ! grep -qx 'E:' <<<"$drives" || grep -qx 'C:' <<<"$drives"; then
   echo "morvane-cli drives should list E: and not C:, it listed:"
   echo "$drives"
   exit 1
 fi
 echo "morvane-cli drives under Wine: $(echo $drives)"
+
+# The desktop program on a real display, with the Windows platform.
+timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" \
+  scripts/wine-desktop-check.sh "$gui" "$cli" "$card" "${MORVANE_GRAB_DIR:-}"
+
+# Pictures of every window in every language as Windows draws them (Wine's
+# fonts, the windowsvista style), to look at.
+if [ -n "${MORVANE_GRAB_DIR:-}" ]; then
+  log=$WINEPREFIX/grabs.log
+  if ! WINEQT_FORCE_STDERR_LOGGING=1 timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" \
+    wine "$build/tests/gui/morvane_gui_tests.exe" grabWindows -platform windows >"$log" 2>&1; then
+    cat "$log"
+    echo "the pictures of the windows could not be taken"
+    exit 1
+  fi
+  echo "pictures of the windows in $MORVANE_GRAB_DIR: $(grep -a '^Totals' "$log" | tr -d '\r')"
+  rm -f "$log"
+fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The release packages, made from the builds of the earlier stages (build/,
-# build-windows/). The Debian package is installed with apt as a user would
+# build-windows-gui/). The Debian package is installed with apt as a user would
 # install it, and what it installed is checked: the programs on the demo card,
 # the desktop entry, icons, AppStream data, man page and bash completion. The
 # Windows ZIP and installer are listed, and the installer is run and undone
@@ -14,8 +14,9 @@ zip=out/packages/morvane-$version-win64.zip
 installer=out/packages/morvane-$version-win64.exe
 gui=no
 [ -x build/src/gui/morvane ] && gui=yes
-windows_gui=no
-[ -f build-windows/src/gui/morvane.exe ] && windows_gui=yes
+# The Windows packages hold the desktop program: the Windows stage built it.
+[ -f build-windows-gui/src/gui/morvane.exe ] || { echo "build-windows-gui has no morvane.exe"; exit 1; }
+windows_gui=yes
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -233,6 +234,5 @@ uninstall_windows() {
 }
 check "uninstaller removes the programs, the Start-menu entries and the uninstall entry" uninstall_windows
 
-[ "$windows_gui" = yes ] || echo "note: build-windows has no morvane.exe; the Windows packages hold morvane-cli.exe only"
 echo "packages: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -4,11 +4,12 @@
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define MORVANE_CRC_CLMUL 1
-// GCC for Windows spills 32- and 64-byte registers with aligned moves to a
-// stack that is only 16-byte aligned; the wide folds stay off there.
-#ifndef _WIN32
+// The wide folds keep 32- and 64-byte registers, which the compiler may spill
+// to the stack. On 64-bit Windows the stack is only 16-byte aligned, so those
+// spills must be unaligned moves: Debian's MinGW GCC writes them that way, and
+// the Windows toolchain file makes the assembler turn any aligned one into an
+// unaligned one (cmake/mingw-w64-x86_64.cmake).
 #define MORVANE_CRC_WIDE 1
-#endif
 #include <immintrin.h>
 #endif
 

@@ -591,6 +591,33 @@ private slots:
         QCOMPARE(Stored("OpenDir").toString(), QDir::toNativeSeparators(QStringLiteral("/cards/new")));
     }
 
+    // The program's own store, the registry on Windows. It belongs to the user,
+    // so this runs only where MORVANE_TEST_USER_SETTINGS says the account is a
+    // throw-away one (the Windows stage's Wine prefix, which then reads the
+    // values back with their registry types).
+    void settingsInTheUsersStore() {
+        if (!qEnvironmentVariableIsSet("MORVANE_TEST_USER_SETTINGS"))
+            QSKIP("writes the user's own settings; set MORVANE_TEST_USER_SETTINGS in a throw-away account");
+        dialogAnswers_ = {QStringLiteral("E:\\BACKUP\\BACKUP01.PAR")};
+        MorvaneServices services = Services();
+        services.openSettings = OpenUserSettings;
+        {
+            Program program(std::move(services));
+            program.form->move(40, 50);
+            program.Drives()->setCurrentIndex(1);
+            program.Action("Franzsisch1")->trigger();
+            program.Find<QPushButton>("Button1")->click();
+            program.form->close();
+        }
+        const std::unique_ptr<QSettings> store = OpenUserSettings();
+        const StoredSettings stored = ReadSettings(*store);
+        QCOMPARE(stored.posX.value_or(-1), 40);
+        QCOMPARE(stored.posY.value_or(-1), 50);
+        QCOMPARE(stored.cardDrive.value_or(-1), 1);
+        QCOMPARE(stored.language.value_or(-1), 2);
+        QCOMPARE(stored.openDir.value_or(QString()), QStringLiteral("E:\\BACKUP"));
+    }
+
     void folderPart_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
