@@ -665,7 +665,9 @@ TEST(History, TheFolderOfTheUser) {
     EXPECT_EQ(user.parent_path().filename(), "Morvane");
     EXPECT_EQ(user.parent_path().parent_path().filename(), "Zendrix");
     const fs::path local = EnvironmentPath("LOCALAPPDATA");
-    if (!local.empty()) EXPECT_EQ(user, local / "Zendrix" / "Morvane" / "History");
+    if (!local.empty()) {
+        EXPECT_EQ(user, local / "Zendrix" / "Morvane" / "History");
+    }
     std::cout << "history folder: " << user.string() << '\n';
 #else
     const fs::path data = EnvironmentPath("XDG_DATA_HOME");
