@@ -1,6 +1,5 @@
 #include "gui/ErgebnisForm.h"
 
-#include <QFontMetricsF>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "gui/DetailTabStop.h"
 #include "gui/DialogFont.h"
 #include "gui/ScreenPlace.h"
 #include "gui/UiText.h"
@@ -25,9 +25,6 @@ constexpr int kFirstCountTop = 48, kCountStep = 16;
 constexpr int kCollapsedButtonTop = 158, kExpandedButtonTop = 312;
 constexpr int kMargin = 4;
 constexpr QPoint kDesignPlace(682, 166);
-// The standard multi-line edit box sets a tab stop every 32 dialog units,
-// that is every 8 average character widths of its font.
-constexpr int kTabStopChars = 8;
 
 const QString kDetailsMore = QStringLiteral("  >>");
 const QString kDetailsLess = QStringLiteral("<<  ");
@@ -74,10 +71,6 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
     memo_->setGeometry(kMargin, 148, kDesignWidth - 2 * kMargin, 157);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    // The module labels end in tabs so that the serial numbers line up.
-    // Unrounded: a label as wide as the rounded-down stop would push its serial
-    // number a whole stop further.
-    memo_->setTabStopDistance(QFontMetricsF(memo_->font()).averageCharWidth() * kTabStopChars);
     // Tab moves on along the keyboard order, as in the standard edit box.
     memo_->setTabChangesFocus(true);
     memo_->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
@@ -146,6 +139,8 @@ void ErgebnisForm::FormShow() {
     QStringList lines;
     for (const std::string& line : result_.details.Lines()) lines << QString::fromStdString(line);
     memo_->setPlainText(lines.join(u'\n'));
+    // The module labels end in tabs so that the serial numbers line up.
+    memo_->setTabStopDistance(DetailTabStop(memo_->font(), lines, UiText(text::kSerialNo, language)));
 
     Collapse();
 

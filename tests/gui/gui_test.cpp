@@ -34,6 +34,7 @@
 #include "MorvaneVersion.h"
 #include "gui/AboutBox.h"
 #include "gui/DesktopTexts.h"
+#include "gui/DetailTabStop.h"
 #include "gui/DialogFont.h"
 #include "gui/ErgebnisForm.h"
 #include "gui/HintBar.h"
@@ -821,7 +822,6 @@ private slots:
     }
 
     void detailListLinesUpTheSerials() {
-        const qreal tabStop = 8 * QFontMetricsF(DialogFont()).averageCharWidth();
         for (const Language language : {Language::German, Language::English, Language::French}) {
             Session session;
             session.language = language;
@@ -831,7 +831,6 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             window.DetailButtonClick();
             auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-            QCOMPARE(memo->tabStopDistance(), tabStop);
             const QString serialNo = UiText(text::kSerialNo, language);
             const int room = memo->viewport()->width() - 2 * int(memo->document()->documentMargin());
             QList<qreal> serialsAt;
@@ -851,6 +850,44 @@ private slots:
             // FRONT and every module: the serial numbers start in one column.
             for (const qreal x : serialsAt) QCOMPARE(x, serialsAt.first());
             window.close();
+        }
+    }
+
+    // The labels' tabs were laid out for one face; the Windows dialog face,
+    // Linux's and a user's larger or other font must line the serials up too.
+    void detailTabStopLinesUpTheSerialsInAnyFace() {
+        const QStringList families = {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                                      QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif"),
+                                      QStringLiteral("DejaVu Sans Mono")};
+        for (const Language language : {Language::German, Language::English, Language::French}) {
+            const RunResult report = EveryModuleReport(language);
+            QStringList lines;
+            for (const std::string& line : report.details.Lines()) lines << QString::fromStdString(line);
+            const QString serialNo = UiText(text::kSerialNo, language);
+            for (const QString& family : families) {
+                for (int pixels = 8; pixels <= 20; ++pixels) {
+                    QFont font(family);
+                    font.setPixelSize(pixels);
+                    const qreal stop = DetailTabStop(font, lines, serialNo);
+                    const QString face = QStringLiteral("%1 %2 px").arg(family).arg(pixels);
+                    QList<qreal> serialsAt;
+                    for (const QString& line : lines.join(u'\n').split(u'\n')) {
+                        const qsizetype serial = line.indexOf(serialNo);
+                        if (serial < 0) continue;
+                        QTextLayout layout(line, font);
+                        QTextOption option;
+                        option.setTabStopDistance(stop);
+                        layout.setTextOption(option);
+                        layout.beginLayout();
+                        layout.createLine().setLineWidth(10000);
+                        layout.endLayout();
+                        serialsAt << layout.lineAt(0).cursorToX(int(serial));
+                    }
+                    QVERIFY(serialsAt.size() > int(std::size(kModuleCodes)));
+                    for (const qreal x : serialsAt)
+                        QVERIFY2(x == serialsAt.first(), qPrintable(face + QStringLiteral(": a serial at %1, the first at %2").arg(x).arg(serialsAt.first())));
+                }
+            }
         }
     }
 
