@@ -70,6 +70,17 @@ echo "morvane-cli drives under Wine: $(echo $drives)"
 timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" \
   scripts/wine-desktop-check.sh "$gui" "$cli" "$card" "${MORVANE_GRAB_DIR:-}"
 
+# The detail list in the Windows dialog face, which the offscreen tests do not
+# have: every module's serial number in one column, no line wrapped.
+log=$WINEPREFIX/detail-list.log
+if ! WINEQT_FORCE_STDERR_LOGGING=1 timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" \
+  wine "$build/tests/gui/morvane_gui_tests.exe" detailListLinesUpTheSerials -platform windows >"$log" 2>&1; then
+  cat "$log"
+  echo "the detail list does not line up in the Windows dialog face"
+  exit 1
+fi
+echo "detail list in the Windows dialog face: $(grep -a '^Totals' "$log" | tr -d '\r')"
+
 # Pictures of every window in every language as Windows draws them (Wine's
 # fonts, the windowsvista style), to look at.
 if [ -n "${MORVANE_GRAB_DIR:-}" ]; then
