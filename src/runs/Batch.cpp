@@ -105,6 +105,9 @@ FileReport SingleFileReport(Session& session, std::string_view fileText, const F
     const std::string message = FileMessage(file, session.status, result.details.Lines().back(), path,
                                             session.language, false);
     const std::string reason = ReasonText(file, session.language);
+    // As in a list: the final line alone does not say what the system refused.
+    if (!reason.empty())
+        result.details.Add(std::string(BatchTexte(BatchText::Reason, session.language)) + ShownText(reason));
     FileReport report = ReportOf(std::move(file), path);
     report.message = message;
     report.reason = reason;

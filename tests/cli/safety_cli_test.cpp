@@ -626,6 +626,13 @@ TEST(SaveFailures, EachSaysWhyInTheTextAndTheJson) {
         EXPECT_EQ(file["status"], 65536) << c.name;
         EXPECT_EQ("Reason: " + file["reason"].get<std::string>(), line) << c.name;
         EXPECT_EQ(Cli("convert " + Q(tree)).out.find("\nGrund: ") != std::string::npos, true) << c.name;
+        // The file given alone is the single-file run: it names the reason too.
+        fs::path single;
+        for (const auto& entry : fs::recursive_directory_iterator(tree))
+            if (entry.path().filename() == "x.par") single = entry.path();
+        const CliResult alone = Cli("convert --lang en " + Q(single));
+        EXPECT_EQ(alone.exitCode, 1) << c.name;
+        EXPECT_NE(alone.out.find("\n" + line + "\n"), std::string::npos) << c.name << "\n" << alone.out;
         EXPECT_EQ(Files(tree), before) << c.name;
         EXPECT_TRUE(TemporariesBelow(tree).empty()) << c.name;
         std::error_code ec;
