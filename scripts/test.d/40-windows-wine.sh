@@ -45,11 +45,6 @@ export MORVANE_TEST_CARD_DRIVE=E:
 # The prefix is thrown away: the GUI tests may write the user's own settings.
 export MORVANE_TEST_USER_SETTINGS=1
 
-# One Wine server with its services for the whole test run, started apart from
-# the tests: services a test starts hold that test's output open, so ctest
-# would wait for the server to time out (3 s) after every case.
-wineserver -p
-wine cmd /c exit >/dev/null 2>&1 </dev/null
 ctest --preset windows-gui
 
 # What the GUI test left in the user's settings, read back with the types the
@@ -71,10 +66,7 @@ if ! grep -qx 'E:' <<<"$drives" || grep -qx 'C:' <<<"$drives"; then
 fi
 echo "morvane-cli drives under Wine: $(echo $drives)"
 
-# The desktop program on a real display, with the Windows platform, under a
-# server started there: the test run's had no display.
-wineserver -k
-wineserver -w
+# The desktop program on a real display, with the Windows platform.
 timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" \
   scripts/wine-desktop-check.sh "$gui" "$cli" "$card" "${MORVANE_GRAB_DIR:-}"
 
