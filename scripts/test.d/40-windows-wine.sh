@@ -70,27 +70,27 @@ echo "morvane-cli drives under Wine: $(echo $drives)"
 timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" \
   scripts/wine-desktop-check.sh "$gui" "$cli" "$card" "${MORVANE_GRAB_DIR:-}"
 
-# The detail list in the Windows dialog face, which the offscreen tests do not
-# have: every module's serial number in one column, no line wrapped.
-log=$WINEPREFIX/detail-list.log
-if ! WINEQT_FORCE_STDERR_LOGGING=1 timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" \
-  wine "$build/tests/gui/morvane_gui_tests.exe" detailListLinesUpTheSerials -platform windows >"$log" 2>&1; then
-  cat "$log"
-  echo "the detail list does not line up in the Windows dialog face"
-  exit 1
-fi
-echo "detail list in the Windows dialog face: $(grep -a '^Totals' "$log" | tr -d '\r')"
-
-# Pictures of every window in every language as Windows draws them (Wine's
-# fonts, the windowsvista style), to look at.
-if [ -n "${MORVANE_GRAB_DIR:-}" ]; then
-  log=$WINEPREFIX/grabs.log
+# One GUI test function with the Windows platform on Xvfb, in the dialog face
+# and style Windows draws with (the offscreen tests have neither); prints its
+# totals, or its output and `failure` and fails the stage.
+windows_platform_test() {
+  local function=$1 failure=$2 log=$WINEPREFIX/$1.log
   if ! WINEQT_FORCE_STDERR_LOGGING=1 timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" \
-    wine "$build/tests/gui/morvane_gui_tests.exe" grabWindows -platform windows >"$log" 2>&1; then
-    cat "$log"
-    echo "the pictures of the windows could not be taken"
+    wine "$build/tests/gui/morvane_gui_tests.exe" "$function" -platform windows >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "$failure" >&2
     exit 1
   fi
-  echo "pictures of the windows in $MORVANE_GRAB_DIR: $(grep -a '^Totals' "$log" | tr -d '\r')"
+  grep -a '^Totals' "$log" | tr -d '\r'
   rm -f "$log"
+}
+
+# The detail list: every module's serial number in one column, no line wrapped.
+totals=$(windows_platform_test detailListLinesUpTheSerials "the detail list does not line up in the Windows dialog face")
+echo "detail list in the Windows dialog face: $totals"
+
+# Pictures of every window in every language, to look at.
+if [ -n "${MORVANE_GRAB_DIR:-}" ]; then
+  totals=$(windows_platform_test grabWindows "the pictures of the windows could not be taken")
+  echo "pictures of the windows in $MORVANE_GRAB_DIR: $totals"
 fi

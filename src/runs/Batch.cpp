@@ -58,6 +58,12 @@ std::string FileMessage(const FileResult& file, RunStatus runStatus, std::string
     return message.empty() ? std::string(line) : OneLine(message);
 }
 
+// "Reason: " and the system's words, which may quote a name (of an attribute,
+// say): shown escaped here, exact in the JSON.
+void AddReasonLine(const std::string& reason, Language language, DetailList& details) {
+    if (!reason.empty()) details.Add(std::string(BatchTexte(BatchText::Reason, language)) + ShownText(reason));
+}
+
 FileReport ReportOf(FileResult&& file, const fs::path& path) {
     FileReport report;
     report.path = path;
@@ -89,8 +95,7 @@ FileReport ReportListedFile(Session& session, const FoundFile& found, const Batc
     // "Error in file" alone does not say what is wrong with it.
     if (RuleFor(file.outcome).explainInList) result.details.Add(message);
     const std::string reason = ReasonText(file, language);
-    // The system's words may quote a name (of an attribute, say); the JSON keeps them exact.
-    if (!reason.empty()) result.details.Add(std::string(BatchTexte(BatchText::Reason, language)) + ShownText(reason));
+    AddReasonLine(reason, language, result.details);
     FileReport report = ReportOf(std::move(file), found.path);
     report.message = message;
     report.reason = reason;
@@ -106,8 +111,7 @@ FileReport SingleFileReport(Session& session, std::string_view fileText, const F
                                             session.language, false);
     const std::string reason = ReasonText(file, session.language);
     // As in a list: the final line alone does not say what the system refused.
-    if (!reason.empty())
-        result.details.Add(std::string(BatchTexte(BatchText::Reason, session.language)) + ShownText(reason));
+    AddReasonLine(reason, session.language, result.details);
     FileReport report = ReportOf(std::move(file), path);
     report.message = message;
     report.reason = reason;
