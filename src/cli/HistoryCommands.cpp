@@ -35,11 +35,23 @@ public:
     int Execute() override {
         const Language language = LanguageOfCode(language_);
         const HistoryPlace place = DefaultHistoryPlace();
-        const std::vector<RunRecord> runs = ListRuns(place);
+        const HistoryListing listing = ReadHistory(place);
+        if (listing.refused) {
+            std::cerr << HistoryRefusal(place, listing.refused, language) << '\n';
+            return kExitFailed;
+        }
+        const std::vector<RunRecord>& runs = listing.runs;
         if (json_) {
             nlohmann::ordered_json list = nlohmann::ordered_json::array();
             for (const RunRecord& run : runs) {
-                nlohmann::ordered_json item = {{"id", run.id}, {"started", run.started}, {"kind", RunKindName(run.kind)}};
+                nlohmann::ordered_json item = {{"id", run.id}};
+                if (run.Damaged()) {
+                    item["damaged"] = run.damaged;
+                    list.push_back(std::move(item));
+                    continue;
+                }
+                item["started"] = run.started;
+                item["kind"] = RunKindName(run.kind);
                 if (run.kind == RunKind::Card)
                     item["drive"] = run.drive;
                 else
@@ -54,19 +66,15 @@ public:
             return kExitOk;
         }
         if (runs.empty()) {
-            std::cout << HistoryTexte(HistoryText::NoRuns, language) << PathText(place.root) << '\n';
+            std::cout << HistoryTexte(HistoryText::NoRuns, language) << ShownPath(place.root) << '\n';
             return kExitOk;
         }
-        std::cout << HistoryTexte(HistoryText::Folder, language) << PathText(place.root) << "\n\n";
+        std::cout << HistoryTexte(HistoryText::Folder, language) << ShownPath(place.root) << "\n\n";
         for (const RunRecord& run : runs) {
-            std::cout << run.id << "  " << DescribeRun(run, language);
-            if (run.Undone())
-                std::cout << "  [" << HistoryTexte(HistoryText::Undone, language) << ']';
-            else if (run.RestoredCount() > 0)
-                std::cout << "  ["
-                          << Fill(HistoryTexte(HistoryText::PartlyUndone, language),
-                                  {std::to_string(run.RestoredCount()), std::to_string(run.files.size())})
-                          << ']';
+            std::cout << run.id;
+            // A damaged run has nothing else worth showing that can be trusted.
+            if (!run.Damaged()) std::cout << "  " << DescribeRun(run, language);
+            if (const std::string state = RunStateText(run, language); !state.empty()) std::cout << "  [" << state << ']';
             std::cout << '\n';
         }
         return kExitOk;
@@ -94,6 +102,10 @@ public:
         std::string id = run_;
         if (id.empty()) {
             const auto newest = NewestUndoable(place);
+            if (const HistoryListing listing = ReadHistory(place); listing.refused) {
+                std::cout << HistoryRefusal(place, listing.refused, language) << '\n';
+                return kExitFailed;
+            }
             if (!newest) {
                 std::cout << HistoryTexte(HistoryText::NothingToUndo, language) << '\n';
                 return kExitFailed;
@@ -101,6 +113,10 @@ public:
             id = newest->id;
         }
         const UndoReport report = UndoRun(place, id);
+        if (report.refused) {
+            std::cout << HistoryRefusal(place, report.refused, language) << '\n';
+            return kExitFailed;
+        }
         if (!report.found) {
             std::cout << HistoryTexte(HistoryText::RunNotFound, language) << id << '\n';
             return kExitFailed;
@@ -115,7 +131,7 @@ public:
             if (const std::string reason = RestoreReason(file, language); !reason.empty()) std::cout << reason << '\n';
         }
         if (report.recordFailed)
-            std::cout << HistoryTexte(HistoryText::RecordFailed, language) << PathText(place.root / report.run.id)
+            std::cout << HistoryTexte(HistoryText::RecordFailed, language) << ShownPath(place.root / report.run.id)
                       << '\n';
         std::cout << '\n' << UndoSummary(report, language) << '\n';
         return report.Complete() && !report.recordFailed ? kExitOk : kExitFailed;

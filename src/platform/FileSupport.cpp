@@ -1,5 +1,7 @@
 #include "platform/FileSupport.h"
 
+#include "platform/IoObserver.h"
+
 #include <array>
 #include <atomic>
 #include <random>
@@ -8,6 +10,16 @@
 
 namespace morvane {
 namespace fs = std::filesystem;
+
+namespace {
+std::atomic<IoObserver*> observer{nullptr};
+}  // namespace
+
+void SetIoObserver(IoObserver* value) { observer.store(value); }
+
+void TellIo(const IoEvent& event) {
+    if (IoObserver* watching = observer.load()) watching->Happened(event);
+}
 
 namespace platform {
 
@@ -72,7 +84,7 @@ bool ReplaceExclusive(const fs::path& path, std::span<const std::uint8_t> bytes,
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) {
         // A new file: the same steps, without an original to keep or replace.
-        const auto produce = [&](const platform::WriteFn& write) {
+        const auto produce = [&](const WriteFn& write) {
             if (platform::Fails(fault, SaveStep::Write)) {
                 write(bytes.data(), bytes.size() / 2);
                 return false;
@@ -92,7 +104,7 @@ bool ReplaceExclusive(const fs::path& path, std::span<const std::uint8_t> bytes,
 NewFileResult CreateNewFile(const fs::path& target, std::span<const std::uint8_t> bytes, FileError* error) {
     FileError local;
     return platform::PublishNewFile(
-        target, [&](const platform::WriteFn& write) { return write(bytes.data(), bytes.size()); },
+        target, [&](const WriteFn& write) { return write(bytes.data(), bytes.size()); },
         error ? *error : local);
 }
 

@@ -36,10 +36,6 @@ bool IsTemporaryName(const std::filesystem::path& name, const std::filesystem::p
 // Symbolic links are followed, so that the file they name is replaced and the link stays.
 std::filesystem::path ResolveTarget(const std::filesystem::path& path);
 
-// Writes a new file's content through `write`; false when a write failed.
-using WriteFn = std::function<bool(const std::uint8_t*, std::size_t)>;
-using ProduceFn = std::function<bool(const WriteFn&)>;
-
 // Creates `target` from what `produce` writes: into a temporary file beside
 // it, flushed, then given the name `target` without replacing a file of that
 // name; the folder is flushed after. Nothing of a failed attempt stays.

@@ -41,6 +41,10 @@ struct ReadOutcome {
 
 enum class NewFileResult { Created, Exists, Failed };
 
+// Writes a new file's content piece by piece; false when a write failed.
+using WriteFn = std::function<bool(const std::uint8_t*, std::size_t)>;
+using ProduceFn = std::function<bool(const WriteFn&)>;
+
 // How long a file held by another Morvane is waited for before it counts as busy.
 inline constexpr std::chrono::milliseconds kHoldWait{5000};
 
@@ -81,7 +85,28 @@ public:
     // failure before the rename the temporary file is removed and the original
     // stays byte for byte; a failed flush of the folder after the rename is a
     // failure too (the new content may not have reached the medium).
+    // Stage, Commit and SyncFolder in one.
     bool Replace(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault = {});
+
+    // The replace in its steps, so that a run can make its history durable
+    // for many files at once between the writing of their replacements and
+    // the renames, and flush each folder once for all files replaced in it.
+    // Stage writes the replacement beside the file and flushes it; nothing is
+    // in the file's place yet. Commit checks that the path still names the
+    // file as it was read and renames the replacement over it; true when it
+    // did (only the folder flush is then still due). A staged replacement
+    // that is not committed is removed by Abandon, Release or the destructor.
+    bool Stage(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault = {});
+    bool Stage(const ProduceFn& produce, FileError& error, const SaveFault& fault = {});
+    bool Commit(FileError& error, const SaveFault& fault = {});
+    void Abandon() noexcept;
+
+    // Identifies the file held (device and file number), so that a run can
+    // tell two names of one file apart from two files.
+    std::string Identity() const;
+
+    // Up to `into.size()` bytes from `offset`; a read error ends early (`readError`).
+    ReadOutcome ReadAt(std::uint64_t offset, std::span<std::uint8_t> into);
 
     void Release();
 
@@ -89,6 +114,14 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// What HeldFile::Identity gives for the file `path` names (links followed);
+// empty when it cannot be examined.
+std::string FileIdentity(const std::filesystem::path& path);
+
+// Flushes a folder, so that the names given, changed or removed in it last a
+// power cut. A file system that cannot flush folders at all is no failure.
+bool SyncFolder(const std::filesystem::path& folder, FileError& error);
 
 // Reads up to `into.size()` bytes of an existing regular file while holding it.
 // Returns nullopt when the file cannot be opened or is held by another.

@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_set>
@@ -76,10 +77,9 @@ FileReport ReportOf(FileResult&& file, const fs::path& path) {
 
 }  // namespace
 
-FileReport ReportListedFile(Session& session, const FoundFile& found, const BatchOptions& options) {
-    session.language = options.language;
-    const Language language = options.language;
-    const std::string shown = ShownPath(found.path);
+namespace {
+
+FileOptions ListedFileOptions(const FoundFile& found, const BatchOptions& options) {
     FileOptions fileOptions;
     fileOptions.treatment = options.treatment;
     fileOptions.backupDir = options.backupDir;
@@ -87,7 +87,11 @@ FileReport ReportListedFile(Session& session, const FoundFile& found, const Batc
     fileOptions.history = options.history;
     // The batch clears each folder of stale temporary files once, as it meets it.
     fileOptions.removeStaleTemporaries = false;
-    FileResult file = TreatFile(session, found.path, shown, fileOptions);
+    return fileOptions;
+}
+
+// A file of a list as the batch tells it, once its treatment is over.
+FileReport ListedReport(FileResult&& file, const FoundFile& found, const std::string& shown, Language language) {
     RunResult result;
     AddListedFile(file, shown, language, result);
     const std::string message =
@@ -101,6 +105,15 @@ FileReport ReportListedFile(Session& session, const FoundFile& found, const Batc
     report.reason = reason;
     report.result = std::move(result);
     return report;
+}
+
+}  // namespace
+
+FileReport ReportListedFile(Session& session, const FoundFile& found, const BatchOptions& options) {
+    session.language = options.language;
+    const std::string shown = ShownPath(found.path);
+    FileResult file = TreatFile(session, found.path, shown, ListedFileOptions(found, options));
+    return ListedReport(std::move(file), found, shown, options.language);
 }
 
 FileReport SingleFileReport(Session& session, std::string_view fileText, const FileOptions& options) {
@@ -123,13 +136,16 @@ namespace {
 
 // Hands the files to the workers and the reports to the sink in list order.
 // A ring of slots, one per item in flight, keeps the order; the walk waits
-// while the ring is full.
+// while the ring is full. Each worker takes the files it finds waiting, up to
+// a group, takes each as far as its replace, and then replaces the group
+// together: the history is flushed once for the group, each folder once.
 class OrderedBatch {
 public:
     OrderedBatch(const BatchOptions& options, BatchSink& sink, BatchSummary& summary)
-        : options_(options), sink_(sink), summary_(summary), slots_(kSlotsPerWorker * std::max(1u, options.workers)) {
-        if (options_.workers > 1)
-            for (unsigned i = 0; i < options_.workers; ++i) workers_.emplace_back([this] { Work(); });
+        : options_(options), sink_(sink), summary_(summary),
+          commitOptions_(ListedFileOptions(FoundFile{}, options)),
+          slots_(kSlotsPerWorker * std::max(1u, options.workers)) {
+        for (unsigned i = 0; i < std::max(1u, options_.workers); ++i) workers_.emplace_back([this] { Work(); });
     }
     OrderedBatch(const OrderedBatch&) = delete;
     OrderedBatch& operator=(const OrderedBatch&) = delete;
@@ -140,10 +156,6 @@ public:
             ClearStaleTemporaries(file.path.parent_path());
             // A copy cut short leaves its temporary file beside the copies.
             if (!options_.backupDir.empty()) ClearStaleTemporaries(options_.backupDir / file.relative.parent_path());
-        }
-        if (workers_.empty()) {
-            Emit(ReportListedFile(session_, file, options_));
-            return;
         }
         // The same file twice in flight (a folder and a file in it both given)
         // would be read twice before it is written: the second waits for the first.
@@ -166,10 +178,6 @@ public:
 
     void AddProblem(PathProblem problem, const fs::path& path, const std::string& detail) {
         PathReport report{path, problem, PathMessage(ProblemText(problem), path, options_.language, detail)};
-        if (workers_.empty()) {
-            Emit(report);
-            return;
-        }
         Slot& slot = TakeSlot();
         slot.isFile = false;
         slot.problem = std::move(report);
@@ -183,18 +191,21 @@ public:
 
     void Finish() {
         if (workers_.empty()) return;
-        EmitReady(true);
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
         }
         workReady_.notify_all();
+        EmitReady(true);
         for (auto& worker : workers_) worker.join();
         workers_.clear();
     }
 
 private:
     static constexpr unsigned kSlotsPerWorker = 16;
+    // Files replaced together. Half a worker's share of the ring, so that
+    // the walk can go on filling the other half meanwhile.
+    static constexpr std::size_t kGroup = kSlotsPerWorker / 2;
 
     // Temporary files that interrupted saves left behind, once per folder.
     void ClearStaleTemporaries(const fs::path& folder) {
@@ -233,25 +244,54 @@ private:
         return SlotOf(next_);
     }
 
+    struct InHand {
+        std::size_t seq;
+        std::string shown;
+    };
+
+    // Replaces the worker's group and hands each file's report to its slot.
+    void Commit(std::vector<PendingFile>& group, std::vector<InHand>& inHand) {
+        CommitFiles(group, commitOptions_);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            Slot& slot = SlotOf(inHand[i].seq);
+            FileReport report = ListedReport(std::move(group[i].result), slot.file, inHand[i].shown, options_.language);
+            std::lock_guard lock(mutex_);
+            slot.report = std::move(report);
+            slot.done = true;
+        }
+        group.clear();
+        inHand.clear();
+        slotDone_.notify_all();
+    }
+
     void Work() {
         Session session;
+        session.language = options_.language;
+        std::vector<PendingFile> group;
+        std::vector<InHand> inHand;
+        group.reserve(kGroup);
         for (;;) {
-            std::size_t seq;
+            std::optional<std::size_t> seq;
             {
                 std::unique_lock lock(mutex_);
-                workReady_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
-                if (jobs_.empty()) return;
-                seq = jobs_.front();
-                jobs_.pop_front();
+                if (group.empty()) workReady_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+                if (!jobs_.empty() && group.size() < kGroup) {
+                    seq = jobs_.front();
+                    jobs_.pop_front();
+                }
             }
-            Slot& slot = SlotOf(seq);
-            FileReport report = ReportListedFile(session, slot.file, options_);
-            {
-                std::lock_guard lock(mutex_);
-                slot.report = std::move(report);
-                slot.done = true;
+            if (!seq) {
+                // No more files waiting (or the group is full): replace what is in hand.
+                if (group.empty()) return;
+                Commit(group, inHand);
+                continue;
             }
-            slotDone_.notify_all();
+            const Slot& slot = SlotOf(*seq);
+            // Another name of a file in hand: that one is held until replaced.
+            if (HeldInGroup(group, slot.file.path)) Commit(group, inHand);
+            std::string shown = ShownPath(slot.file.path);
+            group.push_back(PrepareFile(session, slot.file.path, shown, ListedFileOptions(slot.file, options_)));
+            inHand.push_back({*seq, std::move(shown)});
         }
     }
 
@@ -298,7 +338,7 @@ private:
     const BatchOptions& options_;
     BatchSink& sink_;
     BatchSummary& summary_;
-    Session session_;  // for the files treated without workers
+    const FileOptions commitOptions_;  // what a group's replace needs: the history
     std::unordered_set<std::string> cleared_;  // folders cleared of stale temporary files
 
     std::vector<Slot> slots_;

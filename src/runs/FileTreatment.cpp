@@ -1,6 +1,8 @@
 #include "runs/FileTreatment.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 #include <string>
 #include <system_error>
 
@@ -91,40 +93,46 @@ bool KeepOriginal(HeldFile& file, const FileOptions& options, fs::path& copy, Fi
     return false;
 }
 
-// A valid image below version 6.0, after its report: converts it as the options say.
-FileOutcome ConvertLoaded(Session& session, HeldFile& file, const FileOptions& options, FileResult& result) {
+// A valid image below version 6.0, after its report: converts it as the
+// options say, up to the replace.
+FileOutcome ConvertLoaded(Session& session, PendingFile& pending, const FileOptions& options) {
+    FileResult& result = pending.result;
+    HeldFile& file = pending.file;
     try {
         MigrateToCurrent(session);
     } catch (const ConversionError&) {
         // A value the migration cannot carry over ends this file only.
         return O::ConversionFailed;
     }
-    if (options.treatment == Treatment::Check) {
-        // The whole conversion in memory, stamp and checksum included.
-        StampCurrentVersion(session.image);
-        return O::WouldConvert;
-    }
+    // The whole conversion in memory, stamp and checksum included: the
+    // history records what will be written before it is.
+    StampCurrentVersion(session.image);
+    if (options.treatment == Treatment::Check) return O::WouldConvert;
     if (!options.backupDir.empty() && !KeepOriginal(file, options, result.facts.backupCopy, result.fileError))
         return O::BackupFailed;
-    // The history's copy is dropped again unless the save succeeds.
-    RunHistory::Original original;
-    if (options.history && !options.history->Keep(file, original, result.facts.historyCopy, result.fileError))
+    const std::span<const std::uint8_t> bytes = session.image.bytes();
+    if (options.history &&
+        !options.history->Keep(file, bytes, pending.kept, result.facts.historyCopy, result.fileError))
         return O::HistoryFailed;
     if (options.removeStaleTemporaries) RemoveStaleTemporaries(file.Path().parent_path(), file.Path());
-    SaveImage(session, file, result.fileError, options.saveFault);
-    if (session.status != status::kOk) return O::SaveFailed;
-    original.Written(session.image.bytes());
+    if (!file.Stage(bytes, result.fileError, options.saveFault)) {
+        if (options.history) options.history->NotReplaced(pending.kept);
+        return O::SaveFailed;
+    }
+    pending.staged = true;
+    // Until CommitFiles has replaced it.
     return O::Converted;
 }
 
 FileOutcome Treat(Session& session, const fs::path& path, std::string_view shown, const FileOptions& options,
-                  FileResult& result) {
-    HeldFile file = HeldFile::Open(path, result.fileError, options.holdWait);
-    if (!file.IsOpen()) {
+                  PendingFile& pending) {
+    FileResult& result = pending.result;
+    pending.file = HeldFile::Open(path, result.fileError, options.holdWait);
+    if (!pending.file.IsOpen()) {
         session.status = result.loadStatus = status::kCannotOpen;
         return result.fileError.kind == FileError::Kind::NotThere ? O::NotThere : O::CannotOpen;
     }
-    LoadImage(session, file);
+    LoadImage(session, pending.file);
     result.loadStatus = session.status;
     // A short read leaves bytes of an earlier file in the image: nothing of it is reported.
     if (session.status != status::kShortFile) {
@@ -135,27 +143,125 @@ FileOutcome Treat(Session& session, const fs::path& path, std::string_view shown
     if (session.status != status::kOk) return O::Defective;
     if (session.header.versionCode >= kStage60) return O::UpToDate;
     if (options.treatment == Treatment::Inspect) return O::NeedsConversion;
-    return ConvertLoaded(session, file, options, result);
+    return ConvertLoaded(session, pending, options);
+}
+
+// The copies named in a result are those that exist and hold an original.
+void SettleCopies(FileResult& result) {
+    const bool kept = result.outcome == O::Converted || result.replaced;
+    if (result.outcome != O::BackupFailed && !kept) result.facts.backupCopy.clear();
+    if (result.outcome != O::HistoryFailed && !kept) result.facts.historyCopy.clear();
+}
+
+// The file was not replaced: its staged content goes, its record says so.
+void NotReplaced(PendingFile& pending, const FileOptions& options, FileOutcome outcome, const FileError& why) {
+    pending.file.Abandon();
+    pending.staged = false;
+    if (options.history) options.history->NotReplaced(pending.kept);
+    pending.result.outcome = outcome;
+    pending.result.fileError = why;
 }
 
 }  // namespace
 
 const OutcomeRule& RuleFor(FileOutcome outcome) { return kRules[static_cast<std::size_t>(outcome)]; }
 
-FileResult TreatFile(Session& session, const fs::path& path, std::string_view shown, const FileOptions& options) {
-    FileResult result;
+PendingFile PrepareFile(Session& session, const fs::path& path, std::string_view shown, const FileOptions& options) {
+    PendingFile pending;
     try {
-        result.outcome = Treat(session, path, shown, options, result);
+        pending.result.outcome = Treat(session, path, shown, options, pending);
     } catch (const std::exception& e) {
         // A fault of the program, not of the file: whatever was thrown, the
-        // file was not written (the save itself does not throw), and the run
-        // goes on with the next one.
-        result.outcome = O::InternalError;
-        result.error = e.what();
+        // file was not written (nothing is renamed before CommitFiles), and
+        // the run goes on with the next one.
+        if (pending.staged || pending.kept) NotReplaced(pending, options, O::InternalError, {});
+        pending.file.Abandon();
+        pending.staged = false;
+        pending.result.outcome = O::InternalError;
+        pending.result.error = e.what();
     }
-    if (result.outcome != O::BackupFailed && result.outcome != O::Converted) result.facts.backupCopy.clear();
-    if (result.outcome != O::HistoryFailed && result.outcome != O::Converted) result.facts.historyCopy.clear();
-    return result;
+    if (!pending.staged) {
+        SettleCopies(pending.result);
+        pending.file.Release();
+    }
+    return pending;
+}
+
+void CommitFiles(std::span<PendingFile> files, const FileOptions& options) {
+    // The originals and records first, for all files at once.
+    if (options.history) {
+        RunHistory::Kept last;
+        for (const PendingFile& pending : files)
+            if (pending.staged && pending.kept.ticket > last.ticket) last = pending.kept;
+        FileError error;
+        if (last && !options.history->MakeDurable(last, error))
+            for (PendingFile& pending : files)
+                if (pending.staged) NotReplaced(pending, options, O::HistoryFailed, error);
+    }
+    // Then the renames.
+    std::vector<fs::path> folders;
+    for (PendingFile& pending : files) {
+        if (!pending.staged) continue;
+        FileError error;
+        const fs::path folder = pending.file.Path().parent_path();
+        try {
+            if (!pending.file.Commit(error, options.saveFault)) {
+                NotReplaced(pending, options, O::SaveFailed, error);
+                continue;
+            }
+        } catch (const std::exception& e) {
+            // Thrown before the rename: nothing was written.
+            NotReplaced(pending, options, O::InternalError, {});
+            pending.result.error = e.what();
+            continue;
+        }
+        pending.result.replaced = true;
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    // Then each folder once. A file whose folder could not be flushed is
+    // failed, though renamed: it may not have reached the medium. Its
+    // original and record stay in the history, so that undo can still put
+    // it back.
+    for (const fs::path& folder : folders) {
+        FileError error;
+        bool injected = false;
+        try {
+            injected = options.saveFault && options.saveFault(SaveStep::SyncFolder);
+        } catch (const std::exception&) {
+            injected = true;
+        }
+        if (injected)
+            error = {FileError::Kind::System,
+                     "the folder could not be flushed; the new content may not have reached the medium: injected "
+                     "failure"};
+        else if (SyncFolder(folder, error))
+            continue;
+        for (PendingFile& pending : files)
+            if (pending.staged && pending.file.Path().parent_path() == folder) {
+                pending.result.outcome = O::SaveFailed;
+                pending.result.fileError = error;
+            }
+    }
+    for (PendingFile& pending : files) {
+        if (!pending.staged) continue;
+        pending.staged = false;
+        SettleCopies(pending.result);
+        pending.file.Release();
+    }
+}
+
+bool HeldInGroup(std::span<const PendingFile> group, const fs::path& path) {
+    if (std::none_of(group.begin(), group.end(), [](const PendingFile& p) { return p.staged; })) return false;
+    const std::string identity = FileIdentity(path);
+    return !identity.empty() && std::any_of(group.begin(), group.end(), [&](const PendingFile& p) {
+        return p.staged && p.file.Identity() == identity;
+    });
+}
+
+FileResult TreatFile(Session& session, const fs::path& path, std::string_view shown, const FileOptions& options) {
+    PendingFile pending = PrepareFile(session, path, shown, options);
+    CommitFiles(std::span(&pending, 1), options);
+    return std::move(pending.result);
 }
 
 RunStatus StatusOf(const FileResult& result) {

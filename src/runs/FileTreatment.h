@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <span>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,10 +11,9 @@
 #include "image/HeaderReport.h"
 #include "image/Session.h"
 #include "platform/Files.h"
+#include "runs/History.h"
 
 namespace morvane {
-
-class RunHistory;
 
 // What happened to one file.
 enum class FileOutcome {
@@ -78,13 +78,44 @@ struct FileResult {
     DetailList report;  // the header report; empty when the file could not be read whole
     std::string error;  // what went wrong inside the program, for an internal error
     FileError fileError;  // why the file could not be opened, copied or saved
+    // The new content was renamed over the file, whatever failed after (a
+    // folder that could not be flushed): its original stays in the history.
+    bool replaced = false;
 };
 
+// A file taken as far as its replace: held, converted, its original and
+// record written to the history, and its new content written and flushed
+// beside it. The files of a group are replaced together by CommitFiles, so
+// that the history is flushed once for all of them before the first rename,
+// and each folder once for all files replaced in it.
+struct PendingFile {
+    FileResult result;  // final, unless `staged`
+    HeldFile file;      // held until the commit
+    RunHistory::Kept kept;
+    bool staged = false;  // the new content waits beside the file
+};
+
+// TreatFile up to the replace; `shown` as for TreatFile.
+PendingFile PrepareFile(Session& session, const std::filesystem::path& path, std::string_view shown,
+                        const FileOptions& options);
+
+// Replaces the staged files of a group: first the history of every one of
+// them is made durable (a file whose original and record cannot be is not
+// replaced), then each is renamed into place, then each folder is flushed
+// once. Each file's result then says what became of it; the files are released.
+void CommitFiles(std::span<PendingFile> files, const FileOptions& options);
+
 // The one way a file goes, whatever the run: load, report, decide, convert,
-// keep a copy of the original, save. `shown` is the path as the report names it.
+// keep a copy of the original, save (PrepareFile, then CommitFiles of the one
+// file). `shown` is the path as the report names it.
 // Counting and the lines around the report are the run's, by the outcome table.
 FileResult TreatFile(Session& session, const std::filesystem::path& path, std::string_view shown,
                      const FileOptions& options);
+
+// Whether one of the files of `group` waiting for their commit is the file
+// `path` names (another name of it): it is held, so the group must be
+// committed before that file can be opened.
+bool HeldInGroup(std::span<const PendingFile> group, const std::filesystem::path& path);
 
 // What each outcome means for the counters and the lines of a run.
 enum class Tally { None, UpToDate, Converted, Failed };

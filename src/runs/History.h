@@ -5,13 +5,13 @@
 #include <ctime>
 #include <filesystem>
 #include <chrono>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "platform/DurableFile.h"
 #include "platform/Files.h"
 #include "texts/Texte.h"
 
@@ -19,8 +19,11 @@ namespace morvane {
 
 // The history of runs: before a run replaces a file, the original is copied
 // into a folder of its own per run, with a run.json that says what was
-// replaced by what. Undo puts the originals back, each only while the file
-// still holds what the run wrote.
+// replaced by what. Both are written ahead: a file is replaced only once its
+// original and its record are on the medium, so that whatever happens next
+// (a kill, a power cut, a full disk) undo can put every replaced file back.
+// Undo puts the originals back, each only while the file still holds what
+// the run wrote.
 
 enum class RunKind { Card, SingleFile, Batch };
 
@@ -60,7 +63,12 @@ struct RunRecord {
     std::vector<std::string> paths;  // the paths given to the other runs
     std::vector<KeptFile> files;
     std::string undone;  // when the last of its files was put back; empty while any is not
+    // Why the run cannot be read or trusted (its record spoilt, too large, not
+    // a regular file, its folder open to others...); empty for a sound run.
+    // A damaged run is listed, but never undone and never pruned.
+    std::string damaged;
 
+    bool Damaged() const { return !damaged.empty(); }
     bool Undone() const { return !undone.empty(); }
     std::size_t RestoredCount() const;
     std::time_t StartedAt() const;
@@ -68,7 +76,8 @@ struct RunRecord {
 
 // The part of a run that keeps the originals. Thread-safe: the workers of a
 // batch keep their files through the same object. The run folder is made with
-// the first file kept, so a run that writes nothing leaves none.
+// the first file kept, so a run that writes nothing leaves none. While the
+// run goes its folder is locked: no undo and no pruning touches it.
 class RunHistory {
 public:
     RunHistory(HistoryPlace place, RunKind kind, std::string driveText, std::vector<std::string> paths);
@@ -76,71 +85,101 @@ public:
     RunHistory(const RunHistory&) = delete;
     RunHistory& operator=(const RunHistory&) = delete;
 
-    // A file's original, kept until the save of the file is known: recorded
-    // with what was written, or dropped with its copy when the file was not
-    // written (or when it goes out of scope first).
-    class Original {
-    public:
-        Original() = default;
-        Original(Original&& other) noexcept;
-        Original& operator=(Original&& other) noexcept;
-        ~Original();
-        // After a successful save: records the file with the bytes written.
-        void Written(std::span<const std::uint8_t> bytes) noexcept;
-
-    private:
-        friend class RunHistory;
-        void Drop() noexcept;
-        RunHistory* history_ = nullptr;
-        KeptFile file_;
+    // A file whose original and record were written; what MakeDurable and
+    // NotReplaced need of it.
+    struct Kept {
+        std::uint64_t ticket = 0;  // 0: nothing kept
+        std::size_t index = 0;     // its number in run.json
+        std::uintmax_t offset = 0;
+        std::uintmax_t size = 0;
+        explicit operator bool() const { return ticket != 0; }
     };
 
-    // Copies the whole file, as it is held, into the run folder. False when it
-    // could not be kept (no history folder, disk full...): the file must then
-    // not be replaced; `error` says why where the system did. `copy` is where
-    // the original went, or was to go.
-    bool Keep(HeldFile& file, Original& original, std::filesystem::path& copy, FileError& error);
+    // Copies the whole file, as it is held, into the run's pack, streamed, and
+    // appends its record (path, where the copy starts, the size and SHA-256
+    // of the original and of `replacement`) to run.json. Neither is flushed
+    // here: MakeDurable does that for many files at once. False when either
+    // could not be written (no history folder, disk full...): the file must
+    // then not be replaced; `error` says why where the system did. `copy` is
+    // where the original went, or was to go.
+    bool Keep(HeldFile& file, std::span<const std::uint8_t> replacement, Kept& kept, std::filesystem::path& copy,
+              FileError& error);
 
-    // Closes run.json and prunes older runs; a run that kept nothing leaves no
-    // folder. Returns the run's id, or empty when nothing was kept. Called by
-    // the destructor when not before.
+    // Flushes the pack and run.json (and, the first time, the folders that
+    // hold them), so that the original and record of `kept` and of every file
+    // kept before it last a power cut. Only then may the file be replaced.
+    // False with the reason when they could not be flushed: no file kept
+    // since the last flush may then be replaced, and nothing more is kept.
+    bool MakeDurable(const Kept& kept, FileError& error);
+
+    // The file of `kept` was not replaced after all (its save failed before
+    // the rename): run.json says so, and its copy is written over where it
+    // was the last. Should the mark be lost, undo finds the file holding its
+    // original, which is nothing to undo.
+    void NotReplaced(const Kept& kept) noexcept;
+
+    // Ends run.json, unlocks the run and prunes older runs; a run that kept
+    // nothing leaves no folder. Returns the run's id, or empty when nothing
+    // was kept. Called by the destructor when not before.
     std::string Finish();
 
+    // Files kept and not marked as not replaced.
     std::size_t FilesKept() const;
+    // How many older runs Finish removed to stay within limits.maxBytes.
+    std::size_t PrunedForSize() const;
+    const HistoryLimits& Limits() const { return place_.limits; }
 
 private:
     bool MakeFolder(FileError& error);
-    bool Append(std::span<const std::uint8_t> bytes, std::uintmax_t& offset, FileError& error);
-    void Forget(const KeptFile& file) noexcept;
-    void Record(const KeptFile& file);
+    bool AppendLine(const std::string& line, FileError& error);
 
     HistoryPlace place_;
     RunRecord record_;  // the run's description; the files go to run.json as they come
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;  // everything below but the flush
+    std::mutex flushMutex_;     // one flush at a time; the others wait and find their files flushed
     std::filesystem::path folder_;
-    std::ofstream journal_;
+    HeldFile runLock_;  // held while the run goes
+    DurableFile journal_;
     // The originals, one after the other: one file per run costs far less
     // than one per original when a batch converts thousands.
-    std::ofstream pack_;
-    std::uintmax_t packEnd_ = 0;  // where the next copy goes
-    bool packBroken_ = false;     // a failed write could not be undone: nothing more is appended
-    FileError folderError_;       // why the folder could not be made
-    bool failed_ = false;         // the folder could not be made
+    DurableFile pack_;
+    std::uint64_t journalEnd_ = 0;
+    std::uint64_t packEnd_ = 0;  // where the next copy goes
+    std::uint64_t kept_ = 0;     // records written, each a ticket
+    std::uint64_t durable_ = 0;  // records flushed
+    bool foldersFlushed_ = false;
+    bool rootMade_ = false;      // the history folder was made by this run: its parent needs a flush too
+    FileError broken_;           // why nothing more can be kept (a failed flush or a record that could not be cut back)
+    FileError folderError_;      // why the folder could not be made
+    bool failed_ = false;        // the folder could not be made
     bool finished_ = false;
-    std::size_t recorded_ = 0;
+    std::size_t notReplaced_ = 0;
+    std::size_t prunedForSize_ = 0;
 };
 
-// The runs of the history, newest first. A run folder without a readable
-// run.json is skipped; one whose run.json was cut short (a run interrupted)
-// is read as far as it goes.
+// The runs of a history folder, and why it was not read when it was not.
+struct HistoryListing {
+    std::vector<RunRecord> runs;  // newest first, damaged ones among them
+    // Set when the history folder itself cannot be trusted (another user's,
+    // or open to others) or read: then no run is listed.
+    FileError refused;
+};
+HistoryListing ReadHistory(const HistoryPlace& place);
+
+// The runs of the history, newest first (ReadHistory's runs). A folder
+// without a run.json is not a run and is left out; a run whose run.json was
+// cut short (a run interrupted) is read as far as it goes; a damaged run is
+// listed as damaged.
 std::vector<RunRecord> ListRuns(const HistoryPlace& place);
 
-// The newest run with a file not yet put back.
+// The newest sound run with a file not yet put back.
 std::optional<RunRecord> NewestUndoable(const HistoryPlace& place);
 
 // Removes the oldest runs until at most limits.maxRuns are left and they hold
-// at most limits.maxBytes, never the run `keep`.
-void PruneHistory(const HistoryPlace& place, const std::string& keep);
+// at most limits.maxBytes, never the run `keep`, never a run still running or
+// being undone, and nothing but the folders of runs of a format this program
+// knows. Returns how many were removed for the size alone.
+std::size_t PruneHistory(const HistoryPlace& place, const std::string& keep);
 
 enum class RestoreOutcome {
     Restored,          // the original is back
@@ -163,6 +202,9 @@ struct UndoReport {
     // Another undo of the same run was under way and did not end within the
     // wait (Busy), or the run could not be locked at all: nothing was done.
     FileError lockError;
+    bool stillRunning = false;  // the run is still being written: nothing was done
+    FileError refused;          // the history folder cannot be trusted: nothing was read
+    // run.damaged says why a damaged run was passed over: nothing was done.
     RunRecord run;       // as it stands after the undo
     std::vector<RestoredFile> files;
     bool recordFailed = false;  // run.json could not be updated
@@ -189,6 +231,12 @@ std::string RestoreLine(const RestoredFile& file, Language language);
 std::string RestoreReason(const RestoredFile& file, Language language);
 // why an undo did nothing at all (the run being undone by another, say); empty when it ran.
 std::string UndoRefusal(const UndoReport& report, Language language);
+// why the history folder was not read; empty when it was.
+std::string HistoryRefusal(const HistoryPlace& place, const FileError& refused, Language language);
+// the line a run that removed older runs for the size limit ends with; empty when it removed none.
+std::string PrunedNotice(const RunHistory& history, Language language);
+// the state of a listed run: "damaged, passed over (why)", "undone", "partly undone (N of M)", or empty.
+std::string RunStateText(const RunRecord& run, Language language);
 // how many of the run's files hold their originals now.
 std::string UndoSummary(const UndoReport& report, Language language);
 

@@ -1,5 +1,7 @@
 #include "runs/Runs.h"
 
+#include <vector>
+
 #include "platform/Drives.h"
 #include "texts/BatchTexts.h"
 
@@ -98,11 +100,19 @@ void CardConvert(Session& session, std::string_view driveText, const FileOptions
     result.details.Clear();
     result.counters = {};
     session.status = status::kOk;
+    // The six files are replaced together: one flush of the history for the
+    // card, and one of each of its two folders.
+    std::vector<PendingFile> files;
+    std::vector<std::string> shown;
+    files.reserve(CardFiles.size());
     for (std::size_t i = 0; i < CardFiles.size(); ++i) {
         const fs::path path = CardPath(driveText, i);
-        const std::string shown = ShownPath(path);
-        AddListedFile(TreatFile(session, path, shown, options), shown, session.language, result);
+        shown.push_back(ShownPath(path));
+        if (HeldInGroup(files, path)) CommitFiles(files, options);
+        files.push_back(PrepareFile(session, path, shown.back(), options));
     }
+    CommitFiles(files, options);
+    for (std::size_t i = 0; i < files.size(); ++i) AddListedFile(files[i].result, shown[i], session.language, result);
     // The per-file lines say what happened; a card run has no final message.
     session.status = status::kOk;
     FinishRun(session, result, showResults);

@@ -53,8 +53,20 @@ constexpr Entry kTexts[] = {
     {"Lauf %1 konnte nicht für das Rückgängigmachen gesperrt werden, nichts geändert",
      "Run %1 could not be locked for the undo, nothing changed",
      "Impossible de verrouiller l'exécution %1 pour l'annulation, rien n'a été modifié"},
+    {"Lauf %1 läuft noch, nichts geändert; nach seinem Ende erneut versuchen",
+     "Run %1 is still running, nothing changed; try again when it has ended",
+     "L'exécution %1 est encore en cours, rien n'a été modifié ; réessayer après sa fin"},
+    {"beschädigt, übergangen", "damaged, passed over", "endommagée, ignorée"},
+    {"Verlauf wird nicht gelesen, der Ordner ist nicht vertrauenswürdig: %1 (%2)",
+     "History not read, its folder cannot be trusted: %1 (%2)",
+     "Historique non lu, son dossier n'est pas fiable : %1 (%2)"},
+    {"%1 ältere(r) Lauf/Läufe aus dem Verlauf entfernt, um innerhalb von %2 zu bleiben",
+     "%1 older run(s) removed from the history to stay within %2",
+     "%1 exécution(s) plus ancienne(s) retirée(s) de l'historique pour rester sous %2"},
+    {"Lauf %1 ist beschädigt und wird übergangen, nichts geändert: ", "Run %1 is damaged and passed over, nothing changed: ",
+     "L'exécution %1 est endommagée et ignorée, rien n'a été modifié : "},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::RunNotLocked) + 1,
+static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::RunDamaged) + 1,
               "one entry per HistoryText");
 
 }  // namespace

@@ -39,6 +39,11 @@ enum class HistoryText {
     UndoTitle,        // the caption of the desktop's question and outcome
     RunBusy,          // %1 the run's id: another undo of it is under way
     RunNotLocked,     // %1 the run's id: it could not be locked for the undo
+    RunStillRunning,  // %1 the run's id: it is still being written
+    Damaged,          // a run listed as damaged; followed by why
+    NotTrusted,       // %1 the folder, %2 why: the history folder is not read
+    PrunedForSize,    // %1 the number of runs, %2 the limit ("500 MB")
+    RunDamaged,       // %1 the run's id: undo passes it over; followed by why
 };
 
 std::string_view HistoryTexte(HistoryText text, Language language);

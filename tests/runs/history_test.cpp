@@ -92,6 +92,14 @@ std::string SingleFileRun(const HistoryPlace& place, const fs::path& file) {
     return history.Finish();
 }
 
+bool EveryLineIsAnObject(const std::string& text) {
+    std::istringstream lines(text);
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line); ++count)
+        if (!nlohmann::json::parse(line, nullptr, false).is_object()) return false;
+    return count > 0 && text.back() == '\n';
+}
+
 struct NullSink : BatchSink {
     void File(const FileReport&) override {}
     void Problem(const PathReport&) override {}
@@ -180,8 +188,8 @@ TEST(History, EachRunKindKeepsTheOriginalsOfTheFilesItWrote) {
             std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
             EXPECT_TRUE(extension != ".par" && extension != ".set") << name;
         }
-        // run.json is one JSON document.
-        EXPECT_FALSE(nlohmann::json::parse(Text(place.root / id / "run.json"), nullptr, false).is_discarded());
+        // run.json is a JSON object a line: a line is whole or missing.
+        EXPECT_TRUE(EveryLineIsAnObject(Text(place.root / id / "run.json")));
     }
 }
 
@@ -511,12 +519,12 @@ TEST(History, ARunCutShortIsReadAsFarAsItGoes) {
     EXPECT_EQ(runs.front().files.size(), 2u);
     EXPECT_EQ(UndoRun(place, id).RestoredNow(), 2u);
     // Rewritten whole by the undo.
-    EXPECT_FALSE(nlohmann::json::parse(Text(record), nullptr, false).is_discarded());
+    EXPECT_TRUE(EveryLineIsAnObject(Text(record)));
 }
 
-TEST(History, ARunNotYetFinishedListsWhatItConvertedAndCanBeUndone) {
-    // What a run killed after its files leaves: run.json without its end and
-    // the pack as far as it was written; nothing the run would still write.
+TEST(History, ARunStillRunningIsListedButNeverUndoneInPart) {
+    // An undo while the run goes would put back the files converted so far
+    // and leave those still to come converted, with the run marked undone.
     TempDir dir;
     TempDir home;
     const HistoryPlace place = PlaceIn(home);
@@ -534,8 +542,20 @@ TEST(History, ARunNotYetFinishedListsWhatItConvertedAndCanBeUndone) {
     const auto runs = ListRuns(place);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs.front().files.size(), 3u);
-    const UndoReport undo = UndoRun(place, runs.front().id);
-    EXPECT_TRUE(undo.Complete());
+    const std::string record = Text(place.root / runs.front().id / "run.json");
+    const UndoReport refused = UndoRun(place, runs.front().id);
+    EXPECT_TRUE(refused.stillRunning);
+    EXPECT_TRUE(refused.files.empty());
+    EXPECT_EQ(UndoRefusal(refused, Language::English),
+              "Run " + runs.front().id + " is still running, nothing changed; try again when it has ended");
+    EXPECT_EQ(Text(place.root / runs.front().id / "run.json"), record);
+    for (const auto& [name, bytes] : before) EXPECT_NE(ReadBytes(dir / name), bytes) << name;
+    // Nor does pruning take it, whatever the limits.
+    EXPECT_EQ(PruneHistory({place.root, {0, 0}}, {}), 0u);
+    EXPECT_TRUE(fs::exists(place.root / runs.front().id / "run.json"));
+
+    EXPECT_EQ(history.Finish(), runs.front().id);
+    EXPECT_TRUE(UndoRun(place, runs.front().id).Complete());
     for (const auto& [name, bytes] : before) EXPECT_EQ(ReadBytes(dir / name), bytes) << name;
 }
 
@@ -598,14 +618,15 @@ TEST(History, RunsOfAnEarlierFormatAreUndoneInTheirFormat) {
     std::ofstream(place.root / "20260102-120000" / "run.json", std::ios::binary)
         << R"({"format":99,"kind":"card","started":"2026-01-02T12:00:00Z","drive":"E:","files":[]})";
 
-    ASSERT_EQ(ListRuns(place).size(), 1u);
+    ASSERT_EQ(ListRuns(place).size(), 2u);
+    EXPECT_EQ(ListRuns(place).front().damaged, "format 99 not known to this version");
     EXPECT_EQ(NewestUndoable(place)->id, "20260101-120000");
     EXPECT_TRUE(UndoRun(place, "20260101-120000").Complete());
     EXPECT_EQ(ReadBytes(dir / "a.set"), original);
     const auto again = nlohmann::json::parse(Text(folder / "run.json"));
     EXPECT_EQ(again.at("format"), 1);
     EXPECT_EQ(again.at("files")[0].at("copy"), "00001-a.set.orig");
-    EXPECT_TRUE(ListRuns(place).front().Undone());
+    EXPECT_TRUE(ListRuns(place).back().Undone());
 }
 
 TEST(History, RunsOfTheSameSecondGetFoldersOfTheirOwnInTheirOrder) {

@@ -10,8 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "platform/DurableFile.h"
 #include "platform/FileSupport.h"
 #include "platform/Files.h"
+#include "platform/IoObserver.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
@@ -57,18 +59,37 @@ bool SystemFail(FileError& error, int code, const char* what) {
     return Fail(error, kind, std::string(what) + ": " + SystemText(code));
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
+// Writes at `offset`; tells the observer of what reached the file.
+bool WriteAll(int fd, const fs::path& path, std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
+        if (n > 0) TellIo({IoEvent::Kind::Write, path, {}, offset, std::span(data, static_cast<std::size_t>(n))});
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
             return false;
         }
         data += n;
+        offset += static_cast<std::uint64_t>(n);
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool SyncFile(int fd, const fs::path& path) {
+    if (::fsync(fd) != 0) return false;
+    TellIo({IoEvent::Kind::Sync, path});
+    return true;
+}
+
+bool RenameOver(const fs::path& from, const fs::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    TellIo({IoEvent::Kind::Rename, from, to});
+    return true;
+}
+
+void RemoveName(const fs::path& path) {
+    if (::unlink(path.c_str()) == 0) TellIo({IoEvent::Kind::Remove, path});
 }
 
 // A file or folder without any write permission bit is write-protected, for
@@ -80,11 +101,15 @@ bool WriteProtected(const fs::path& path) {
     return ::access(path.c_str(), W_OK) != 0;
 }
 
-bool SyncFolder(const fs::path& folder) {
+bool FlushFolder(const fs::path& folder) {
     Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid()) return false;
+    if (::fsync(dir.get()) == 0) {
+        TellIo({IoEvent::Kind::SyncFolder, folder});
+        return true;
+    }
     // Some file systems cannot flush a folder at all; that is no failure.
-    return ::fsync(dir.get()) == 0 || errno == EINVAL || errno == ENOTSUP;
+    return errno == EINVAL || errno == ENOTSUP;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -123,6 +148,7 @@ Fd CreateTemporary(const fs::path& target, mode_t mode, fs::path& temporary, Fil
     for (; attempt < kAttempts && !file.valid(); ++attempt) {
         temporary = platform::TemporaryNameFor(target);
         file = Fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode));
+        if (file.valid()) TellIo({IoEvent::Kind::Create, temporary});
         if (!file.valid() && errno != EEXIST) break;
     }
     if (!file.valid()) {
@@ -148,6 +174,16 @@ struct HeldFile::State {
     Fd fd;
     fs::path target;      // the file itself, links resolved
     struct stat opened {};  // as it was when it was opened
+    Fd staged;            // the replacement written beside it, not yet renamed
+    fs::path stagedPath;
+
+    void Abandon() noexcept {
+        if (stagedPath.empty()) return;
+        staged.Close();
+        RemoveName(stagedPath);
+        stagedPath.clear();
+    }
+    ~State() { Abandon(); }
 };
 
 HeldFile::HeldFile() = default;
@@ -160,6 +196,10 @@ bool HeldFile::IsOpen() const { return state_ && state_->fd.valid(); }
 void HeldFile::Release() { state_.reset(); }
 
 const fs::path& HeldFile::Path() const { return state_->target; }
+
+std::string HeldFile::Identity() const {
+    return std::to_string(state_->opened.st_dev) + ":" + std::to_string(state_->opened.st_ino);
+}
 
 HeldFile HeldFile::Open(const fs::path& path, FileError& error, std::chrono::milliseconds wait) {
     HeldFile held;
@@ -211,11 +251,13 @@ HeldFile HeldFile::Open(const fs::path& path, FileError& error, std::chrono::mil
     }
 }
 
-ReadOutcome HeldFile::Read(std::span<std::uint8_t> into) {
+ReadOutcome HeldFile::Read(std::span<std::uint8_t> into) { return ReadAt(0, into); }
+
+ReadOutcome HeldFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) {
     ReadOutcome outcome;
     while (outcome.bytes < into.size()) {
         const ssize_t n = ::pread(state_->fd.get(), into.data() + outcome.bytes, into.size() - outcome.bytes,
-                                  static_cast<off_t>(outcome.bytes));
+                                  static_cast<off_t>(offset + outcome.bytes));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             outcome.readError = true;
@@ -231,7 +273,7 @@ NewFileResult HeldFile::CopyTo(const fs::path& target, FileError& error) {
     const int from = state_->fd.get();
     return platform::PublishNewFile(
         target,
-        [&](const platform::WriteFn& write) {
+        [&](const WriteFn& write) {
             std::vector<std::uint8_t> buffer(1 << 16);
             for (off_t offset = 0;;) {
                 const ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
@@ -246,6 +288,28 @@ NewFileResult HeldFile::CopyTo(const fs::path& target, FileError& error) {
 }
 
 bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault) {
+    if (!Stage(bytes, error, fault) || !Commit(error, fault)) return false;
+    if (Fails(fault, SaveStep::SyncFolder))
+        return Fail(error, Kind::System,
+                    "the folder could not be flushed; the new content may not have reached the medium: injected "
+                    "failure");
+    return SyncFolder(state_->target.parent_path(), error);
+}
+
+bool HeldFile::Stage(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault) {
+    return Stage(
+        [&](const WriteFn& write) {
+            if (Fails(fault, SaveStep::Write)) {
+                write(bytes.data(), bytes.size() / 2);
+                return Fail(error, Kind::System, "cannot write the temporary file: injected failure");
+            }
+            return write(bytes.data(), bytes.size());
+        },
+        error, fault);
+}
+
+bool HeldFile::Stage(const ProduceFn& produce, FileError& error, const SaveFault& fault) {
+    Abandon();
     const fs::path& target = state_->target;
     const fs::path folder = target.parent_path();
     const struct stat& original = state_->opened;
@@ -260,16 +324,19 @@ bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, co
     if (!file.valid()) return false;
 
     const auto abandon = [&] {
-        ::unlink(temporary.c_str());
+        file.Close();
+        RemoveName(temporary);
         return false;
     };
-    if (Fails(fault, SaveStep::Write)) {
-        WriteAll(file.get(), bytes.data(), bytes.size() / 2);
-        Fail(error, Kind::System, "cannot write the temporary file: injected failure");
-        return abandon();
-    }
-    if (!WriteAll(file.get(), bytes.data(), bytes.size())) {
-        SystemFail(error, errno, "cannot write the temporary file");
+    std::uint64_t written = 0;
+    const WriteFn write = [&](const std::uint8_t* data, std::size_t size) {
+        if (!WriteAll(file.get(), temporary, written, data, size))
+            return SystemFail(error, errno, "cannot write the temporary file");
+        written += size;
+        return true;
+    };
+    if (!produce(write)) {
+        if (!error) Fail(error, Kind::System, "cannot write the temporary file");
         return abandon();
     }
     // The original's owner and group first (a change of owner clears the
@@ -291,33 +358,57 @@ bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, co
         Fail(error, Kind::System, "cannot flush the temporary file: injected failure");
         return abandon();
     }
-    if (::fsync(file.get()) != 0) {
+    if (!SyncFile(file.get(), temporary)) {
         SystemFail(error, errno, "cannot flush the temporary file");
         return abandon();
     }
+    state_->staged = std::move(file);
+    state_->stagedPath = temporary;
+    return true;
+}
+
+bool HeldFile::Commit(FileError& error, const SaveFault& fault) {
+    if (state_->stagedPath.empty()) return Fail(error, Kind::System, "nothing was written to replace the file");
+    const fs::path& target = state_->target;
+    const struct stat& original = state_->opened;
     // Only the file as it was read may be replaced: not one put in its place
     // since, nor one written to through another handle.
     struct stat atPath {};
     struct stat held {};
     if (::stat(target.c_str(), &atPath) != 0 || !SameFile(atPath, original) || ::fstat(state_->fd.get(), &held) != 0 ||
         !SameContentStamp(held, original)) {
-        Fail(error, Kind::Changed);
-        return abandon();
+        Abandon();
+        return Fail(error, Kind::Changed);
     }
     if (Fails(fault, SaveStep::Replace)) {
-        Fail(error, Kind::System, "cannot replace the original: injected failure");
-        return abandon();
+        Abandon();
+        return Fail(error, Kind::System, "cannot replace the original: injected failure");
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (!RenameOver(state_->stagedPath, target)) {
         SystemFail(error, errno, "cannot replace the original");
-        return abandon();
+        Abandon();
+        return false;
     }
-    const bool injected = Fails(fault, SaveStep::SyncFolder);
-    if (injected || !SyncFolder(folder))
-        return Fail(error, Kind::System,
-                    "the folder could not be flushed; the new content may not have reached the medium: " +
-                        (injected ? std::string("injected failure") : SystemText(errno)));
+    state_->staged.Close();
+    state_->stagedPath.clear();
     return true;
+}
+
+void HeldFile::Abandon() noexcept {
+    if (state_) state_->Abandon();
+}
+
+std::string FileIdentity(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+bool SyncFolder(const fs::path& folder, FileError& error) {
+    if (FlushFolder(folder)) return true;
+    return Fail(error, Kind::System,
+                "the folder could not be flushed; the new content may not have reached the medium: " +
+                    SystemText(errno));
 }
 
 namespace platform {
@@ -330,22 +421,28 @@ NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, F
     Fd file = CreateTemporary(target, 0666, temporary, error);
     if (!file.valid()) return NewFileResult::Failed;
     const auto abandon = [&] {
-        ::unlink(temporary.c_str());
+        file.Close();
+        RemoveName(temporary);
         return NewFileResult::Failed;
     };
+    std::uint64_t written = 0;
     const WriteFn write = [&](const std::uint8_t* data, std::size_t size) {
-        return WriteAll(file.get(), data, size) || SystemFail(error, errno, "cannot write");
+        if (!WriteAll(file.get(), temporary, written, data, size)) return SystemFail(error, errno, "cannot write");
+        written += size;
+        return true;
     };
     if (!produce(write)) {
         if (!error) Fail(error, Kind::System, "cannot write");
         return abandon();
     }
-    if (::fsync(file.get()) != 0) {
+    if (!SyncFile(file.get(), temporary)) {
         SystemFail(error, errno, "cannot flush");
         return abandon();
     }
     // The name is given without ever replacing a file that took it meanwhile.
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+        TellIo({IoEvent::Kind::Rename, temporary, target});
+    } else {
         if (errno == EEXIST) {
             abandon();
             return NewFileResult::Exists;
@@ -362,9 +459,10 @@ NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, F
             SystemFail(error, code, "cannot give the copy its name");
             return NewFileResult::Failed;
         }
-        ::unlink(temporary.c_str());
+        TellIo({IoEvent::Kind::Link, temporary, target});
+        RemoveName(temporary);
     }
-    if (!SyncFolder(target.parent_path())) {
+    if (!FlushFolder(target.parent_path())) {
         SystemFail(error, errno, "cannot flush the folder");
         return NewFileResult::Failed;
     }
@@ -379,9 +477,131 @@ bool RemoveIfStale(const fs::path& path) {
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;
     struct stat now {};
     if (::lstat(path.c_str(), &now) != 0 || !SameFile(now, st)) return false;
-    return ::unlink(path.c_str()) == 0;
+    if (::unlink(path.c_str()) != 0) return false;
+    TellIo({IoEvent::Kind::Remove, path});
+    return true;
 }
 
 }  // namespace platform
+
+// ---- the history's own files
+
+struct DurableFile::State {
+    Fd fd;
+    fs::path path;
+};
+
+DurableFile::DurableFile() = default;
+DurableFile::DurableFile(DurableFile&&) noexcept = default;
+DurableFile& DurableFile::operator=(DurableFile&&) noexcept = default;
+DurableFile::~DurableFile() = default;
+
+DurableFile DurableFile::Create(const fs::path& path, FileError& error) {
+    DurableFile file;
+    Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+    if (!fd.valid()) {
+        SystemFail(error, errno, "cannot create");
+        return file;
+    }
+    TellIo({IoEvent::Kind::Create, path});
+    file.state_ = std::make_unique<State>();
+    file.state_->fd = std::move(fd);
+    file.state_->path = path;
+    return file;
+}
+
+bool DurableFile::IsOpen() const { return state_ && state_->fd.valid(); }
+
+const fs::path& DurableFile::Path() const { return state_->path; }
+
+bool DurableFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, FileError& error) {
+    if (!IsOpen()) return Fail(error, Kind::System, "not open");
+    return WriteAll(state_->fd.get(), state_->path, offset, bytes.data(), bytes.size()) ||
+           SystemFail(error, errno, "cannot write");
+}
+
+bool DurableFile::Truncate(std::uint64_t size, FileError& error) {
+    if (!IsOpen()) return Fail(error, Kind::System, "not open");
+    if (::ftruncate(state_->fd.get(), static_cast<off_t>(size)) != 0) return SystemFail(error, errno, "cannot cut back");
+    TellIo({IoEvent::Kind::Truncate, state_->path, {}, size});
+    return true;
+}
+
+bool DurableFile::Sync(FileError& error) {
+    if (!IsOpen()) return Fail(error, Kind::System, "not open");
+    return SyncFile(state_->fd.get(), state_->path) || SystemFail(error, errno, "cannot flush");
+}
+
+bool DurableFile::Close(FileError& error) {
+    if (!state_) return true;
+    const bool ok = state_->fd.Close();
+    state_.reset();
+    return ok || SystemFail(error, errno, "cannot close");
+}
+
+bool MakePrivateFolder(const fs::path& path, bool& created, FileError& error) {
+    created = false;
+    std::error_code ec;
+    if (path.has_parent_path() && path.parent_path() != path) fs::create_directories(path.parent_path(), ec);
+    if (::mkdir(path.c_str(), 0700) == 0) {
+        created = true;
+        TellIo({IoEvent::Kind::MakeFolder, path});
+        return true;
+    }
+    if (errno == EEXIST) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+        return Fail(error, Kind::NotRegular, "not a folder");
+    }
+    return Fail(error, Kind::System, SystemText(errno));
+}
+
+bool FolderIsPrivate(const fs::path& path, FileError& error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return SystemFail(error, errno, "cannot examine the folder");
+    if (S_ISLNK(st.st_mode)) return Fail(error, Kind::System, "it is a symbolic link");
+    if (!S_ISDIR(st.st_mode)) return Fail(error, Kind::NotRegular, "not a folder");
+    if (st.st_uid != ::geteuid())
+        return Fail(error, Kind::System, "it belongs to another user (uid " + std::to_string(st.st_uid) + ")");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return Fail(error, Kind::System, "others may write to it");
+    return true;
+}
+
+std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t limit, FileError& error) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!fd.valid()) {
+        if (errno == ENOENT)
+            Fail(error, Kind::NotThere);
+        else if (errno == ELOOP)
+            Fail(error, Kind::NotRegular, "a symbolic link");
+        else
+            SystemFail(error, errno, "cannot open");
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        Fail(error, Kind::NotRegular, "not a regular file");
+        return std::nullopt;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+        Fail(error, Kind::System, "larger than " + std::to_string(limit) + " bytes");
+        return std::nullopt;
+    }
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    // Read no more than the limit even when the file grows meanwhile.
+    while (got < text.size()) {
+        const ssize_t n = ::pread(fd.get(), text.data() + got, text.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            SystemFail(error, errno, "cannot read");
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    return text;
+}
 
 }  // namespace morvane

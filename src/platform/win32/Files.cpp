@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/DurableFile.h"
 #include "platform/FileSupport.h"
 #include "platform/Files.h"
 
@@ -129,6 +130,15 @@ struct HeldFile::State {
     Handle handle;
     fs::path target;
     BY_HANDLE_FILE_INFORMATION opened{};
+    DWORD attributes = 0;  // of the original, set again after the replace
+    fs::path staged;       // the replacement written beside it, not yet in its place
+
+    void Abandon() noexcept {
+        if (staged.empty()) return;
+        DeleteFileW(staged.c_str());
+        staged.clear();
+    }
+    ~State() { Abandon(); }
 };
 
 HeldFile::HeldFile() = default;
@@ -189,12 +199,20 @@ HeldFile HeldFile::Open(const fs::path& path, FileError& error, std::chrono::mil
     }
 }
 
-ReadOutcome HeldFile::Read(std::span<std::uint8_t> into) {
+std::string HeldFile::Identity() const {
+    const auto& info = state_->opened;
+    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
+           std::to_string(info.nFileIndexLow);
+}
+
+ReadOutcome HeldFile::Read(std::span<std::uint8_t> into) { return ReadAt(0, into); }
+
+ReadOutcome HeldFile::ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) {
     ReadOutcome outcome;
     while (outcome.bytes < into.size()) {
         DWORD got = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(into.size() - outcome.bytes, 1u << 30));
-        if (!ReadAt(state_->handle.get(), outcome.bytes, into.data() + outcome.bytes, want, got)) {
+        if (!::morvane::ReadAt(state_->handle.get(), offset + outcome.bytes, into.data() + outcome.bytes, want, got)) {
             outcome.readError = true;
             break;
         }
@@ -208,11 +226,11 @@ NewFileResult HeldFile::CopyTo(const fs::path& target, FileError& error) {
     const HANDLE from = state_->handle.get();
     return platform::PublishNewFile(
         target,
-        [&](const platform::WriteFn& write) {
+        [&](const WriteFn& write) {
             std::vector<std::uint8_t> buffer(1 << 16);
             for (std::uint64_t offset = 0;;) {
                 DWORD got = 0;
-                if (!ReadAt(from, offset, buffer.data(), static_cast<DWORD>(buffer.size()), got))
+                if (!::morvane::ReadAt(from, offset, buffer.data(), static_cast<DWORD>(buffer.size()), got))
                     return SystemFail(error, GetLastError(), "cannot read the original");
                 if (got == 0) return true;
                 if (!write(buffer.data(), got)) return false;
@@ -223,6 +241,26 @@ NewFileResult HeldFile::CopyTo(const fs::path& target, FileError& error) {
 }
 
 bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault) {
+    if (!Stage(bytes, error, fault) || !Commit(error, fault)) return false;
+    if (Fails(fault, SaveStep::SyncFolder))
+        return Fail(error, Kind::System, "the folder could not be flushed: injected failure");
+    return SyncFolder(state_->target.parent_path(), error);
+}
+
+bool HeldFile::Stage(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault) {
+    return Stage(
+        [&](const WriteFn& write) {
+            if (Fails(fault, SaveStep::Write)) {
+                write(bytes.data(), bytes.size() / 2);
+                return Fail(error, Kind::System, "cannot write the temporary file: injected failure");
+            }
+            return write(bytes.data(), bytes.size());
+        },
+        error, fault);
+}
+
+bool HeldFile::Stage(const ProduceFn& produce, FileError& error, const SaveFault& fault) {
+    Abandon();
     const fs::path target = state_->target;
     const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return SystemFail(error, GetLastError(), "cannot replace the original");
@@ -239,13 +277,11 @@ bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, co
         DeleteFileW(temporary.c_str());
         return false;
     };
-    if (Fails(fault, SaveStep::Write)) {
-        WriteAll(file.get(), bytes.data(), bytes.size() / 2);
-        Fail(error, Kind::System, "cannot write the temporary file: injected failure");
-        return abandon();
-    }
-    if (!WriteAll(file.get(), bytes.data(), bytes.size())) {
-        SystemFail(error, GetLastError(), "cannot write the temporary file");
+    const WriteFn write = [&](const std::uint8_t* data, std::size_t size) {
+        return WriteAll(file.get(), data, size) || SystemFail(error, GetLastError(), "cannot write the temporary file");
+    };
+    if (!produce(write)) {
+        if (!error) Fail(error, Kind::System, "cannot write the temporary file");
         return abandon();
     }
     if (Fails(fault, SaveStep::Flush)) {
@@ -257,28 +293,54 @@ bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, co
         return abandon();
     }
     file.Close();
+    state_->staged = temporary;
+    state_->attributes = attributes;
+    return true;
+}
+
+bool HeldFile::Commit(FileError& error, const SaveFault& fault) {
+    if (state_->staged.empty()) return Fail(error, Kind::System, "nothing was written to replace the file");
+    const fs::path target = state_->target;
     // Held without sharing since it was read, so nobody could change it; but
     // make sure, as the POSIX side must.
     BY_HANDLE_FILE_INFORMATION now{};
     if (!GetFileInformationByHandle(state_->handle.get(), &now) || !SameStamp(now, state_->opened)) {
-        Fail(error, Kind::Changed);
-        return abandon();
+        Abandon();
+        return Fail(error, Kind::Changed);
     }
     if (Fails(fault, SaveStep::Replace)) {
-        Fail(error, Kind::System, "cannot replace the original: injected failure");
-        return abandon();
+        Abandon();
+        return Fail(error, Kind::System, "cannot replace the original: injected failure");
     }
     // ReplaceFileW needs the original closed; between here and the replace no
     // other Morvane can come in, as it would have to wait for our lock first.
     state_->handle.Close();
+    const fs::path temporary = std::exchange(state_->staged, fs::path{});
     if (!ReplaceKeepingTheOriginal(target, temporary, error)) return false;
     // Not every file system carries the attributes over to the replacement
     // (Wine keeps them beside the old file); set them again, the content is
     // complete either way.
-    SetFileAttributesW(target.c_str(), attributes);
-    return !Fails(fault, SaveStep::SyncFolder) ||
-           Fail(error, Kind::System, "the folder could not be flushed: injected failure");
+    SetFileAttributesW(target.c_str(), state_->attributes);
+    return true;
 }
+
+void HeldFile::Abandon() noexcept {
+    if (state_) state_->Abandon();
+}
+
+std::string FileIdentity(const fs::path& path) {
+    // No access asked for: this opens a file that another program holds without sharing too.
+    Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return {};
+    return std::to_string(info.dwVolumeSerialNumber) + ":" + std::to_string(info.nFileIndexHigh) + ":" +
+           std::to_string(info.nFileIndexLow);
+}
+
+// MoveFileExW and ReplaceFileW write the folder's entry through; Windows has
+// no flush of a folder of its own.
+bool SyncFolder(const fs::path&, FileError&) { return true; }
 
 namespace platform {
 
@@ -329,5 +391,133 @@ bool RemoveIfStale(const fs::path& path) {
 }
 
 }  // namespace platform
+
+// ---- the history's own files
+
+struct DurableFile::State {
+    Handle handle;
+    fs::path path;
+};
+
+DurableFile::DurableFile() = default;
+DurableFile::DurableFile(DurableFile&&) noexcept = default;
+DurableFile& DurableFile::operator=(DurableFile&&) noexcept = default;
+DurableFile::~DurableFile() = default;
+
+DurableFile DurableFile::Create(const fs::path& path, FileError& error) {
+    DurableFile file;
+    Handle handle(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.valid()) {
+        SystemFail(error, GetLastError(), "cannot create");
+        return file;
+    }
+    file.state_ = std::make_unique<State>();
+    file.state_->handle = std::move(handle);
+    file.state_->path = path;
+    return file;
+}
+
+bool DurableFile::IsOpen() const { return state_ && state_->handle.valid(); }
+
+const fs::path& DurableFile::Path() const { return state_->path; }
+
+bool DurableFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, FileError& error) {
+    if (!IsOpen()) return Fail(error, Kind::System, "not open");
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset + done);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        if (!WriteFile(state_->handle.get(), bytes.data() + done, chunk, &written, &at) || written == 0)
+            return SystemFail(error, GetLastError(), "cannot write");
+        done += written;
+    }
+    return true;
+}
+
+bool DurableFile::Truncate(std::uint64_t size, FileError& error) {
+    if (!IsOpen()) return Fail(error, Kind::System, "not open");
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFileInformationByHandle(state_->handle.get(), FileEndOfFileInfo, &end, sizeof end))
+        return SystemFail(error, GetLastError(), "cannot cut back");
+    return true;
+}
+
+bool DurableFile::Sync(FileError& error) {
+    if (!IsOpen()) return Fail(error, Kind::System, "not open");
+    return FlushFileBuffers(state_->handle.get()) || SystemFail(error, GetLastError(), "cannot flush");
+}
+
+bool DurableFile::Close(FileError&) {
+    state_.reset();
+    return true;
+}
+
+bool MakePrivateFolder(const fs::path& path, bool& created, FileError& error) {
+    created = false;
+    std::error_code ec;
+    if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+    if (CreateDirectoryW(path.c_str(), nullptr)) {
+        created = true;
+        return true;
+    }
+    const DWORD code = GetLastError();
+    if (code == ERROR_ALREADY_EXISTS) {
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+        return Fail(error, Kind::NotRegular, "not a folder");
+    }
+    return Fail(error, Kind::System, SystemText(code));
+}
+
+bool FolderIsPrivate(const fs::path& path, FileError& error) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return SystemFail(error, GetLastError(), "cannot examine the folder");
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return Fail(error, Kind::NotRegular, "not a folder");
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Fail(error, Kind::System, "it is a link");
+    return true;
+}
+
+std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t limit, FileError& error) {
+    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            Fail(error, Kind::NotThere);
+        else
+            SystemFail(error, code, "cannot open");
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+        Fail(error, Kind::NotRegular, "not a regular file");
+        return std::nullopt;
+    }
+    const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > limit) {
+        Fail(error, Kind::System, "larger than " + std::to_string(limit) + " bytes");
+        return std::nullopt;
+    }
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        DWORD n = 0;
+        if (!::morvane::ReadAt(file.get(), got, reinterpret_cast<std::uint8_t*>(text.data()) + got,
+                               static_cast<DWORD>(text.size() - got), n)) {
+            SystemFail(error, GetLastError(), "cannot read");
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    text.resize(got);
+    return text;
+}
 
 }  // namespace morvane

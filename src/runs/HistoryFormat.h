@@ -1,0 +1,71 @@
+#pragma once
+
+// What the parts of the history share: the layout of a run folder and of its
+// run.json, in every format this program reads. Not for use outside History*.
+#include <chrono>
+#include <cstddef>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runs/History.h"
+
+namespace morvane::history {
+
+inline constexpr const char* kRunFile = "run.json";
+// Not *.par or *.set: a search of folders never takes the pack for a data file.
+inline constexpr const char* kPackFile = "originals.pack";
+// Held by the run while it writes, so that no undo and no pruning touches it.
+inline constexpr const char* kRunLock = "run.lock";
+// Held by an undo of the run, so that two never work on it at once.
+inline constexpr const char* kUndoLock = "undo.lock";
+
+// Format 1 kept each original in a file of its own ("copy"); format 2
+// appends them all to the run's pack ("offset"); format 3 writes run.json a
+// JSON object a line (the run, then its files as they are kept, marks of
+// files not replaced after all, and its end), so that a line is whole or
+// missing and nothing written before it is ever rewritten while the run goes.
+// All three are read, undone and rewritten in their own format.
+inline constexpr int kFormat = 3;
+inline constexpr int kOldestFormat = 1;
+
+// No run.json is read beyond this: a record spoilt or replaced by something
+// huge must not take the program's memory. A line per file of about 400
+// bytes leaves room for more than half a million files.
+inline constexpr std::size_t kMaxRunFileBytes = 256u << 20;
+
+struct UtcTime {
+    int year, month, day, hour, minute, second;
+};
+UtcTime UtcOf(std::chrono::system_clock::time_point when);
+std::string IsoText(const UtcTime& t);
+std::string NowText();
+std::string IdText(const UtcTime& t);
+std::time_t TimeOfIso(const std::string& text);
+
+// YYYYMMDD-HHMMSS, maybe -NN.
+bool LooksLikeRunId(const std::string& name);
+// The run folders, oldest first.
+std::vector<std::string> RunIds(const std::filesystem::path& root);
+std::uintmax_t FolderBytes(const std::filesystem::path& folder);
+
+// The head line of a format-3 run.json, and the line of one file, each with its line break.
+std::string HeadLine(const RunRecord& run);
+std::string FileLine(const KeptFile& file, std::size_t index);
+std::string NotReplacedLine(std::size_t index);
+std::string EndLine();
+// The whole run.json of a run, in the run's own format.
+std::string RunText(const RunRecord& run);
+
+enum class FolderRead {
+    Sound,
+    Damaged,   // run.damaged says why
+    NoRecord,  // no run.json: not a run (or one not yet begun)
+};
+// Reads the run in `folder` into `run`, checking the folder and every entry.
+FolderRead ReadRun(const std::filesystem::path& folder, RunRecord& run);
+
+FileError SystemError(const std::string& what, const std::string& detail = {});
+
+}  // namespace morvane::history

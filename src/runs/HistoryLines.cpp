@@ -1,0 +1,120 @@
+#include <cstdio>
+
+#include "platform/UserData.h"
+#include "runs/FileTreatment.h"
+#include "runs/History.h"
+#include "runs/Runs.h"
+#include "texts/BatchTexts.h"
+#include "texts/HistoryTexts.h"
+
+namespace morvane {
+
+namespace {
+
+std::string LocalTimeText(std::time_t when) {
+    const std::tm local = LocalTime(when);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return text;
+}
+
+// A drive text and the paths come from what a user typed, and the record from
+// a file on disk: shown escaped, so that neither forges a line nor drives the terminal.
+std::string RunWhat(const RunRecord& run, Language language) {
+    std::string what;
+    switch (run.kind) {
+        case RunKind::Card: return std::string(HistoryTexte(HistoryText::KindCard, language)) + ShownText(run.drive);
+        case RunKind::SingleFile: what = HistoryTexte(HistoryText::KindSingleFile, language); break;
+        case RunKind::Batch: what = HistoryTexte(HistoryText::KindBatch, language); break;
+    }
+    for (std::size_t i = 0; i < run.paths.size(); ++i) what += (i > 0 ? ", " : "") + ShownText(run.paths[i]);
+    return what;
+}
+
+HistoryText LineOf(RestoreOutcome outcome) {
+    switch (outcome) {
+        case RestoreOutcome::Restored: return HistoryText::Restored;
+        case RestoreOutcome::AlreadyRestored: return HistoryText::AlreadyRestored;
+        case RestoreOutcome::Changed: return HistoryText::Changed;
+        case RestoreOutcome::Missing: return HistoryText::Missing;
+        case RestoreOutcome::CopyDoesNotVerify: return HistoryText::CopyDoesNotVerify;
+        case RestoreOutcome::CannotOpen: return HistoryText::CannotOpen;
+        case RestoreOutcome::CannotWrite: break;
+    }
+    return HistoryText::CannotWrite;
+}
+
+std::string ReasonLine(const std::string& reason, Language language) {
+    return std::string(BatchTexte(BatchText::Reason, language)) + ShownText(reason);
+}
+
+// 500,000,000 bytes as "500 MB".
+std::string SizeText(std::uintmax_t bytes) {
+    char text[32];
+    if (bytes >= 1'000'000 && bytes % 1'000'000 == 0)
+        std::snprintf(text, sizeof text, "%ju MB", bytes / 1'000'000);
+    else
+        std::snprintf(text, sizeof text, "%ju bytes", bytes);
+    return text;
+}
+
+}  // namespace
+
+std::string DescribeRun(const RunRecord& run, Language language) {
+    const std::string count = Fill(HistoryTexte(HistoryText::FileCount, language), {std::to_string(run.files.size())});
+    return Fill(HistoryTexte(HistoryText::RunLine, language),
+                {LocalTimeText(run.StartedAt()), RunWhat(run, language), count});
+}
+
+std::string RestoreLine(const RestoredFile& file, Language language) {
+    return std::string(HistoryTexte(LineOf(file.outcome), language)) + ShownPath(file.path);
+}
+
+std::string RestoreReason(const RestoredFile& file, Language language) {
+    const std::string reason = ReasonText(file.error, language);
+    return reason.empty() ? std::string() : ReasonLine(reason, language);
+}
+
+std::string UndoRefusal(const UndoReport& report, Language language) {
+    if (report.refused) return {};  // HistoryRefusal tells it
+    if (report.run.Damaged())
+        return Fill(HistoryTexte(HistoryText::RunDamaged, language), {report.run.id}) + ShownText(report.run.damaged);
+    if (report.stillRunning) return Fill(HistoryTexte(HistoryText::RunStillRunning, language), {report.run.id});
+    if (!report.lockError) return {};
+    if (report.lockError.kind == FileError::Kind::Busy)
+        return Fill(HistoryTexte(HistoryText::RunBusy, language), {report.run.id});
+    std::string text = Fill(HistoryTexte(HistoryText::RunNotLocked, language), {report.run.id});
+    const std::string reason = ReasonText(report.lockError, language);
+    if (!reason.empty()) text += "\n" + ReasonLine(reason, language);
+    return text;
+}
+
+std::string UndoSummary(const UndoReport& report, Language language) {
+    return Fill(HistoryTexte(HistoryText::Summary, language),
+                {std::to_string(report.run.RestoredCount()), std::to_string(report.run.files.size())});
+}
+
+std::string HistoryRefusal(const HistoryPlace& place, const FileError& refused, Language language) {
+    if (!refused) return {};
+    return Fill(HistoryTexte(HistoryText::NotTrusted, language), {ShownPath(place.root), ShownText(refused.detail)});
+}
+
+std::string PrunedNotice(const RunHistory& history, Language language) {
+    const std::size_t pruned = history.PrunedForSize();
+    if (pruned == 0) return {};
+    return Fill(HistoryTexte(HistoryText::PrunedForSize, language),
+                {std::to_string(pruned), SizeText(history.Limits().maxBytes)});
+}
+
+std::string RunStateText(const RunRecord& run, Language language) {
+    if (run.Damaged())
+        return std::string(HistoryTexte(HistoryText::Damaged, language)) + " (" + ShownText(run.damaged) + ")";
+    if (run.Undone()) return std::string(HistoryTexte(HistoryText::Undone, language));
+    if (run.RestoredCount() > 0)
+        return Fill(HistoryTexte(HistoryText::PartlyUndone, language),
+                    {std::to_string(run.RestoredCount()), std::to_string(run.files.size())});
+    return {};
+}
+
+}  // namespace morvane

@@ -1,0 +1,274 @@
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <system_error>
+
+#include "platform/DurableFile.h"
+#include "platform/Hash.h"
+#include "platform/UserData.h"
+#include "runs/History.h"
+#include "runs/HistoryFormat.h"
+#include "runs/Runs.h"
+
+namespace morvane {
+namespace fs = std::filesystem;
+using namespace history;
+
+namespace {
+
+// Runs started in the same second get a suffix; more than this in one second is refused.
+constexpr int kMaxSameSecond = 99;
+// The piece of an original read and written at a time: an image in one go,
+// and a file of any size without holding it whole.
+constexpr std::size_t kChunk = 1 << 16;
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+HistoryPlace DefaultHistoryPlace() {
+    HistoryPlace place;
+    place.root = EnvironmentPath("MORVANE_HISTORY_DIR");
+    if (place.root.empty()) place.root = UserHistoryFolder();
+    return place;
+}
+
+RunHistory::RunHistory(HistoryPlace place, RunKind kind, std::string driveText, std::vector<std::string> paths)
+    : place_(std::move(place)) {
+    const UtcTime now = UtcOf(std::chrono::system_clock::now());
+    record_.id = IdText(now);
+    record_.format = kFormat;
+    record_.started = IsoText(now);
+    record_.kind = kind;
+    record_.drive = std::move(driveText);
+    record_.paths = std::move(paths);
+}
+
+RunHistory::~RunHistory() {
+    try {
+        Finish();
+    } catch (...) {
+        // Nothing more to save: every file replaced has its record on disk already.
+    }
+}
+
+std::size_t RunHistory::FilesKept() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<std::size_t>(kept_) - notReplaced_;
+}
+
+std::size_t RunHistory::PrunedForSize() const {
+    std::lock_guard lock(mutex_);
+    return prunedForSize_;
+}
+
+bool RunHistory::MakeFolder(FileError& error) {
+    if (!folder_.empty()) return true;
+    if (failed_ || place_.root.empty()) {
+        error = folderError_;
+        return false;
+    }
+    const auto fail = [&](FileError why) {
+        folderError_ = std::move(why);
+        failed_ = true;
+        error = folderError_;
+        return false;
+    };
+    FileError made;
+    if (!MakePrivateFolder(place_.root, rootMade_, made))
+        return fail(SystemError("cannot create the history folder", made.detail));
+    // Originals kept where others may write could be swapped for anything
+    // before an undo puts them back.
+    if (!FolderIsPrivate(place_.root, made))
+        return fail(SystemError("the history folder cannot be trusted", made.detail));
+    // Taken exclusively: two runs started in the same second get folders of
+    // their own, the later one after the earlier in name order, even when the
+    // earlier has been pruned meanwhile.
+    const std::string base = record_.id.substr(0, 15);
+    int first = 1;
+    for (const std::string& id : RunIds(place_.root))
+        if (id.compare(0, 15, base) == 0) first = std::max(first, id.size() == 15 ? 2 : std::stoi(id.substr(16)) + 1);
+    for (int n = first; n <= kMaxSameSecond; ++n) {
+        std::string id = base;
+        if (n > 1) {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "-%02d", n);
+            id += suffix;
+        }
+        const fs::path folder = place_.root / id;
+        bool created = false;
+        if (!MakePrivateFolder(folder, created, made)) return fail(SystemError("cannot create the run's folder", made.detail));
+        if (!created) continue;  // taken by another run
+        // The lock first: a folder with a run.json is always locked while its run goes.
+        const auto abandon = [&](const char* what) {
+            runLock_.Release();
+            journal_ = {};
+            pack_ = {};
+            std::error_code ec;
+            fs::remove_all(folder, ec);
+            return fail(SystemError(what, made.detail));
+        };
+        DurableFile lockFile = DurableFile::Create(folder / kRunLock, made);
+        if (!lockFile.IsOpen() || !lockFile.Close(made)) return abandon("cannot write in the history folder");
+        runLock_ = HeldFile::Open(folder / kRunLock, made, std::chrono::milliseconds{0});
+        if (!runLock_.IsOpen()) return abandon("cannot lock the run's folder");
+        record_.id = id;
+        const std::string head = HeadLine(record_);
+        journal_ = DurableFile::Create(folder / kRunFile, made);
+        if (!journal_.IsOpen() || !journal_.WriteAt(0, Bytes(head), made))
+            return abandon("cannot write in the history folder");
+        journalEnd_ = head.size();
+        pack_ = DurableFile::Create(folder / kPackFile, made);
+        if (!pack_.IsOpen()) return abandon("cannot write in the history folder");
+        folder_ = folder;
+        return true;
+    }
+    return fail(SystemError("too many runs in one second"));
+}
+
+bool RunHistory::AppendLine(const std::string& line, FileError& error) {
+    if (journal_.WriteAt(journalEnd_, Bytes(line), error)) {
+        journalEnd_ += line.size();
+        return true;
+    }
+    // Whatever part of the line was written goes again, so that the next line
+    // starts on a line of its own; if it cannot, no record may follow.
+    FileError cut;
+    if (!journal_.Truncate(journalEnd_, cut)) broken_ = SystemError("the history's record could not be cut back", cut.detail);
+    return false;
+}
+
+bool RunHistory::Keep(HeldFile& file, std::span<const std::uint8_t> replacement, Kept& kept, fs::path& copy,
+                      FileError& error) {
+    kept = {};
+    const std::string sha256Written = Sha256Hex(replacement);
+    std::lock_guard lock(mutex_);
+    if (!MakeFolder(error)) {
+        copy = place_.root;
+        return false;
+    }
+    copy = folder_ / kPackFile;
+    if (broken_) {
+        error = broken_;
+        return false;
+    }
+    // The whole file as it is held (no other program reaches it meanwhile),
+    // a piece at a time: an original of any size is streamed, never held.
+    Sha256 before;
+    std::uint64_t size = 0;
+    std::array<std::uint8_t, kChunk> buffer;
+    for (;;) {
+        const ReadOutcome read = file.ReadAt(size, buffer);
+        if (read.readError) {
+            error = SystemError("cannot read the original");
+            return false;
+        }
+        if (read.bytes == 0) break;
+        const std::span<const std::uint8_t> piece(buffer.data(), read.bytes);
+        FileError written;
+        if (!pack_.WriteAt(packEnd_ + size, piece, written)) {
+            // Written over by the next copy, or cut off at the end.
+            error = SystemError("cannot write the copy of the original", written.detail);
+            return false;
+        }
+        before.Update(piece);
+        size += read.bytes;
+    }
+    KeptFile record;
+    record.path = file.Path();
+    record.copy = kPackFile;
+    record.offset = packEnd_;
+    record.size = size;
+    record.sha256Before = before.HexDigest();
+    record.sizeWritten = replacement.size();
+    record.sha256Written = sha256Written;
+    FileError written;
+    if (!AppendLine(FileLine(record, static_cast<std::size_t>(kept_)), written)) {
+        error = SystemError("cannot write the record of the original", written.detail);
+        return false;
+    }
+    kept.index = static_cast<std::size_t>(kept_);
+    kept.ticket = ++kept_;
+    kept.offset = packEnd_;
+    kept.size = size;
+    packEnd_ += size;
+    return true;
+}
+
+bool RunHistory::MakeDurable(const Kept& kept, FileError& error) {
+    std::lock_guard flush(flushMutex_);
+    std::uint64_t upTo = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (kept.ticket <= durable_) return true;
+        if (broken_) {
+            error = broken_;
+            return false;
+        }
+        upTo = kept_;
+    }
+    // Records are written while this runs; those before it began are flushed by it.
+    FileError failed;
+    bool ok = true;
+    if (!foldersFlushed_) {
+        // The names of the run folder and of its files must last as well.
+        if (rootMade_) ok = SyncFolder(place_.root.parent_path(), failed);
+        ok = ok && SyncFolder(place_.root, failed) && SyncFolder(folder_, failed);
+    }
+    ok = ok && pack_.Sync(failed) && journal_.Sync(failed);
+    std::lock_guard lock(mutex_);
+    if (!ok) {
+        // After a failed flush nobody knows what reached the medium: nothing
+        // kept since the last good one may be replaced, and nothing more is kept.
+        broken_ = SystemError("cannot flush the history", failed.detail);
+        error = broken_;
+        return false;
+    }
+    foldersFlushed_ = true;
+    durable_ = std::max(durable_, upTo);
+    return true;
+}
+
+void RunHistory::NotReplaced(const Kept& kept) noexcept {
+    if (!kept) return;
+    try {
+        std::lock_guard lock(mutex_);
+        FileError ignored;
+        if (AppendLine(NotReplacedLine(kept.index), ignored)) ++notReplaced_;
+        // The last copy in the pack is written over by the next one; one that
+        // another copy follows already stays, unlisted.
+        if (!broken_ && kept.offset + kept.size == packEnd_) packEnd_ = kept.offset;
+    } catch (...) {
+        // Unmarked, its record names a file that holds its original: nothing to undo.
+    }
+}
+
+std::string RunHistory::Finish() {
+    std::unique_lock lock(mutex_);
+    if (finished_) return kept_ > notReplaced_ ? record_.id : std::string();
+    finished_ = true;
+    if (folder_.empty()) return {};
+    FileError ignored;
+    AppendLine(EndLine(), ignored);
+    journal_.Sync(ignored);
+    // Without the copies of last files that were not replaced after all.
+    if (!broken_) pack_.Truncate(packEnd_, ignored);
+    journal_.Close(ignored);
+    pack_.Close(ignored);
+    if (kept_ == notReplaced_) {
+        // Every file kept failed to be written: the run wrote nothing.
+        runLock_.Release();
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+        return {};
+    }
+    // Pruned while this run still holds its lock, then unlocked.
+    const std::size_t pruned = PruneHistory(place_, record_.id);
+    prunedForSize_ = pruned;
+    runLock_.Release();
+    return record_.id;
+}
+
+}  // namespace morvane
