@@ -384,6 +384,10 @@ FolderRead ReadRun(const fs::path& folder, RunRecord& run) {
         run.damaged = std::string(kRunFile) + ": " + (error.detail.empty() ? "cannot be read" : error.detail);
         return FolderRead::Damaged;
     }
+    // A run whose description never reached the disk whole (cut short at its
+    // very start) kept nothing: it is no run.
+    if (text->find('\n') == std::string::npos && json::parse(*text, nullptr, false).is_discarded())
+        return FolderRead::NoRecord;
     // Format 3 starts with a whole line that is its head; the older formats
     // are one document whose first line is not.
     const std::string_view first = std::string_view(*text).substr(0, text->find('\n'));

@@ -211,13 +211,13 @@ bool RunHistory::MakeDurable(const Kept& kept, FileError& error) {
     }
     // Records are written while this runs; those before it began are flushed by it.
     FileError failed;
-    bool ok = true;
-    if (!foldersFlushed_) {
-        // The names of the run folder and of its files must last as well.
-        if (rootMade_) ok = SyncFolder(place_.root.parent_path(), failed);
-        ok = ok && SyncFolder(place_.root, failed) && SyncFolder(folder_, failed);
+    bool ok = pack_.Sync(failed) && journal_.Sync(failed);
+    if (ok && !foldersFlushed_) {
+        // Then the names of the run folder and of its files, so that a name
+        // never lasts without what it names.
+        ok = SyncFolder(folder_, failed) && SyncFolder(place_.root, failed);
+        if (ok && rootMade_) ok = SyncFolder(place_.root.parent_path(), failed);
     }
-    ok = ok && pack_.Sync(failed) && journal_.Sync(failed);
     std::lock_guard lock(mutex_);
     if (!ok) {
         // After a failed flush nobody knows what reached the medium: nothing
