@@ -14,7 +14,8 @@
 // --backup-dir has the runs keep copies of the originals; each copy must be
 // an original byte for byte. After the last run no temporary file may stay.
 // With MORVANE_HISTORY_DIR set, the run a SIGKILL cut short is undone at
-// once: every file its history lists must come back as its original.
+// once: every file that was its original when the run began must be its
+// original again, whether the history lists it or not.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -186,25 +187,39 @@ std::string NewestRunId() {
 }
 
 // Undoes the newest run of the history when it is newer than `before` (the
-// run just killed, when it had kept anything): each file it lists must be
-// put back as its original. Returns the faults.
-int UndoKilledRun(const std::vector<CardFile>& files, const std::string& before, std::size_t& restored) {
-    const std::string newest = NewestRunId();
-    if (newest.empty() || newest == before) return 0;
-    const HistoryPlace place = DefaultHistoryPlace();
-    std::map<fs::path, const CardFile*> byPath;
-    for (const auto& file : files) byPath[fs::weakly_canonical(file.path)] = &file;
+// run just killed, when it had kept anything). Every file that was its
+// original when the run began must be its original again: the run may have
+// replaced a file only after its history could bring it back. Returns the faults.
+int UndoKilledRun(const std::vector<CardFile>& files, const std::vector<bool>& wasOriginal, const std::string& before,
+                  std::size_t& restored) {
     int faults = 0;
-    const UndoReport undo = UndoRun(place, newest);
-    for (const RestoredFile& file : undo.files) {
-        const auto found = byPath.find(fs::weakly_canonical(file.path));
-        const bool back = file.outcome == RestoreOutcome::Restored && found != byPath.end() &&
-                          ReadBytes(file.path) == found->second->original;
-        if (!back && ++faults <= 5)
-            std::fprintf(stderr, "UNDO OF RUN %s: %s\n", newest.c_str(), RestoreLine(file, Language::English).c_str());
+    // A row of single-file runs leaves a run each; a batch one.
+    for (const RunRecord& run : ListRuns(DefaultHistoryPlace())) {
+        if (run.id <= before) break;
+        const std::string& newest = run.id;
+        const UndoReport undo = UndoRun(DefaultHistoryPlace(), newest);
+        if (!undo.found || !UndoRefusal(undo, Language::English).empty()) {
+            std::fprintf(stderr, "UNDO OF RUN %s refused: %s\n", newest.c_str(),
+                         UndoRefusal(undo, Language::English).c_str());
+            return 1;
+        }
+        for (const RestoredFile& file : undo.files)
+            if (file.outcome != RestoreOutcome::Restored && file.outcome != RestoreOutcome::AlreadyRestored &&
+                ++faults <= 5)
+                std::fprintf(stderr, "UNDO OF RUN %s: %s\n", newest.c_str(), RestoreLine(file, Language::English).c_str());
+        restored += undo.RestoredNow();
     }
-    restored += undo.RestoredNow();
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (wasOriginal[i] && ReadBytes(files[i].path) != files[i].original && ++faults <= 5)
+            std::fprintf(stderr, "NOT BROUGHT BACK: %s was replaced by the run killed, and undo did not restore it\n",
+                         files[i].path.c_str());
     return faults;
+}
+
+std::vector<bool> OriginalsNow(const std::vector<CardFile>& files) {
+    std::vector<bool> original;
+    for (const auto& file : files) original.push_back(ReadBytes(file.path) == file.original);
+    return original;
 }
 
 // Sums the counters of every run in the output: each run ends with its six
@@ -298,6 +313,7 @@ int main(int argc, char** argv) {
         // Within the first part of a run: later rounds find files current and go faster.
         const auto delay = std::chrono::microseconds(random() % (wholeRun.count() * 2 / 3 + 1));
         const std::string newestRun = options.signal == SIGKILL ? NewestRunId() : std::string();
+        const std::vector<bool> wasOriginal = OriginalsNow(files);
         const pid_t pid = StartRun(options, files, devNull);
         std::this_thread::sleep_for(delay);
         int status = 0;
@@ -308,7 +324,8 @@ int main(int argc, char** argv) {
             ::kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
             ++killedMidRun;
-            if (UndoKilledRun(files, newestRun, undone) != 0) {
+            if (!EnvironmentPath("MORVANE_HISTORY_DIR").empty() &&
+                UndoKilledRun(files, wasOriginal, newestRun, undone) != 0) {
                 std::fprintf(stderr, "after kill %d\n", kill + 1);
                 return 1;
             }
