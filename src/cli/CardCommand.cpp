@@ -26,7 +26,7 @@ public:
         FileOptions options;
         options.history = history.get();
         CardConvert(session, drive_, options, result);
-        if (history) history->Finish();
+        FinishHistory(history.get(), session.language);
         PrintRun(result, session.language, std::cout);
         return result.counters.failed == 0 ? kExitOk : kExitFailed;
     }

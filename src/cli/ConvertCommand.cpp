@@ -37,7 +37,7 @@ public:
         options.backupDir = Backup();
         options.history = history.get();
         const int exit = RunAndReport(options, true);
-        if (history) history->Finish();
+        FinishHistory(history.get(), TheLanguage());
         return exit;
     }
 
@@ -54,7 +54,7 @@ private:
         const auto history = StartHistory(noHistory_ || check_, RunKind::SingleFile, {}, paths_);
         options.history = history.get();
         const FileReport report = SingleFileReport(session, paths_.front(), options);
-        if (history) history->Finish();
+        FinishHistory(history.get(), session.language);
         if (json_) {
             JsonSink json(std::cout, session.language);
             json.File(report);

@@ -15,6 +15,13 @@ std::unique_ptr<RunHistory> StartHistory(bool off, RunKind kind, std::string dri
     return std::make_unique<RunHistory>(DefaultHistoryPlace(), kind, std::move(drive), std::move(paths));
 }
 
+void FinishHistory(RunHistory* history, Language language) {
+    if (!history) return;
+    history->Finish();
+    if (const std::string notice = PrunedNotice(*history, language); !notice.empty())
+        std::cerr << "morvane-cli: " << notice << '\n';
+}
+
 void AddNoHistoryFlag(CLI::App& command, bool& off) {
     command.add_flag("--no-history", off, "Keep no copy of the originals in the history of runs (no undo)");
 }

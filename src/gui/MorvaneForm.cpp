@@ -429,7 +429,11 @@ void MorvaneForm::Run(RunKind kind, const std::string& named,
     options.history = history.get();
     const std::function<void()> show = [&] {
         // The run is over once its results show: it can be undone from then on.
-        if (history) history->Finish();
+        if (history) {
+            history->Finish();
+            if (const std::string notice = PrunedNotice(*history, session_.language); !notice.empty())
+                result_.details.Add(notice);
+        }
         UpdateUndoItem();
         wait.Release();
         if (showResults_) showResults_();
