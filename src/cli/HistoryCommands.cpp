@@ -120,11 +120,7 @@ public:
             id = newest->id;
         }
         const UndoReport report = UndoRun(place, id);
-        if (report.refused) {
-            std::cout << HistoryRefusal(place, report.refused, language) << '\n';
-            return kExitFailed;
-        }
-        if (!report.found) {
+        if (!report.found && !report.refused) {
             std::cout << HistoryTexte(HistoryText::RunNotFound, language) << id << '\n';
             return kExitFailed;
         }

@@ -204,6 +204,7 @@ struct UndoReport {
     FileError lockError;
     bool stillRunning = false;  // the run is still being written: nothing was done
     FileError refused;          // the history folder cannot be trusted: nothing was read
+    std::filesystem::path folder;  // the history folder
     // run.damaged says why a damaged run was passed over: nothing was done.
     RunRecord run;       // as it stands after the undo
     std::vector<RestoredFile> files;

@@ -210,6 +210,7 @@ std::size_t UndoReport::RestoredNow() const {
 
 UndoReport UndoRun(const HistoryPlace& place, const std::string& id, std::chrono::milliseconds wait) {
     UndoReport report;
+    report.folder = place.root;
     if (place.root.empty() || !LooksLikeRunId(id)) return report;
     if (!RootTrusted(place, report.refused)) return report;
     const fs::path folder = place.root / PathFromText(id);

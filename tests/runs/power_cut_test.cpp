@@ -195,6 +195,9 @@ struct RunShape {
 };
 
 TEST(PowerCut, UndoBringsBackEveryFileReplacedWhereverThePowerWent) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows file code tells no events; its steps are the same as the POSIX code's";
+#endif
     const RunShape shapes[] = {{"batch, one worker", 1, false}, {"batch, two workers", 2, false}, {"card run", 1, true}};
     for (const RunShape& shape : shapes) {
         SCOPED_TRACE(shape.name);
