@@ -221,6 +221,26 @@ struct UndoReport {
 // `wait`, then this one does nothing (lockError).
 UndoReport UndoRun(const HistoryPlace& place, const std::string& id, std::chrono::milliseconds wait = kHoldWait);
 
+// What undo would find for each file of a run, without changing anything.
+enum class FileState {
+    CanBeRestored,  // holds what the run wrote, and its copy is there
+    Restored,       // put back by an undo, or holding its original
+    ChangedSince,   // holds other bytes than the run wrote
+    Missing,        // gone
+    CannotCheck,    // cannot be read (no access, held by another program), or its copy is damaged
+};
+struct FileStateReport {
+    std::filesystem::path path;
+    FileState state = FileState::Missing;
+};
+// The run `id` with the state of each of its files; nullopt when there is no
+// such run. A damaged run comes back with no files (run.damaged says why).
+struct RunExamination {
+    RunRecord run;
+    std::vector<FileStateReport> files;
+};
+std::optional<RunExamination> ExamineRun(const HistoryPlace& place, const std::string& id);
+
 const char* RunKindName(RunKind kind);
 
 // How the command line and the desktop program tell of runs and undos, in `language`:

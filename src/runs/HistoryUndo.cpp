@@ -130,7 +130,35 @@ RestoreOutcome RestoreFile(const fs::path& folder, KeptFile& file, FileError& er
     return RestoreOutcome::Restored;
 }
 
+FileState StateOf(const fs::path& folder, const KeptFile& file) {
+    if (!file.restored.empty()) return FileState::Restored;
+    FileError error;
+    // Read without waiting long: the window that asks must not hang on a held file.
+    HeldFile held = HeldFile::Open(file.path, error, std::chrono::milliseconds{0});
+    if (!held.IsOpen()) return error.kind == FileError::Kind::NotThere ? FileState::Missing : FileState::CannotCheck;
+    const std::uintmax_t larger = std::max(file.sizeWritten, file.size);
+    const Content now = ContentOf(held, larger == UINTMAX_MAX ? larger - 1 : larger);
+    if (now.readError) return FileState::CannotCheck;
+    if (now.size == file.size && now.sha256 == file.sha256Before) return FileState::Restored;
+    if (now.size != file.sizeWritten || now.sha256 != file.sha256Written) return FileState::ChangedSince;
+    std::error_code ec;
+    const std::uintmax_t length = fs::file_size(folder / PathFromText(file.copy), ec);
+    if (ec || file.offset > length || file.size > length - file.offset) return FileState::CannotCheck;
+    return FileState::CanBeRestored;
+}
+
 }  // namespace
+
+std::optional<RunExamination> ExamineRun(const HistoryPlace& place, const std::string& id) {
+    FileError refused;
+    if (place.root.empty() || !LooksLikeRunId(id) || !RootTrusted(place, refused)) return std::nullopt;
+    const fs::path folder = place.root / PathFromText(id);
+    RunExamination examination;
+    const FolderRead read = ReadRun(folder, examination.run);
+    if (read == FolderRead::NoRecord) return std::nullopt;
+    for (const KeptFile& file : examination.run.files) examination.files.push_back({file.path, StateOf(folder, file)});
+    return examination;
+}
 
 HistoryListing ReadHistory(const HistoryPlace& place) {
     HistoryListing listing;
