@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -32,10 +33,16 @@ struct HistoryLimits {
     std::uintmax_t maxBytes = 500'000'000;
 };
 
+// Where writing the history can fail. Tests pass a HistoryFault to make it
+// fail at each step; a real run passes none.
+enum class HistoryStep { MakeFolder, WriteCopy, WriteRecord, Flush, MarkNotReplaced };
+using HistoryFault = std::function<bool(HistoryStep)>;
+
 // Where the history lives and how much of it is kept.
 struct HistoryPlace {
     std::filesystem::path root;  // empty: the system names no folder for it
     HistoryLimits limits;
+    HistoryFault fault;
 };
 
 // The folder named by MORVANE_HISTORY_DIR when set, otherwise the user's own
@@ -131,7 +138,7 @@ public:
 
 private:
     bool MakeFolder(FileError& error);
-    bool AppendLine(const std::string& line, FileError& error);
+    bool AppendLine(const std::string& line, FileError& error, HistoryStep step);
 
     HistoryPlace place_;
     RunRecord record_;  // the run's description; the files go to run.json as they come

@@ -22,6 +22,8 @@ constexpr int kMaxSameSecond = 99;
 // and a file of any size without holding it whole.
 constexpr std::size_t kChunk = 1 << 16;
 
+bool Fails(const HistoryFault& fault, HistoryStep step) { return fault && fault(step); }
+
 std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -77,6 +79,8 @@ bool RunHistory::MakeFolder(FileError& error) {
         return false;
     };
     FileError made;
+    if (Fails(place_.fault, HistoryStep::MakeFolder))
+        return fail(SystemError("cannot create the history folder", "injected failure"));
     if (!MakePrivateFolder(place_.root, rootMade_, made))
         return fail(SystemError("cannot create the history folder", made.detail));
     // Originals kept where others may write could be swapped for anything
@@ -128,8 +132,13 @@ bool RunHistory::MakeFolder(FileError& error) {
     return fail(SystemError("too many runs in one second"));
 }
 
-bool RunHistory::AppendLine(const std::string& line, FileError& error) {
-    if (journal_.WriteAt(journalEnd_, Bytes(line), error)) {
+bool RunHistory::AppendLine(const std::string& line, FileError& error, HistoryStep step) {
+    if (Fails(place_.fault, step)) {
+        // As a full disk leaves it: part of the line written.
+        FileError ignored;
+        journal_.WriteAt(journalEnd_, Bytes(line.substr(0, line.size() / 2)), ignored);
+        error = SystemError("injected failure");
+    } else if (journal_.WriteAt(journalEnd_, Bytes(line), error)) {
         journalEnd_ += line.size();
         return true;
     }
@@ -168,7 +177,8 @@ bool RunHistory::Keep(HeldFile& file, std::span<const std::uint8_t> replacement,
         if (read.bytes == 0) break;
         const std::span<const std::uint8_t> piece(buffer.data(), read.bytes);
         FileError written;
-        if (!pack_.WriteAt(packEnd_ + size, piece, written)) {
+        if (Fails(place_.fault, HistoryStep::WriteCopy)) written = SystemError("injected failure");
+        if (written || !pack_.WriteAt(packEnd_ + size, piece, written)) {
             // Written over by the next copy, or cut off at the end.
             error = SystemError("cannot write the copy of the original", written.detail);
             return false;
@@ -185,7 +195,7 @@ bool RunHistory::Keep(HeldFile& file, std::span<const std::uint8_t> replacement,
     record.sizeWritten = replacement.size();
     record.sha256Written = sha256Written;
     FileError written;
-    if (!AppendLine(FileLine(record, static_cast<std::size_t>(kept_)), written)) {
+    if (!AppendLine(FileLine(record, static_cast<std::size_t>(kept_)), written, HistoryStep::WriteRecord)) {
         error = SystemError("cannot write the record of the original", written.detail);
         return false;
     }
@@ -211,7 +221,8 @@ bool RunHistory::MakeDurable(const Kept& kept, FileError& error) {
     }
     // Records are written while this runs; those before it began are flushed by it.
     FileError failed;
-    bool ok = pack_.Sync(failed) && journal_.Sync(failed);
+    bool ok = !Fails(place_.fault, HistoryStep::Flush) || (failed = SystemError("injected failure"), false);
+    ok = ok && pack_.Sync(failed) && journal_.Sync(failed);
     if (ok && !foldersFlushed_) {
         // Then the names of the run folder and of its files, so that a name
         // never lasts without what it names.
@@ -236,7 +247,8 @@ void RunHistory::NotReplaced(const Kept& kept) noexcept {
     try {
         std::lock_guard lock(mutex_);
         FileError ignored;
-        if (AppendLine(NotReplacedLine(kept.index), ignored)) ++notReplaced_;
+        AppendLine(NotReplacedLine(kept.index), ignored, HistoryStep::MarkNotReplaced);
+        ++notReplaced_;
         // The last copy in the pack is written over by the next one; one that
         // another copy follows already stays, unlisted.
         if (!broken_ && kept.offset + kept.size == packEnd_) packEnd_ = kept.offset;
@@ -251,7 +263,7 @@ std::string RunHistory::Finish() {
     finished_ = true;
     if (folder_.empty()) return {};
     FileError ignored;
-    AppendLine(EndLine(), ignored);
+    AppendLine(EndLine(), ignored, HistoryStep::WriteRecord);
     journal_.Sync(ignored);
     // Without the copies of last files that were not replaced after all.
     if (!broken_) pack_.Truncate(packEnd_, ignored);
