@@ -4,6 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
+# One compiler cache for every build of every checkout: paths inside the
+# checkout are hashed as relative, so a new clone finds what an old one built.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 for stage in scripts/test.d/*.sh; do
   echo "=== ${stage##*/}"
   bash "$stage"
