@@ -19,6 +19,12 @@ void AddNoHistoryFlag(CLI::App& command, bool& off) {
     command.add_flag("--no-history", off, "Keep no copy of the originals in the history of runs (no undo)");
 }
 
+std::string FinishHistory(RunHistory* history, Language language) {
+    if (!history) return {};
+    history->Finish();
+    return PrunedNotice(*history, language);
+}
+
 namespace {
 
 // Lists the runs of the history, newest first.

@@ -197,8 +197,7 @@ void PutText(const fs::path& path, const std::string& text) {
 std::vector<std::string> RunIds(const fs::path& scratch) {
     std::vector<std::string> ids;
     const auto list = nlohmann::json::parse(RunCli("history --json", scratch).out);
-    for (const auto& run : list.at("runs"))
-        ids.push_back(run.at("id").get<std::string>());
+    for (const auto& run : list.at("runs")) ids.push_back(run.at("id").get<std::string>());
     return ids;
 }
 
@@ -214,9 +213,9 @@ void ChangeRecordOf(const fs::path& folder, const std::string& name,
                     const std::function<std::string(const std::string& line)>& change) {
     std::string text;
     for (const std::string& line : LinesOf(TextOf(folder / "run.json")))
-        text += (line.find("\"n\":") != std::string::npos && line.find(name) != std::string::npos ? change(line)
-                                                                                                  : line) +
-                "\n";
+        text +=
+            (line.find("\"n\":") != std::string::npos && line.find(name) != std::string::npos ? change(line) : line) +
+            "\n";
     PutText(folder / "run.json", text);
 }
 
@@ -389,8 +388,7 @@ TEST(HistoryCli, AHistoryFolderThatCannotBeTrustedIsNeitherReadNorWritten) {
              fs::create_directory_symlink(root.string() + ".real", root);
          },
          "it is a symbolic link", false},
-        {"another user's",
-         [](const fs::path& root) { ASSERT_EQ(::chown(root.c_str(), 65534, 65534), 0); },
+        {"another user's", [](const fs::path& root) { ASSERT_EQ(::chown(root.c_str(), 65534, 65534), 0); },
          "it belongs to another user (uid 65534)", true},
     };
     for (const auto& c : cases) {
@@ -507,6 +505,52 @@ TEST(HistoryCli, ABatchWhoseHistoryFillsUpConvertsOnlyFilesThatCanBeUndone) {
               std::string::npos)
         << undo.out;
     EXPECT_EQ(Files(tree), originals);
+}
+
+TEST(HistoryCli, ARunThatRemovesOlderRunsForTheSizeLimitSaysSo) {
+    // An older run whose pack (sparse, so that the test stays small) takes the whole limit.
+    const struct {
+        const char* name;
+        std::string command;  // on the file, folder or card `%`
+        bool json;            // the notice goes to the error output, outside the document
+    } cases[] = {
+        {"single file", "convert --lang en %/card/PARASET/1.SET", false},
+        {"batch", "convert --lang en %/card", false},
+        {"batch as JSON", "convert --json --lang en %/card", true},
+        {"card", "card --lang en %/card", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryFolder history;
+        TempDir dir;
+        TempDir scratch;
+        const fs::path old = history.path() / "20200101-000000";
+        fs::create_directories(old);
+        PutText(old / "run.json",
+                "{\"format\":3,\"kind\":\"batch\",\"started\":\"2020-01-01T00:00:00Z\",\"paths\":[\"/old\"]}\n"
+                "{\"end\":\"2020-01-01T00:00:01Z\"}\n");
+        PutText(old / "originals.pack", "");
+        fs::resize_file(old / "originals.pack", 500'000'000);
+        WriteImage(dir / "card" / "PARASET" / "1.SET", MakeImage('5', '1', kKindParameterSet));
+        std::string command = c.command;
+        command.replace(command.find('%'), 1, Quote(dir.path().string()));
+        const CliResult run = RunCli(command, scratch.path());
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string notice = "1 older run(s) removed from the history to stay within 500 MB\n";
+        const std::string& told = c.json ? run.err : run.out;
+        ASSERT_GE(told.size(), notice.size()) << told;
+        EXPECT_EQ(told.substr(told.size() - notice.size()), notice) << told;
+        if (c.json) {
+            EXPECT_FALSE(nlohmann::json::parse(run.out, nullptr, false).is_discarded()) << run.out;
+        }
+        EXPECT_FALSE(fs::exists(old));
+        EXPECT_EQ(RunFolders(history.path()), 1u);
+        // A run that removes nothing says nothing of it.
+        WriteImage(dir / "card" / "PARASET" / "1.SET", MakeImage('5', '1', kKindParameterSet));
+        const CliResult next = RunCli(command, scratch.path());
+        EXPECT_EQ(next.exitCode, 0);
+        EXPECT_EQ((next.out + next.err).find("older run(s) removed"), std::string::npos);
+    }
 }
 
 // morvane-cli started with its output going to `out`.

@@ -844,8 +844,7 @@ TEST(History, RunsRemovedForTheSizeLimitAreCountedAndTold) {
         {"within both limits", {50, 500'000'000}, 0, 4, ""},
         {"over the count only", {2, 500'000'000}, 0, 2, ""},
         {"over the size", {50, 4'000'000}, 2, 2, "2 older run(s) removed from the history to stay within 4 MB"},
-        {"over a size not in whole MB", {50, 4'500'000}, 1, 3,
-         "1 older run(s) removed from the history to stay within 4500000 bytes"},
+        {"in bytes", {50, 4'500'000}, 1, 3, "1 older run(s) removed from the history to stay within 4500000 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
