@@ -175,7 +175,7 @@ TEST(HistoryCli, AHistoryThatCannotBeWrittenStopsTheConversion) {
 
 #ifndef _WIN32
 // A command that hangs or crashes on a damaged history fails the test instead of stopping it.
-const std::string kWithin = "timeout -s KILL 60";
+const std::string kWithin = "timeout -s KILL 30";
 
 std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;

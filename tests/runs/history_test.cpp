@@ -1034,5 +1034,64 @@ TEST(History, AFileWhoseFolderCouldNotBeFlushedAfterItsRenameKeepsItsOriginal) {
     EXPECT_EQ(ReadBytes(dir / "b.par"), b);
 }
 
+#ifndef _WIN32
+TEST(History, ARecordThatCannotBeWrittenStopsThatFileAndLeavesTheRecordWhole) {
+    // The system refuses to let a file grow past a limit that the pack stays
+    // under, while run.json, its head made long, reaches it with its second file's line.
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    std::vector<Bytes> before;
+    for (int i = 0; i < 3; ++i) {
+        before.push_back(ImageBytes(MakeImage('5', static_cast<char>('1' + i), kKindParameterSet)));
+        WriteBytes(dir / (std::to_string(i) + ".set"), before.back());
+    }
+    constexpr std::size_t kHead = 60'000;  // more than the three copies take in the pack
+    std::vector<FileReport> reports;
+    struct Keep : BatchSink {
+        std::vector<FileReport>& reports;
+        explicit Keep(std::vector<FileReport>& r) : reports(r) {}
+        void File(const FileReport& report) override { reports.push_back(report); }
+        void Problem(const PathReport&) override {}
+    } sink(reports);
+    std::string id;
+    {
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = kHead + 450;  // the head and one file's line of about 300 bytes, not two
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        RunHistory history(place, RunKind::Batch, {}, {PathText(dir.path()), std::string(kHead - 200, 'x')});
+        BatchOptions batch;
+        batch.history = &history;
+        batch.workers = 1;
+        RunBatch({dir / "0.set", dir / "1.set", dir / "2.set"}, batch, sink);
+        id = history.Finish();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldHandler);
+    }
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].outcome, FileOutcome::Converted);
+    for (const std::size_t i : {std::size_t{1}, std::size_t{2}}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reports[i].outcome, FileOutcome::HistoryFailed);
+        EXPECT_NE(reports[i].reason.find("cannot write the record of the original: "), std::string::npos)
+            << reports[i].reason;
+        EXPECT_EQ(ReadBytes(dir / (std::to_string(i) + ".set")), before[i]);
+    }
+    // The part of a line that was written went again: every line whole.
+    const std::string record = Text(place.root / id / "run.json");
+    EXPECT_TRUE(EveryLineIsAnObject(record));
+    EXPECT_GT(record.size(), kHead);
+    const auto runs = ListRuns(place);
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs.front().files.size(), 1u);
+    EXPECT_EQ(CopyOf(place, id, runs.front().files[0]), before[0]);
+    EXPECT_TRUE(UndoRun(place, id).Complete());
+    EXPECT_EQ(ReadBytes(dir / "0.set"), before[0]);
+}
+#endif
+
 }  // namespace
 }  // namespace morvane
