@@ -124,7 +124,8 @@ public:
             return kExitFailed;
         }
         if (!report.found) {
-            std::cout << HistoryTexte(HistoryText::RunNotFound, language) << id << '\n';
+            // The id as typed: it may hold anything, so it is shown escaped.
+            std::cout << HistoryTexte(HistoryText::RunNotFound, language) << ShownText(id) << '\n';
             return kExitFailed;
         }
         if (const std::string refusal = UndoRefusal(report, language); !refusal.empty()) {

@@ -460,6 +460,10 @@ TEST(HistoryCli, HistoryAndUndoShowControlCharactersEscaped) {
     EXPECT_NE(undo.out.find("Several files: " + shown + ", 1 file(s)\n"), std::string::npos) << undo.out;
     EXPECT_NE(undo.out.find("Restored: " + shown + "/a.set\n"), std::string::npos) << undo.out;
     EXPECT_EQ(ReadBytes(folder / "a.set"), original);
+    // Nor does a run id given on the command line come back raw.
+    const CliResult unknown = RunCli("undo --lang en " + Quote("\x1b[2J\n20991231-235959"), scratch.path());
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.out, "Run not found in the history: \\x1B[2J\\n20991231-235959\n");
 }
 
 TEST(HistoryCli, ABatchWhoseHistoryFillsUpConvertsOnlyFilesThatCanBeUndone) {
