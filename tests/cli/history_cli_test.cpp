@@ -598,7 +598,8 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     const pid_t child = Spawn({"convert", "--jobs", "1", "--lang", "en", tree.string()}, out);
     ::close(out);
     fs::path folder;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    // However busy the machine, the run reaches the held file in the end, and then waits there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (bool waiting = false; !waiting && std::chrono::steady_clock::now() < deadline;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::error_code ec;
@@ -610,7 +611,17 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     }
     ASSERT_FALSE(folder.empty());
     const std::string id = folder.filename().string();
-    const Snapshot during = Files(tree);
+    // The data files only: the temporary file of the last file kept may be appearing beside them.
+    const auto dataFiles = [&] {
+        Snapshot files = Files(tree);
+        std::erase_if(files, [](const auto& entry) { return !entry.first.ends_with(".set") || entry.first[0] == '.'; });
+        return files;
+    };
+    const Snapshot during = dataFiles();
+    // A group of files at least is replaced already: an undo now would put those back and leave the rest.
+    EXPECT_GE(std::count_if(during.begin(), during.end(),
+                            [&](const auto& entry) { return entry.second != originals.at(entry.first); }),
+              8);
     const std::string record = TextOf(folder / "run.json");
     EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), kFiles) << record;
 
@@ -619,7 +630,7 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     EXPECT_EQ(undo.out, "Run " + id + " is still running, nothing changed; try again when it has ended\n");
     EXPECT_EQ(RunCli("undo --lang en " + id, scratch.path(), kWithin).out, undo.out);
     EXPECT_EQ(PruneHistory({history.path(), {0, 0}}, {}), 0u);
-    EXPECT_EQ(Files(tree), during);
+    EXPECT_EQ(dataFiles(), during);
     EXPECT_EQ(TextOf(folder / "run.json"), record);
     held.Release();
     EXPECT_EQ(ExitCode(child), 0) << TextOf(scratch / "run.out");
