@@ -292,6 +292,11 @@ TEST(HistoryCli, ADamagedRunIsNamedAndPassedOverAndTheRestOfTheHistoryStillWorks
              PutText(folder / "run.json", text);
          },
          "not a run record", nullptr, false},
+        {"a head nested half a million deep",
+         [](const fs::path& folder) {
+             PutText(folder / "run.json", std::string(500'000, '[') + std::string(500'000, ']') + "\n");
+         },
+         "no run description", nullptr, false},
         {"a run folder anyone may write to", [](const fs::path& folder) { fs::permissions(folder, fs::perms::all); },
          "its folder cannot be trusted: others may write to it", nullptr, false},
         {"a run folder of another user",
