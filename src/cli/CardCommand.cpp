@@ -26,8 +26,9 @@ public:
         FileOptions options;
         options.history = history.get();
         CardConvert(session, drive_, options, result);
-        FinishHistory(history.get(), session.language);
+        const std::string notice = FinishHistory(history.get(), session.language);
         PrintRun(result, session.language, std::cout);
+        if (!notice.empty()) std::cout << notice << '\n';
         return result.counters.failed == 0 ? kExitOk : kExitFailed;
     }
 

@@ -37,7 +37,9 @@ public:
         options.backupDir = Backup();
         options.history = history.get();
         const int exit = RunAndReport(options, true);
-        FinishHistory(history.get(), TheLanguage());
+        // Older runs removed for this one are told after its report, never inside a JSON document.
+        if (const std::string notice = FinishHistory(history.get(), TheLanguage()); !notice.empty())
+            (json_ ? std::cerr : std::cout) << notice << '\n';
         return exit;
     }
 
@@ -54,7 +56,7 @@ private:
         const auto history = StartHistory(noHistory_ || check_, RunKind::SingleFile, {}, paths_);
         options.history = history.get();
         const FileReport report = SingleFileReport(session, paths_.front(), options);
-        FinishHistory(history.get(), session.language);
+        const std::string notice = FinishHistory(history.get(), session.language);
         if (json_) {
             JsonSink json(std::cout, session.language);
             json.File(report);
@@ -62,6 +64,7 @@ private:
         } else {
             PrintRun(report.result, session.language, std::cout);
         }
+        if (!notice.empty()) (json_ ? std::cerr : std::cout) << notice << '\n';
         return report.result.counters.failed == 0 ? kExitOk : kExitFailed;
     }
 

@@ -15,15 +15,14 @@ std::unique_ptr<RunHistory> StartHistory(bool off, RunKind kind, std::string dri
     return std::make_unique<RunHistory>(DefaultHistoryPlace(), kind, std::move(drive), std::move(paths));
 }
 
-void FinishHistory(RunHistory* history, Language language) {
-    if (!history) return;
-    history->Finish();
-    if (const std::string notice = PrunedNotice(*history, language); !notice.empty())
-        std::cerr << "morvane-cli: " << notice << '\n';
-}
-
 void AddNoHistoryFlag(CLI::App& command, bool& off) {
     command.add_flag("--no-history", off, "Keep no copy of the originals in the history of runs (no undo)");
+}
+
+std::string FinishHistory(RunHistory* history, Language language) {
+    if (!history) return {};
+    history->Finish();
+    return PrunedNotice(*history, language);
 }
 
 namespace {
@@ -120,8 +119,13 @@ public:
             id = newest->id;
         }
         const UndoReport report = UndoRun(place, id);
-        if (!report.found && !report.refused) {
-            std::cout << HistoryTexte(HistoryText::RunNotFound, language) << id << '\n';
+        if (report.refused) {
+            std::cout << HistoryRefusal(place, report.refused, language) << '\n';
+            return kExitFailed;
+        }
+        if (!report.found) {
+            // The id as typed: it may hold anything, so it is shown escaped.
+            std::cout << HistoryTexte(HistoryText::RunNotFound, language) << ShownText(id) << '\n';
             return kExitFailed;
         }
         if (const std::string refusal = UndoRefusal(report, language); !refusal.empty()) {

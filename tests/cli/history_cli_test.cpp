@@ -3,9 +3,24 @@
 
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "platform/Files.h"
+#include "runs/History.h"
 #include "runs/SampleCard.h"
 #include "support/HistoryFolder.h"
 #include "support/RunCli.h"
+#include "support/ScratchMount.h"
 #include "support/TestImages.h"
 
 namespace morvane {
@@ -157,6 +172,481 @@ TEST(HistoryCli, AHistoryThatCannotBeWrittenStopsTheConversion) {
     EXPECT_EQ(ReadBytes(dir / "x.set"), ImageBytes(original));
     fs::remove(history.path());
 }
+
+#ifndef _WIN32
+// A command that hangs or crashes on a damaged history fails the test instead of stopping it.
+const std::string kWithin = "timeout -s KILL 30";
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string TextOf(const fs::path& path) {
+    const auto bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void PutText(const fs::path& path, const std::string& text) {
+    WriteBytes(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// The runs of the history as `history --json` lists them, newest first.
+std::vector<std::string> RunIds(const fs::path& scratch) {
+    std::vector<std::string> ids;
+    const auto list = nlohmann::json::parse(RunCli("history --json", scratch).out);
+    for (const auto& run : list.at("runs")) ids.push_back(run.at("id").get<std::string>());
+    return ids;
+}
+
+// The line `history` gives the run `id`; empty when there is none.
+std::string RunLine(const std::string& listing, const std::string& id) {
+    for (const std::string& line : LinesOf(listing))
+        if (line.rfind(id + "  ", 0) == 0) return line;
+    return {};
+}
+
+// The line of `run.json` in `folder` that records `name`, changed by `change`.
+void ChangeRecordOf(const fs::path& folder, const std::string& name,
+                    const std::function<std::string(const std::string& line)>& change) {
+    std::string text;
+    for (const std::string& line : LinesOf(TextOf(folder / "run.json")))
+        text +=
+            (line.find("\"n\":") != std::string::npos && line.find(name) != std::string::npos ? change(line) : line) +
+            "\n";
+    PutText(folder / "run.json", text);
+}
+
+std::string WithNumbers(const std::string& line, std::initializer_list<std::pair<const char*, std::uint64_t>> numbers) {
+    auto entry = nlohmann::ordered_json::parse(line);
+    for (const auto& [name, value] : numbers) entry[name] = value;
+    return entry.dump();
+}
+
+TEST(HistoryCli, ADamagedRunIsNamedAndPassedOverAndTheRestOfTheHistoryStillWorks) {
+    // The newer of two runs (b.set and c.set) is spoilt; the older one (a.set) is sound.
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& folder)> spoil;
+        const char* damaged;  // part of why the run is named damaged; nullptr: it is read
+        const char* bLine;    // for a run that is read: what undo says of b.set; nullptr: b.set's record is not read
+        bool asRoot;          // only root can give a folder away
+    } cases[] = {
+        {"an entry with a huge size and offset",
+         [](const fs::path& folder) {
+             ChangeRecordOf(folder, "b.set", [](const std::string& line) {
+                 return WithNumbers(line, {{"size", 1'000'000'000'000'000}, {"offset", 1'000'000'000'000'000}});
+             });
+         },
+         nullptr, "Copy in the history missing or damaged, left alone: ", false},
+        {"an entry with sizes at the end of the range",
+         [](const fs::path& folder) {
+             ChangeRecordOf(folder, "b.set", [](const std::string& line) {
+                 return WithNumbers(line, {{"size", UINT64_MAX}, {"offset", UINT64_MAX}});
+             });
+         },
+         nullptr, "Copy in the history missing or damaged, left alone: ", false},
+        {"an entry with a huge size written",
+         [](const fs::path& folder) {
+             ChangeRecordOf(folder, "b.set", [](const std::string& line) {
+                 return WithNumbers(line, {{"sizeWritten", 1'000'000'000'000'000}});
+             });
+         },
+         nullptr, "Changed since the conversion, left alone: ", false},
+        {"a record line cut in half",
+         [](const fs::path& folder) {
+             ChangeRecordOf(folder, "b.set", [](const std::string& line) { return line.substr(0, line.size() / 2); });
+         },
+         nullptr, nullptr, false},
+        {"a FIFO named run.json",
+         [](const fs::path& folder) {
+             fs::remove(folder / "run.json");
+             ASSERT_EQ(::mkfifo((folder / "run.json").c_str(), 0600), 0);
+         },
+         "run.json: not a regular file", nullptr, false},
+        {"run.json a link to /dev/zero",
+         [](const fs::path& folder) {
+             fs::remove(folder / "run.json");
+             fs::create_symlink("/dev/zero", folder / "run.json");
+         },
+         "run.json: a symbolic link", nullptr, false},
+        {"run.json over the size limit",
+         [](const fs::path& folder) { fs::resize_file(folder / "run.json", (std::uintmax_t{256} << 20) + 1); },
+         "run.json: larger than 268435456 bytes", nullptr, false},
+        {"garbage bytes",
+         [](const fs::path& folder) { PutText(folder / "run.json", std::string("\x00\xFF\x1B[2J{\"n\":", 12)); },
+         "not a run record", nullptr, false},
+        {"an unknown format",
+         [](const fs::path& folder) {
+             std::string text = TextOf(folder / "run.json");
+             text.replace(0, text.find('\n'), R"({"format":99,"kind":"batch","started":"2026-01-01T12:00:00Z"})");
+             PutText(folder / "run.json", text);
+         },
+         "format 99 not known to this version", nullptr, false},
+        {"a head that is not an object",
+         [](const fs::path& folder) {
+             std::string text = TextOf(folder / "run.json");
+             text.replace(0, text.find('\n'), R"(["format",3])");
+             PutText(folder / "run.json", text);
+         },
+         "not a run record", nullptr, false},
+        {"a head nested half a million deep",
+         [](const fs::path& folder) {
+             PutText(folder / "run.json", std::string(500'000, '[') + std::string(500'000, ']') + "\n");
+         },
+         "no run description", nullptr, false},
+        {"a run folder anyone may write to", [](const fs::path& folder) { fs::permissions(folder, fs::perms::all); },
+         "its folder cannot be trusted: others may write to it", nullptr, false},
+        {"a run folder of another user",
+         [](const fs::path& folder) { ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0); },
+         "its folder cannot be trusted: it belongs to another user (uid 65534)", nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asRoot && ::geteuid() != 0) {
+            std::cout << "passed over (needs root): " << c.name << '\n';
+            continue;
+        }
+        HistoryFolder history;
+        TempDir dir;
+        TempDir scratch;
+        const fs::path a = dir / "old" / "a.set";
+        const fs::path b = dir / "new" / "b.set";
+        const fs::path c2 = dir / "new" / "c.set";
+        WriteImage(a, MakeImage('5', '1', kKindParameterSet));
+        WriteImage(b, MakeImage('5', '2', kKindParameterSet));
+        WriteImage(c2, MakeImage('4', '1', kKindParameterSet));
+        const Snapshot originals = Files(dir.path());
+        ASSERT_EQ(RunCli("convert " + Quote(a.string()), scratch.path()).exitCode, 0);
+        ASSERT_EQ(RunCli("convert --jobs 1 " + Quote((dir / "new").string()), scratch.path()).exitCode, 0);
+        const std::vector<std::string> ids = RunIds(scratch.path());
+        ASSERT_EQ(ids.size(), 2u);
+        const std::string& newer = ids[0];
+        const std::string& older = ids[1];
+        const Snapshot converted = Files(dir.path());
+        c.spoil(history.path() / newer);
+
+        const CliResult list = RunCli("history --lang en", scratch.path(), kWithin);
+        EXPECT_EQ(list.exitCode, 0) << list.out << list.err;
+        const std::string olderLine = RunLine(list.out, older);
+        EXPECT_NE(olderLine.find(", Single file " + a.string() + ", 1 file(s)"), std::string::npos) << list.out;
+        const std::string newerLine = RunLine(list.out, newer);
+        const CliResult undoNewer = RunCli("undo --lang en " + newer, scratch.path(), kWithin);
+        EXPECT_EQ(ReadBytes(b), converted.at("new/b.set"));
+        if (c.damaged) {
+            EXPECT_EQ(newerLine, newer + "  [damaged, passed over (" + c.damaged + ")]") << list.out;
+            EXPECT_EQ(undoNewer.exitCode, 1);
+            EXPECT_EQ(undoNewer.out.rfind("Run " + newer + " is damaged and passed over, nothing changed: ", 0), 0u)
+                << undoNewer.out;
+            EXPECT_NE(undoNewer.out.find(c.damaged), std::string::npos) << undoNewer.out;
+            EXPECT_EQ(Files(dir.path()), converted);
+        } else {
+            // Read as far as it can be trusted: a file its entry cannot put back is named and left alone.
+            EXPECT_NE(newerLine.find(", Several files: " + (dir / "new").string() + ", " + (c.bLine ? "2" : "1") +
+                                     " file(s)"),
+                      std::string::npos)
+                << list.out;
+            EXPECT_EQ(undoNewer.exitCode, c.bLine ? 1 : 0) << undoNewer.out;
+            if (c.bLine) {
+                EXPECT_NE(undoNewer.out.find(c.bLine + b.string() + "\n"), std::string::npos) << undoNewer.out;
+            }
+            EXPECT_EQ(ReadBytes(c2), originals.at("new/c.set"));
+        }
+        // Without an id: the newest sound run with a file to put back.
+        const CliResult undo = RunCli("undo --lang en", scratch.path(), kWithin);
+        EXPECT_EQ(ReadBytes(b), converted.at("new/b.set"));
+        if (c.bLine) {
+            EXPECT_EQ(undo.exitCode, 1) << undo.out;
+            EXPECT_EQ(undo.out.rfind(newer + "  ", 0), 0u) << undo.out;
+            EXPECT_EQ(ReadBytes(a), converted.at("old/a.set"));
+        } else {
+            EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+            EXPECT_EQ(undo.out.rfind(older + "  ", 0), 0u) << undo.out;
+            EXPECT_EQ(ReadBytes(a), originals.at("old/a.set"));
+        }
+        // A FIFO or link is never read, so the history can still be listed as JSON.
+        const CliResult json = RunCli("history --json", scratch.path(), kWithin);
+        EXPECT_EQ(json.exitCode, 0);
+        EXPECT_EQ(nlohmann::json::parse(json.out, nullptr, false).at("runs").size(), 2u);
+    }
+}
+
+TEST(HistoryCli, AHistoryFolderThatCannotBeTrustedIsNeitherReadNorWritten) {
+    // Whoever can write there could plant a run whose undo rewrites a file elsewhere.
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& root)> spoil;
+        const char* why;
+        bool asRoot;
+    } cases[] = {
+        {"writable by its group",
+         [](const fs::path& root) { fs::permissions(root, fs::perms::group_write, fs::perm_options::add); },
+         "others may write to it", false},
+        {"writable by anyone",
+         [](const fs::path& root) { fs::permissions(root, fs::perms::others_all, fs::perm_options::add); },
+         "others may write to it", false},
+        {"a link to a private folder",
+         [](const fs::path& root) {
+             fs::rename(root, root.string() + ".real");
+             fs::create_directory_symlink(root.string() + ".real", root);
+         },
+         "it is a symbolic link", false},
+        {"another user's", [](const fs::path& root) { ASSERT_EQ(::chown(root.c_str(), 65534, 65534), 0); },
+         "it belongs to another user (uid 65534)", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.asRoot && ::geteuid() != 0) {
+            std::cout << "passed over (needs root): " << c.name << '\n';
+            continue;
+        }
+        HistoryFolder history;
+        TempDir dir;
+        TempDir scratch;
+        WriteImage(dir / "a.set", MakeImage('5', '1', kKindParameterSet));
+        const auto original = MakeImage('5', '2', kKindParameterSet);
+        WriteImage(dir / "b.set", original);
+        ASSERT_EQ(RunCli("convert " + Quote((dir / "a.set").string()), scratch.path()).exitCode, 0);
+        const std::string id = RunIds(scratch.path()).at(0);
+        const auto converted = ReadBytes(dir / "a.set");
+        c.spoil(history.path());
+        const std::string refusal =
+            "History not read, its folder cannot be trusted: " + history.path().string() + " (" + c.why + ")\n";
+
+        const CliResult list = RunCli("history --lang en", scratch.path());
+        EXPECT_EQ(list.exitCode, 1);
+        EXPECT_EQ(list.out + list.err, refusal);
+        for (const std::string& undo : {std::string("undo --lang en"), "undo --lang en " + id}) {
+            SCOPED_TRACE(undo);
+            const CliResult refused = RunCli(undo, scratch.path());
+            EXPECT_EQ(refused.exitCode, 1);
+            EXPECT_EQ(refused.out + refused.err, refusal);
+            EXPECT_EQ(ReadBytes(dir / "a.set"), converted);
+        }
+        // Nor is an original kept there: the file is not converted, and says why.
+        const CliResult convert = RunCli("convert --lang en " + Quote((dir / "b.set").string()), scratch.path());
+        EXPECT_EQ(convert.exitCode, 1);
+        EXPECT_NE(convert.out.find("Original could not be kept in the history, file not converted: " +
+                                   history.path().string()),
+                  std::string::npos)
+            << convert.out;
+        EXPECT_NE(convert.out.find(std::string("the history folder cannot be trusted: ") + c.why), std::string::npos)
+            << convert.out;
+        EXPECT_EQ(ReadBytes(dir / "b.set"), ImageBytes(original));
+        EXPECT_EQ(RunFolders(history.path()), 1u);
+    }
+}
+
+TEST(HistoryCli, HistoryAndUndoShowControlCharactersEscaped) {
+    // A folder name that would forge a run line and clear the screen.
+    HistoryFolder history;
+    TempDir dir;
+    TempDir scratch;
+    const std::string name = "x\n20991231-235959  Several files: /forged, 9 file(s)\x1b[2J";
+    const fs::path folder = dir / name;
+    WriteImage(folder / "a.set", MakeImage('5', '1', kKindParameterSet));
+    const auto original = ReadBytes(folder / "a.set");
+    ASSERT_EQ(RunCli("convert " + Quote(folder.string()), scratch.path()).exitCode, 0);
+    const std::string shown = (dir / "x\\n20991231-235959  Several files: /forged, 9 file(s)\\x1B[2J").string();
+
+    const CliResult list = RunCli("history --lang en", scratch.path());
+    EXPECT_EQ(list.exitCode, 0);
+    const auto lines = LinesOf(list.out);
+    ASSERT_EQ(lines.size(), 3u) << list.out;
+    EXPECT_NE(lines[2].find("Several files: " + shown + ", 1 file(s)"), std::string::npos) << lines[2];
+    EXPECT_EQ(list.out.find('\x1b'), std::string::npos);
+
+    const CliResult undo = RunCli("undo --lang en", scratch.path());
+    EXPECT_EQ(undo.exitCode, 0) << undo.out;
+    EXPECT_EQ(undo.out.find('\x1b'), std::string::npos);
+    for (const std::string& line : LinesOf(undo.out)) EXPECT_NE(line.rfind("20991231", 0), 0u) << line;
+    EXPECT_NE(undo.out.find("Several files: " + shown + ", 1 file(s)\n"), std::string::npos) << undo.out;
+    EXPECT_NE(undo.out.find("Restored: " + shown + "/a.set\n"), std::string::npos) << undo.out;
+    EXPECT_EQ(ReadBytes(folder / "a.set"), original);
+    // Nor does a run id given on the command line come back raw.
+    const CliResult unknown = RunCli("undo --lang en " + Quote("\x1b[2J\n20991231-235959"), scratch.path());
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_EQ(unknown.out, "Run not found in the history: \\x1B[2J\\n20991231-235959\n");
+}
+
+TEST(HistoryCli, ABatchWhoseHistoryFillsUpConvertsOnlyFilesThatCanBeUndone) {
+    // The history on a small disk of its own: it fills up part way through the batch.
+    ScratchMount disk("256k");
+    if (!disk.mounted()) GTEST_SKIP() << disk.reason();
+    HistoryFolder history;
+    SetHistoryVariable((disk / "history").string());
+    TempDir dir;
+    TempDir scratch;
+    const fs::path tree = dir / "tree";
+    for (int i = 0; i < 30; ++i) {
+        DataImage image = MakeImage(i % 2 ? '5' : '4', '1', i % 2 ? kKindParameterSet : kKindBackup);
+        image.SetI32(block::kFrontSerial, 1000 + i);
+        WriteImage(tree / (std::to_string(100 + i) + (i % 2 ? ".set" : ".par")), Seal(image));
+    }
+    const Snapshot originals = Files(tree);
+    const CliResult run = RunCli("convert --json --jobs 2 --lang en " + Quote(tree.string()), scratch.path());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const auto report = nlohmann::json::parse(run.out);
+    ASSERT_EQ(report.at("files").size(), 30u);
+    std::size_t converted = 0;
+    for (const auto& file : report.at("files")) {
+        const std::string entry = fs::path(file.at("path").get<std::string>()).filename().string();
+        SCOPED_TRACE(entry);
+        if (file.at("outcome") == "converted") {
+            ++converted;
+            EXPECT_NE(ReadBytes(tree / entry), originals.at(entry));
+        } else {
+            EXPECT_EQ(file.at("outcome"), "failed");
+            EXPECT_FALSE(file.value("reason", std::string()).empty()) << file.dump();
+            EXPECT_EQ(ReadBytes(tree / entry), originals.at(entry));
+        }
+    }
+    // Else the disk was not small enough to show anything.
+    EXPECT_GT(converted, 0u);
+    EXPECT_LT(converted, 30u);
+    EXPECT_EQ(report.at("counters").at("converted"), converted);
+
+    const CliResult undo = RunCli("undo --lang en", scratch.path());
+    EXPECT_EQ(undo.exitCode, 0) << undo.out;
+    EXPECT_NE(undo.out.find(std::to_string(converted) + " of " + std::to_string(converted) + " file(s) restored"),
+              std::string::npos)
+        << undo.out;
+    EXPECT_EQ(Files(tree), originals);
+}
+
+TEST(HistoryCli, ARunThatRemovesOlderRunsForTheSizeLimitSaysSo) {
+    // An older run whose pack (sparse, so that the test stays small) takes the whole limit.
+    const struct {
+        const char* name;
+        std::string command;  // on the file, folder or card `%`
+        bool json;            // the notice goes to the error output, outside the document
+    } cases[] = {
+        {"single file", "convert --lang en %/card/PARASET/1.SET", false},
+        {"batch", "convert --lang en %/card", false},
+        {"batch as JSON", "convert --json --lang en %/card", true},
+        {"card", "card --lang en %/card", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HistoryFolder history;
+        TempDir dir;
+        TempDir scratch;
+        const fs::path old = history.path() / "20200101-000000";
+        fs::create_directories(old);
+        PutText(old / "run.json",
+                "{\"format\":3,\"kind\":\"batch\",\"started\":\"2020-01-01T00:00:00Z\",\"paths\":[\"/old\"]}\n"
+                "{\"end\":\"2020-01-01T00:00:01Z\"}\n");
+        PutText(old / "originals.pack", "");
+        fs::resize_file(old / "originals.pack", 500'000'000);
+        WriteImage(dir / "card" / "PARASET" / "1.SET", MakeImage('5', '1', kKindParameterSet));
+        std::string command = c.command;
+        command.replace(command.find('%'), 1, Quote(dir.path().string()));
+        const CliResult run = RunCli(command, scratch.path());
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        const std::string notice = "1 older run(s) removed from the history to stay within 500 MB\n";
+        const std::string& told = c.json ? run.err : run.out;
+        ASSERT_GE(told.size(), notice.size()) << told;
+        EXPECT_EQ(told.substr(told.size() - notice.size()), notice) << told;
+        if (c.json) {
+            EXPECT_FALSE(nlohmann::json::parse(run.out, nullptr, false).is_discarded()) << run.out;
+        }
+        EXPECT_FALSE(fs::exists(old));
+        EXPECT_EQ(RunFolders(history.path()), 1u);
+        // A run that removes nothing says nothing of it.
+        WriteImage(dir / "card" / "PARASET" / "1.SET", MakeImage('5', '1', kKindParameterSet));
+        const CliResult next = RunCli(command, scratch.path());
+        EXPECT_EQ(next.exitCode, 0);
+        EXPECT_EQ((next.out + next.err).find("older run(s) removed"), std::string::npos);
+    }
+}
+
+// morvane-cli started with its output going to `out`.
+pid_t Spawn(const std::vector<std::string>& arguments, int out) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(out, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(MORVANE_CLI)};
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(MORVANE_CLI, argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int ExitCode(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile) {
+    HistoryFolder history;
+    TempDir dir;
+    TempDir scratch;
+    const fs::path tree = dir / "tree";
+    constexpr int kFiles = 12;  // more than one group, so that files are replaced while the run waits
+    for (int i = 0; i < kFiles; ++i) {
+        DataImage image = MakeImage('5', '1', kKindParameterSet);
+        image.SetI32(block::kFrontSerial, 2000 + i);
+        WriteImage(tree / ("f" + std::to_string(10 + i) + ".set"), Seal(image));
+    }
+    const Snapshot originals = Files(tree);
+    // The last file held: the run waits for it (up to 5 s) with the others in hand or replaced.
+    FileError error;
+    HeldFile held = HeldFile::Open(tree / ("f" + std::to_string(10 + kFiles - 1) + ".set"), error);
+    ASSERT_TRUE(held.IsOpen());
+    const int out = ::open((scratch / "run.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t child = Spawn({"convert", "--jobs", "1", "--lang", "en", tree.string()}, out);
+    ::close(out);
+    fs::path folder;
+    // However busy the machine, the run reaches the held file in the end, and then waits there.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (bool waiting = false; !waiting && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::error_code ec;
+        for (fs::directory_iterator it(history.path(), ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string record = TextOf(it->path() / "run.json");
+            folder = it->path();
+            waiting = std::count(record.begin(), record.end(), '\n') == kFiles;  // the head and kFiles - 1 files
+        }
+    }
+    ASSERT_FALSE(folder.empty());
+    const std::string id = folder.filename().string();
+    // The data files only: the temporary file of the last file kept may be appearing beside them.
+    const auto dataFiles = [&] {
+        Snapshot files = Files(tree);
+        std::erase_if(files, [](const auto& entry) { return !entry.first.ends_with(".set") || entry.first[0] == '.'; });
+        return files;
+    };
+    const Snapshot during = dataFiles();
+    // A group of files at least is replaced already: an undo now would put those back and leave the rest.
+    EXPECT_GE(std::count_if(during.begin(), during.end(),
+                            [&](const auto& entry) { return entry.second != originals.at(entry.first); }),
+              8);
+    const std::string record = TextOf(folder / "run.json");
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), kFiles) << record;
+
+    const CliResult undo = RunCli("undo --lang en", scratch.path(), kWithin);
+    EXPECT_EQ(undo.exitCode, 1);
+    EXPECT_EQ(undo.out, "Run " + id + " is still running, nothing changed; try again when it has ended\n");
+    EXPECT_EQ(RunCli("undo --lang en " + id, scratch.path(), kWithin).out, undo.out);
+    EXPECT_EQ(PruneHistory({history.path(), {0, 0}}, {}), 0u);
+    EXPECT_EQ(dataFiles(), during);
+    EXPECT_EQ(TextOf(folder / "run.json"), record);
+    held.Release();
+    EXPECT_EQ(ExitCode(child), 0) << TextOf(scratch / "run.out");
+
+    // Ended, it is undone whole.
+    const CliResult undone = RunCli("undo --lang en", scratch.path(), kWithin);
+    EXPECT_EQ(undone.exitCode, 0) << undone.out;
+    EXPECT_NE(undone.out.find("\n12 of 12 file(s) restored\n"), std::string::npos) << undone.out;
+    EXPECT_EQ(Files(tree), originals);
+}
+#endif
 
 }  // namespace
 }  // namespace morvane

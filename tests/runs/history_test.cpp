@@ -4,9 +4,12 @@
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 #include <fstream>
+#include <functional>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <set>
@@ -713,6 +716,382 @@ TEST(Hash, Sha256OfKnownTexts) {
                                 std::min<std::size_t>(65536, million.size() - at)));
     EXPECT_EQ(pieces.HexDigest(), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
+
+// Whether `text` holds a control character a terminal would act on.
+bool HasControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// Writes `size` bytes: a valid image, then a repeatable tail, a piece at a
+// time; returns the SHA-256 of the whole.
+std::string WriteLongFile(const fs::path& path, const DataImage& image, std::uintmax_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    Sha256 hash;
+    Bytes piece(image.bytes().begin(), image.bytes().end());
+    for (std::uintmax_t done = 0; done < size;) {
+        const std::size_t length = static_cast<std::size_t>(std::min<std::uintmax_t>(piece.size(), size - done));
+        out.write(reinterpret_cast<const char*>(piece.data()), static_cast<std::streamsize>(length));
+        hash.Update(std::span(piece.data(), length));
+        done += length;
+        piece.assign(1 << 20, 0);
+        for (std::size_t i = 0; i < piece.size(); ++i) piece[i] = static_cast<std::uint8_t>((done + i) * 131 + 7);
+    }
+    return hash.HexDigest();
+}
+
+// The SHA-256 and size of a file, read a piece at a time.
+std::pair<std::string, std::uintmax_t> HashOfFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    Sha256 hash;
+    std::uintmax_t size = 0;
+    std::vector<char> piece(1 << 20);
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+        const auto got = static_cast<std::size_t>(in.gcount());
+        hash.Update(std::span(reinterpret_cast<const std::uint8_t*>(piece.data()), got));
+        size += got;
+    }
+    return {hash.HexDigest(), size};
+}
+
+#ifndef _WIN32
+TEST(History, TheHistoryAndItsRunFoldersAreOpenToTheUserAlone) {
+    TempDir dir;
+    TempDir home;
+    // Below a folder that does not exist yet: every folder the run makes is private.
+    const HistoryPlace place{home / "data" / "history", {}};
+    WriteImage(dir / "a.set", MakeImage('5', '1', kKindParameterSet));
+    const std::string id = SingleFileRun(place, dir / "a.set");
+    ASSERT_NE(id, "");
+    for (const fs::path& folder : {place.root, place.root / id}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0) << folder;
+        EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+    }
+    for (const char* name : {"run.json", "originals.pack"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((place.root / id / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 077, 0u) << name;
+    }
+}
+#endif
+
+TEST(History, PruningTakesOnlyRunsItCanReadAndNeverOneStillRunning) {
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home, {2, 500'000'000});
+    // Folders named like runs that are none: someone's files, and a run.json this program cannot read.
+    const fs::path foreign = place.root / "20200101-000000";
+    const fs::path spoilt = place.root / "20200101-000001";
+    WriteBytes(foreign / "notes.txt", Bytes{'k', 'e', 'e', 'p'});
+    WriteBytes(spoilt / "run.json", Bytes{0x00, 0xFF, '{', '"'});
+    WriteBytes(spoilt / "originals.pack", ImageBytes(MakeImage('5', '1', kKindParameterSet)));
+
+    // The oldest run still goes while the others end and prune.
+    const Bytes runningOriginal = ImageBytes(MakeImage('5', '2', kKindParameterSet));
+    WriteBytes(dir / "running.set", runningOriginal);
+    auto running = std::make_unique<RunHistory>(place, RunKind::SingleFile, std::string(),
+                                                std::vector<std::string>{PathText(dir / "running.set")});
+    {
+        FileOptions options;
+        options.history = running.get();
+        Session session;
+        RunResult result;
+        ASSERT_EQ(DateiConvert(session, PathText(dir / "running.set"), options, result).outcome,
+                  FileOutcome::Converted);
+    }
+    const auto listed = ListRuns(place);
+    ASSERT_EQ(listed.size(), 2u);  // the running run and the spoilt one
+    const std::string runningId = listed.front().id;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3; ++i) {
+        WriteImage(dir / "a.set", MakeImage('5', '1', kKindParameterSet));
+        ids.push_back(SingleFileRun(place, dir / "a.set"));
+    }
+    // Two runs kept: the running one, which counts, and the newest; neither
+    // of the other folders is touched or counted.
+    EXPECT_EQ(FolderNames(place.root),
+              (std::vector<std::string>{"20200101-000000", "20200101-000001", runningId, ids.back()}));
+    EXPECT_EQ(FolderNames(foreign), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(ReadBytes(spoilt / "run.json"), (Bytes{0x00, 0xFF, '{', '"'}));
+    // Nor with no room at all.
+    PruneHistory({place.root, {0, 0}}, {});
+    EXPECT_EQ(FolderNames(place.root), (std::vector<std::string>{"20200101-000000", "20200101-000001", runningId}));
+    EXPECT_TRUE(fs::exists(place.root / runningId / "originals.pack"));
+    EXPECT_EQ(FolderNames(foreign), std::vector<std::string>{"notes.txt"});
+
+    // Once ended it is a run like any other: undone, then pruned.
+    EXPECT_EQ(running->Finish(), runningId);
+    running.reset();
+    EXPECT_TRUE(UndoRun(place, runningId).Complete());
+    EXPECT_EQ(ReadBytes(dir / "running.set"), runningOriginal);
+    PruneHistory({place.root, {0, 0}}, {});
+    EXPECT_EQ(FolderNames(place.root), (std::vector<std::string>{"20200101-000000", "20200101-000001"}));
+}
+
+TEST(History, RunsRemovedForTheSizeLimitAreCountedAndTold) {
+    // Three runs keep an original of 1.2 MB each, then the fourth one of 2 MB.
+    const struct {
+        const char* name;
+        HistoryLimits limits;
+        std::size_t pruned;  // by the fourth run
+        std::size_t left;
+        const char* notice;
+    } cases[] = {
+        {"within both limits", {50, 500'000'000}, 0, 4, ""},
+        {"over the count only", {2, 500'000'000}, 0, 2, ""},
+        {"over the size", {50, 4'000'000}, 2, 2, "2 older run(s) removed from the history to stay within 4 MB"},
+        {"in bytes", {50, 4'500'000}, 1, 3, "1 older run(s) removed from the history to stay within 4500000 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        TempDir home;
+        const HistoryPlace place = PlaceIn(home, c.limits);
+        for (int i = 0; i < 4; ++i) {
+            WriteLongFile(dir / "a.set", MakeImage('5', '1', kKindParameterSet), i < 3 ? 1'200'000 : 2'000'000);
+            RunHistory history(place, RunKind::SingleFile, {}, {PathText(dir / "a.set")});
+            FileOptions options;
+            options.history = &history;
+            Session session;
+            RunResult result;
+            DateiConvert(session, PathText(dir / "a.set"), options, result);
+            ASSERT_NE(history.Finish(), "");
+            if (i < 3) continue;
+            EXPECT_EQ(history.PrunedForSize(), c.pruned);
+            EXPECT_EQ(PrunedNotice(history, Language::English), c.notice);
+        }
+        EXPECT_EQ(FolderNames(place.root).size(), c.left);
+    }
+}
+
+TEST(History, RunsAndFilesAreToldWithControlCharactersEscaped) {
+    // A folder's name can hold a line break or an escape sequence: shown raw
+    // it would forge a line of the history or drive the terminal.
+    const struct {
+        RunKind kind;
+        std::string drive;
+        std::vector<std::string> paths;
+        const char* shown;  // part of DescribeRun's line
+    } cases[] = {
+        {RunKind::Card, "E:\n20260101-120000  Memory card F:", {}, "E:\\n20260101-120000  Memory card F:"},
+        {RunKind::Batch, {}, {"/data/a\x1b[2J", "/data/b\tc"}, "/data/a\\x1B[2J, /data/b\\tc"},
+        {RunKind::SingleFile, {}, {"/data/x\r\x7f.set"}, "/data/x\\r\\x7F.set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        RunRecord run;
+        run.id = "20260101-120000";
+        run.format = 3;
+        run.kind = c.kind;
+        run.started = "2026-01-01T12:00:00Z";
+        run.drive = c.drive;
+        run.paths = c.paths;
+        run.files.resize(1);
+        for (const Language language : {Language::German, Language::English, Language::French}) {
+            const std::string line = DescribeRun(run, language);
+            EXPECT_FALSE(HasControlCharacter(line)) << line;
+            EXPECT_NE(line.find(c.shown), std::string::npos) << line;
+        }
+    }
+    const RestoredFile file{PathFromText("/data/a\n20260101-120000  Restored: /etc/x"), RestoreOutcome::Restored, {}};
+    EXPECT_EQ(RestoreLine(file, Language::English), "Restored: /data/a\\n20260101-120000  Restored: /etc/x");
+    RunRecord damaged;
+    damaged.damaged = "run.json: \x1b]0;title\x07";
+    EXPECT_FALSE(HasControlCharacter(RunStateText(damaged, Language::English)));
+    UndoReport report;
+    report.found = true;
+    report.run = damaged;
+    report.run.id = "20260101-120000";
+    EXPECT_EQ(UndoRefusal(report, Language::English),
+              "Run 20260101-120000 is damaged and passed over, nothing changed: run.json: \\x1B]0;title\\x07");
+}
+
+#ifndef _WIN32
+TEST(History, NamesThatAreNotUtf8ComeBackExactly) {
+    // Latin-1 names from old systems and FAT cards; two differ in that byte alone.
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    std::map<std::string, Bytes> before;
+    char minor = '0';
+    for (const std::string name : {"caf\xE9.set", "caf\xE8.set", "caf\xC3\xA9.set"}) {
+        before[name] = ImageBytes(MakeImage('5', minor++, kKindParameterSet));
+        WriteBytes(dir / name, before[name]);
+    }
+    std::string id;
+    {
+        RunHistory history(place, RunKind::Batch, {}, {PathText(dir.path())});
+        BatchOptions batch;
+        batch.history = &history;
+        NullSink sink;
+        RunBatch({dir.path()}, batch, sink);
+        id = history.Finish();
+    }
+    const RunRecord run = ListRuns(place).front();
+    ASSERT_EQ(run.files.size(), 3u);
+    std::set<std::string> names;
+    for (const KeptFile& file : run.files) {
+        const std::string name = file.path.filename().native();
+        ASSERT_EQ(before.count(name), 1u) << ShownPath(file.path);
+        names.insert(name);
+        EXPECT_EQ(CopyOf(place, id, file), before[name]);
+    }
+    EXPECT_EQ(names.size(), 3u);
+    // Kept exactly beside a name shown for people; the UTF-8 one needs nothing more.
+    const std::string record = Text(place.root / id / "run.json");
+    EXPECT_EQ(std::count_if(before.begin(), before.end(),
+                            [&](const auto& entry) {
+                                std::ostringstream hex;
+                                for (const unsigned char c : PathText(dir / entry.first))
+                                    hex << std::hex << std::setw(2) << std::setfill('0') << static_cast<int>(c);
+                                return record.find("\"pathHex\":\"" + hex.str() + "\"") != std::string::npos;
+                            }),
+              2);
+    EXPECT_TRUE(EveryLineIsAnObject(record));
+    EXPECT_TRUE(UndoRun(place, id).Complete());
+    for (const auto& [name, bytes] : before) EXPECT_EQ(ReadBytes(dir / name), bytes) << ShownText(name);
+}
+#endif
+
+TEST(History, AnOversizedOriginalIsKeptWholeAndPutBackWithoutBeingHeldInMemory) {
+    // A valid image with a long tail: the whole file is the original.
+    constexpr std::uintmax_t kSize = 30u << 20;
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    const fs::path file = dir / "long.set";
+    const std::string sha256 = WriteLongFile(file, MakeImage('5', '1', kKindParameterSet), kSize);
+#ifndef _WIN32
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const long peakBefore = usage.ru_maxrss;  // kB
+#endif
+    const std::string id = SingleFileRun(place, file);
+    ASSERT_NE(id, "");
+    EXPECT_EQ(fs::file_size(file), kImageSize);
+    const RunRecord run = ListRuns(place).front();
+    ASSERT_EQ(run.files.size(), 1u);
+    EXPECT_EQ(run.files[0].size, kSize);
+    EXPECT_EQ(run.files[0].sha256Before, sha256);
+    EXPECT_EQ(fs::file_size(place.root / id / "originals.pack"), kSize);
+    EXPECT_TRUE(UndoRun(place, id).Complete());
+#ifndef _WIN32
+    ::getrusage(RUSAGE_SELF, &usage);
+    // Streamed a piece at a time, never held whole: far less than the file's 30 MB.
+    EXPECT_LT(usage.ru_maxrss - peakBefore, 12 * 1024) << "kB more at the peak";
+#endif
+    EXPECT_EQ(HashOfFile(file), std::make_pair(sha256, kSize));
+}
+
+TEST(History, AFileWhoseFolderCouldNotBeFlushedAfterItsRenameKeepsItsOriginal) {
+    // The rename happened, so the file holds the new image whatever the
+    // report says: its original must stay in the pack, not be written over by the next file's.
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    const Bytes a = ImageBytes(MakeImage('5', '1', kKindParameterSet));
+    Bytes b = ImageBytes(MakeImage('4', '0', kKindBackup));
+    b.push_back(0x42);  // another size: a copy written over a's would show
+    WriteBytes(dir / "a.set", a);
+    WriteBytes(dir / "b.par", b);
+    std::string id;
+    {
+        RunHistory history(place, RunKind::Batch, {}, {PathText(dir.path())});
+        FileOptions failing;
+        failing.history = &history;
+        failing.saveFault = [](SaveStep step) { return step == SaveStep::SyncFolder; };
+        Session session;
+        RunResult result;
+        const FileResult outcome = DateiConvert(session, PathText(dir / "a.set"), failing, result);
+        EXPECT_EQ(outcome.outcome, FileOutcome::SaveFailed);
+        EXPECT_TRUE(outcome.replaced);
+        EXPECT_NE(outcome.fileError.detail.find("the folder could not be flushed"), std::string::npos)
+            << outcome.fileError.detail;
+        EXPECT_EQ(result.counters.failed, 1);
+        EXPECT_EQ(outcome.facts.historyCopy, place.root / ListRuns(place).front().id / "originals.pack");
+        EXPECT_NE(ReadBytes(dir / "a.set"), a);
+
+        FileOptions options;
+        options.history = &history;
+        Session next;
+        RunResult nextResult;
+        EXPECT_EQ(DateiConvert(next, PathText(dir / "b.par"), options, nextResult).outcome, FileOutcome::Converted);
+        EXPECT_EQ(history.FilesKept(), 2u);
+        id = history.Finish();
+    }
+    const RunRecord run = ListRuns(place).front();
+    ASSERT_EQ(run.files.size(), 2u);
+    for (const KeptFile& file : run.files)
+        EXPECT_EQ(CopyOf(place, id, file), file.path.filename() == "a.set" ? a : b) << PathText(file.path);
+    const UndoReport undo = UndoRun(place, id);
+    EXPECT_TRUE(undo.Complete());
+    EXPECT_EQ(undo.RestoredNow(), 2u);
+    EXPECT_EQ(ReadBytes(dir / "a.set"), a);
+    EXPECT_EQ(ReadBytes(dir / "b.par"), b);
+}
+
+#ifndef _WIN32
+TEST(History, ARecordThatCannotBeWrittenStopsThatFileAndLeavesTheRecordWhole) {
+    // The system refuses to let a file grow past a limit that the pack stays
+    // under, while run.json, its head made long, reaches it with its second file's line.
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    std::vector<Bytes> before;
+    for (int i = 0; i < 3; ++i) {
+        before.push_back(ImageBytes(MakeImage('5', static_cast<char>('1' + i), kKindParameterSet)));
+        WriteBytes(dir / (std::to_string(i) + ".set"), before.back());
+    }
+    constexpr std::size_t kHead = 60'000;  // more than the three copies take in the pack
+    std::vector<FileReport> reports;
+    struct Keep : BatchSink {
+        std::vector<FileReport>& reports;
+        explicit Keep(std::vector<FileReport>& r) : reports(r) {}
+        void File(const FileReport& report) override { reports.push_back(report); }
+        void Problem(const PathReport&) override {}
+    } sink(reports);
+    std::string id;
+    {
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = kHead + 450;  // the head and one file's line of about 300 bytes, not two
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        RunHistory history(place, RunKind::Batch, {}, {PathText(dir.path()), std::string(kHead - 200, 'x')});
+        BatchOptions batch;
+        batch.history = &history;
+        batch.workers = 1;
+        RunBatch({dir / "0.set", dir / "1.set", dir / "2.set"}, batch, sink);
+        id = history.Finish();
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldHandler);
+    }
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0].outcome, FileOutcome::Converted);
+    for (const std::size_t i : {std::size_t{1}, std::size_t{2}}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reports[i].outcome, FileOutcome::HistoryFailed);
+        EXPECT_NE(reports[i].reason.find("cannot write the record of the original: "), std::string::npos)
+            << reports[i].reason;
+        EXPECT_EQ(ReadBytes(dir / (std::to_string(i) + ".set")), before[i]);
+    }
+    // The part of a line that was written went again: every line whole.
+    const std::string record = Text(place.root / id / "run.json");
+    EXPECT_TRUE(EveryLineIsAnObject(record));
+    EXPECT_GT(record.size(), kHead);
+    const auto runs = ListRuns(place);
+    ASSERT_EQ(runs.size(), 1u);
+    ASSERT_EQ(runs.front().files.size(), 1u);
+    EXPECT_EQ(CopyOf(place, id, runs.front().files[0]), before[0]);
+    EXPECT_TRUE(UndoRun(place, id).Complete());
+    EXPECT_EQ(ReadBytes(dir / "0.set"), before[0]);
+}
+#endif
 
 }  // namespace
 }  // namespace morvane

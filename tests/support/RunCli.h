@@ -29,11 +29,13 @@ inline std::string Quote(const std::string& text) {
 }
 
 // `arguments` is appended to the command line as it stands (quote paths with Quote).
-inline CliResult RunCli(const std::string& arguments, const std::filesystem::path& scratch) {
+// `launcher`, when given, starts the program (a time limit: "timeout -s KILL 60").
+inline CliResult RunCli(const std::string& arguments, const std::filesystem::path& scratch,
+                        const std::string& launcher = {}) {
     const auto outFile = scratch / "cli.out";
     const auto errFile = scratch / "cli.err";
-    const std::string command =
-        Quote(MORVANE_CLI) + " " + arguments + " >" + Quote(outFile.string()) + " 2>" + Quote(errFile.string());
+    const std::string command = (launcher.empty() ? std::string() : launcher + " ") + Quote(MORVANE_CLI) + " " +
+                                arguments + " >" + Quote(outFile.string()) + " 2>" + Quote(errFile.string());
 #ifdef _WIN32
     // cmd.exe drops the outermost pair of quotes of a command line that starts with one.
     const int raw = std::system(("\"" + command + "\"").c_str());
