@@ -386,7 +386,10 @@ FolderRead ReadRun(const fs::path& folder, RunRecord& run) {
     }
     // A run whose description never reached the disk whole (cut short at its
     // very start) kept nothing: it is no run.
-    if (text->find('\n') == std::string::npos && json::parse(*text, nullptr, false).is_discarded())
+    // Its head is written at once and alone: what can be left of it is empty
+    // or the start of that line.
+    if (text->empty() || (text->find('\n') == std::string::npos && text->starts_with("{\"format\":") &&
+                          json::parse(*text, nullptr, false).is_discarded()))
         return FolderRead::NoRecord;
     // Format 3 starts with a whole line that is its head; the older formats
     // are one document whose first line is not.
