@@ -588,16 +588,16 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     TempDir dir;
     TempDir scratch;
     const fs::path tree = dir / "tree";
-    constexpr int kFiles = 12;  // more than one group, so that files are replaced while the run waits
+    constexpr int kFiles = 40;  // more than one group, so that files are replaced while the run waits
     for (int i = 0; i < kFiles; ++i) {
         DataImage image = MakeImage('5', '1', kKindParameterSet);
         image.SetI32(block::kFrontSerial, 2000 + i);
-        WriteImage(tree / ("f" + std::to_string(10 + i) + ".set"), Seal(image));
+        WriteImage(tree / ("f" + std::to_string(100 + i) + ".set"), Seal(image));
     }
     const Snapshot originals = Files(tree);
     // The last file held: the run waits for it (up to 5 s) with the others in hand or replaced.
     FileError error;
-    HeldFile held = HeldFile::Open(tree / ("f" + std::to_string(10 + kFiles - 1) + ".set"), error);
+    HeldFile held = HeldFile::Open(tree / ("f" + std::to_string(100 + kFiles - 1) + ".set"), error);
     ASSERT_TRUE(held.IsOpen());
     const int out = ::open((scratch / "run.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const pid_t child = Spawn({"convert", "--jobs", "1", "--lang", "en", tree.string()}, out);
@@ -626,7 +626,7 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     // A group of files at least is replaced already: an undo now would put those back and leave the rest.
     EXPECT_GE(std::count_if(during.begin(), during.end(),
                             [&](const auto& entry) { return entry.second != originals.at(entry.first); }),
-              8);
+              16);
     const std::string record = TextOf(folder / "run.json");
     EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), kFiles) << record;
 
@@ -643,7 +643,7 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     // Ended, it is undone whole.
     const CliResult undone = RunCli("undo --lang en", scratch.path(), kWithin);
     EXPECT_EQ(undone.exitCode, 0) << undone.out;
-    EXPECT_NE(undone.out.find("\n12 of 12 file(s) restored\n"), std::string::npos) << undone.out;
+    EXPECT_NE(undone.out.find("\n40 of 40 file(s) restored\n"), std::string::npos) << undone.out;
     EXPECT_EQ(Files(tree), originals);
 }
 #endif

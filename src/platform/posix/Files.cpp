@@ -529,7 +529,10 @@ bool DurableFile::Truncate(std::uint64_t size, FileError& error) {
 
 bool DurableFile::Sync(FileError& error) {
     if (!IsOpen()) return Fail(error, Kind::System, "not open");
-    return SyncFile(state_->fd.get(), state_->path) || SystemFail(error, errno, "cannot flush");
+    // The content and the size are what must last; the times need not.
+    if (::fdatasync(state_->fd.get()) != 0) return SystemFail(error, errno, "cannot flush");
+    TellIo({IoEvent::Kind::Sync, state_->path});
+    return true;
 }
 
 bool DurableFile::Close(FileError& error) {
