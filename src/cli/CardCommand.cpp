@@ -28,7 +28,8 @@ public:
         CardConvert(session, drive_, options, result);
         if (history) history->Finish();
         PrintRun(result, session.language, std::cout);
-        return result.counters.failed == 0 ? kExitOk : kExitFailed;
+        // A card not there, or a folder of backup copies, is named and fails the run.
+        return result.Failed() ? kExitFailed : kExitOk;
     }
 
 private:

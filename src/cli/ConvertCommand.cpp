@@ -62,7 +62,7 @@ private:
         } else {
             PrintRun(report.result, session.language, std::cout);
         }
-        return report.result.counters.failed == 0 ? kExitOk : kExitFailed;
+        return report.result.Failed() ? kExitFailed : kExitOk;
     }
 
     // An empty folder name (an unset variable in a script) would silently keep

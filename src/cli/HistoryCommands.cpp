@@ -4,6 +4,7 @@
 
 #include "cli/Command.h"
 #include "cli/HistoryOption.h"
+#include "cli/Reports.h"
 #include "runs/History.h"
 #include "runs/Runs.h"
 #include "texts/HistoryTexts.h"
@@ -49,15 +50,17 @@ public:
                 item["undone"] = run.Undone();
                 list.push_back(std::move(item));
             }
-            const nlohmann::ordered_json document = {{"folder", PathText(place.root)}, {"runs", std::move(list)}};
+            nlohmann::ordered_json document = nlohmann::ordered_json::object();
+            SetPathMember(document, "folder", place.root);
+            document["runs"] = std::move(list);
             std::cout << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
             return kExitOk;
         }
         if (runs.empty()) {
-            std::cout << HistoryTexte(HistoryText::NoRuns, language) << PathText(place.root) << '\n';
+            std::cout << HistoryTexte(HistoryText::NoRuns, language) << ShownPath(place.root) << '\n';
             return kExitOk;
         }
-        std::cout << HistoryTexte(HistoryText::Folder, language) << PathText(place.root) << "\n\n";
+        std::cout << HistoryTexte(HistoryText::Folder, language) << ShownPath(place.root) << "\n\n";
         for (const RunRecord& run : runs) {
             std::cout << run.id << "  " << DescribeRun(run, language);
             if (run.Undone())
@@ -115,7 +118,7 @@ public:
             if (const std::string reason = RestoreReason(file, language); !reason.empty()) std::cout << reason << '\n';
         }
         if (report.recordFailed)
-            std::cout << HistoryTexte(HistoryText::RecordFailed, language) << PathText(place.root / report.run.id)
+            std::cout << HistoryTexte(HistoryText::RecordFailed, language) << ShownPath(place.root / report.run.id)
                       << '\n';
         std::cout << '\n' << UndoSummary(report, language) << '\n';
         return report.Complete() && !report.recordFailed ? kExitOk : kExitFailed;
