@@ -381,7 +381,9 @@ TEST(PathNames, ShownTextEscapesControlsAndStrayBytesOnly) {
         EXPECT_EQ(ShownText(c.text), c.shown) << c.shown;
         EXPECT_TRUE(IsValidUtf8(ShownText(c.text))) << c.shown;
         // Only the stray bytes are escaped for the JSON; the rest is the name itself.
-        if (c.utf8) EXPECT_EQ(EscapedStrayBytes(c.text), c.text) << c.shown;
+        if (c.utf8) {
+            EXPECT_EQ(EscapedStrayBytes(c.text), c.text) << c.shown;
+        }
         EXPECT_TRUE(IsValidUtf8(EscapedStrayBytes(c.text))) << c.shown;
     }
     EXPECT_EQ(EscapedStrayBytes("a\n\xE9"), "a\n\\xE9");
