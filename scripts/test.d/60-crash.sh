@@ -3,8 +3,9 @@
 # it converts a few hundred files, 50 times; every file must stay its original
 # or become its complete conversion, and a last run must finish the job and
 # leave no temporary file. Then the same with backup copies kept (each must be
-# an original), and runs asked to end with SIGINT and SIGTERM (each must end
-# itself with 128 + the signal, leaving no temporary file).
+# an original), and runs asked to end with SIGINT, SIGTERM and SIGHUP (a
+# closed terminal; each must end itself with 128 + the signal, leaving no
+# temporary file).
 set -euo pipefail
 build=build
 cmake --preset default >/dev/null
@@ -28,6 +29,7 @@ if [[ ${mode[0]} == --batch ]]; then
   crash --batch --files 300 --kills 20 --backup-dir
   crash --batch --files 300 --kills 15 --signal INT
   crash --batch --files 300 --kills 15 --signal TERM --backup-dir
+  crash --batch --files 300 --kills 15 --signal HUP
 fi
 "$cli" history --json >"$work/history.json"
 echo "history after the kills: $(grep -c '"id"' "$work/history.json") runs listed"

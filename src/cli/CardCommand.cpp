@@ -28,8 +28,10 @@ public:
         CardConvert(session, drive_, options, result);
         const std::string notice = FinishHistory(history.get(), session.language);
         PrintRun(result, session.language, std::cout);
-        if (!notice.empty()) std::cout << notice << '\n';
-        return result.counters.failed == 0 ? kExitOk : kExitFailed;
+        if (!notice.empty()) std::cout << notice << '
+';
+        // A card not there, or a folder of backup copies, is named and fails the run.
+        return result.Failed() ? kExitFailed : kExitOk;
     }
 
 private:

@@ -64,8 +64,9 @@ private:
         } else {
             PrintRun(report.result, session.language, std::cout);
         }
-        if (!notice.empty()) (json_ ? std::cerr : std::cout) << notice << '\n';
-        return report.result.counters.failed == 0 ? kExitOk : kExitFailed;
+        if (!notice.empty()) (json_ ? std::cerr : std::cout) << notice << '
+';
+        return report.result.Failed() ? kExitFailed : kExitOk;
     }
 
     // An empty folder name (an unset variable in a script) would silently keep

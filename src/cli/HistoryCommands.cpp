@@ -4,6 +4,7 @@
 
 #include "cli/Command.h"
 #include "cli/HistoryOption.h"
+#include "cli/Reports.h"
 #include "runs/History.h"
 #include "runs/Runs.h"
 #include "texts/HistoryTexts.h"
@@ -67,7 +68,9 @@ public:
                 item["undone"] = run.Undone();
                 list.push_back(std::move(item));
             }
-            const nlohmann::ordered_json document = {{"folder", PathText(place.root)}, {"runs", std::move(list)}};
+            nlohmann::ordered_json document = nlohmann::ordered_json::object();
+            SetPathMember(document, "folder", place.root);
+            document["runs"] = std::move(list);
             std::cout << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
             return kExitOk;
         }

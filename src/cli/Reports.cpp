@@ -32,6 +32,16 @@ void TextSink::File(const FileReport& report) {
 
 void TextSink::Problem(const PathReport& report) { out_ << '\n' << report.message << '\n'; }
 
+void SetPathMember(json& object, const std::string& key, const std::filesystem::path& path) {
+    const std::string text = PathText(path);
+    if (IsValidUtf8(text)) {
+        object[key] = text;
+        return;
+    }
+    object[key] = EscapedStrayBytes(text);
+    object[key + "Bytes"] = HexBytes(text);
+}
+
 namespace {
 
 std::string Trimmed(std::string_view label) {
@@ -41,7 +51,7 @@ std::string Trimmed(std::string_view label) {
 
 json FileJson(const FileReport& report, Language language) {
     json file;
-    file["path"] = PathText(report.path);
+    SetPathMember(file, "path", report.path);
     const FileFacts& facts = report.facts;
     if (facts.reported) {
         file["kind"] = facts.kind == kKindBackup ? "backup" : facts.kind == kKindParameterSet ? "parameter set" : "unknown";
@@ -72,13 +82,13 @@ json FileJson(const FileReport& report, Language language) {
     file["outcome"] = RuleFor(report.outcome).name;
     file["status"] = report.status;
     file["message"] = report.message;
-    if (!facts.backupCopy.empty()) file["backup"] = PathText(facts.backupCopy);
+    if (!facts.backupCopy.empty()) SetPathMember(file, "backup", facts.backupCopy);
     if (!report.reason.empty()) file["reason"] = report.reason;
-    if (!facts.historyCopy.empty()) file["history"] = PathText(facts.historyCopy);
+    if (!facts.historyCopy.empty()) SetPathMember(file, "history", facts.historyCopy);
     return file;
 }
 
-// File names need not be UTF-8; a stray byte must not end the document.
+// The names are UTF-8 by now; a stray byte in a system's message must still not end the document.
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
@@ -94,8 +104,12 @@ void JsonSink::Problem(const PathReport& report) { problems_.push_back(report); 
 
 void JsonSink::Finish(const RunCounters& c) {
     json problems = json::array();
-    for (const auto& problem : problems_)
-        problems.push_back({{"path", PathText(problem.path)}, {"message", problem.message}});
+    for (const auto& problem : problems_) {
+        json item = json::object();
+        SetPathMember(item, "path", problem.path);
+        item["message"] = problem.message;
+        problems.push_back(std::move(item));
+    }
     const json counters = {{"total", c.total},         {"backups", c.backups},
                            {"parameterSets", c.parameterSets}, {"upToDate", c.upToDate},
                            {"converted", c.converted}, {"failed", c.failed}};

@@ -1,13 +1,24 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "runs/Batch.h"
 
 namespace morvane::cli {
+
+// Sets `key` of the JSON object to the path as UTF-8 text, exactly as it is
+// for a name in UTF-8. A name that is not (a Latin-1 name from an old system
+// or a FAT card) shows each stray byte as \xHH there, and `key` + "Bytes"
+// holds the path's exact bytes in lower-case hex: every file is named apart
+// from every other, and can be found again from the report.
+void SetPathMember(nlohmann::ordered_json& object, const std::string& key, const std::filesystem::path& path);
 
 // The six counters, each with its caption, one per line.
 void PrintCounters(const RunCounters& counters, Language language, std::ostream& out);

@@ -493,7 +493,7 @@ void MorvaneForm::UndoLastRun() {
         if (const std::string reason = RestoreReason(file, language); !reason.empty()) lines << Qt8(reason);
     }
     if (report.recordFailed)
-        lines << Qt8(HistoryTexte(HistoryText::RecordFailed, language)) + Qt8(PathText(place.root / run->id));
+        lines << Qt8(HistoryTexte(HistoryText::RecordFailed, language)) + Qt8(ShownPath(place.root / run->id));
     UpdateUndoItem();
     services_.tell(this, title, lines.join(u'\n'), report.Complete() && !report.recordFailed);
 }

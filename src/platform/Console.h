@@ -17,13 +17,14 @@ void UseUtf8Console();
 bool StandardErrorIsTerminal();
 
 // From here on, an interrupt (Ctrl+C, SIGINT) or a request to end (SIGTERM,
-// closing the console) does not end the program at once: it is noted, and the
-// run ends itself after the file in hand, leaving no temporary file behind.
+// SIGHUP from a closed terminal, closing the console) does not end the
+// program at once: it is noted, and the run ends itself after the file in
+// hand, leaving no temporary file behind.
 // A closed pipe is told as a failed write, not by a signal.
 void InstallInterruptHandler();
 
 // The signal that asked the program to end (2 for an interrupt, 15 for a
-// request to end), 0 while none did.
+// request to end, 1 for a closed terminal), 0 while none did.
 int InterruptSignal();
 
 }  // namespace morvane

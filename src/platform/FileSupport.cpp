@@ -2,10 +2,12 @@
 
 #include "platform/IoObserver.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace morvane {
@@ -52,13 +54,43 @@ fs::path TemporaryNameFor(const fs::path& target) {
     return target.parent_path() / name;
 }
 
+namespace {
+
+using NativeText = std::basic_string_view<fs::path::value_type>;
+
+// One of the two numbers of the random part: 1 to 10 digits.
+bool IsNumber(NativeText text) {
+    return !text.empty() && text.size() <= 10 &&
+           std::all_of(text.begin(), text.end(), [](auto c) { return c >= '0' && c <= '9'; });
+}
+
+// What TemporaryNameFor appends to the prefix: two numbers, a dash between, ".tmp".
+bool IsRandomPart(NativeText tail) {
+    const fs::path suffix(".tmp");
+    const NativeText end = suffix.native();
+    if (!tail.ends_with(end)) return false;
+    tail.remove_suffix(end.size());
+    const std::size_t dash = tail.find(static_cast<fs::path::value_type>('-'));
+    return dash != NativeText::npos && IsNumber(tail.substr(0, dash)) && IsNumber(tail.substr(dash + 1));
+}
+
+}  // namespace
+
+// Clean-up deletes what this matches, so it matches only the exact shape
+// written: a user's ".meeting.morvane-notes.tmp" is no temporary of ours.
 bool IsTemporaryName(const fs::path& name, const fs::path& prefix) {
     const fs::path filename = name.filename();
-    const auto& text = filename.native();
-    const auto& start = prefix.native();
-    if (!start.empty() && text.compare(0, start.size(), start) != 0) return false;
-    const std::string narrow = filename.string();
-    return narrow.starts_with(".") && narrow.find(kTemporaryMarker) != std::string::npos && narrow.ends_with(".tmp");
+    const NativeText text = filename.native();
+    if (!prefix.empty()) {
+        const NativeText start = prefix.native();
+        return text.starts_with(start) && IsRandomPart(text.substr(start.size()));
+    }
+    // "." and at least one character of the file's name before the marker;
+    // the name may hold the marker itself, so the random part follows the last.
+    const fs::path marker(kTemporaryMarker);
+    const std::size_t at = text.rfind(marker.native());
+    return !text.empty() && text.front() == '.' && at != NativeText::npos && at >= 2 &&
+           IsRandomPart(text.substr(at + marker.native().size()));
 }
 
 fs::path ResolveTarget(const fs::path& path) {

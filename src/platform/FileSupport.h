@@ -30,7 +30,9 @@ std::filesystem::path TemporaryPrefixFor(const std::filesystem::path& target);
 // A name no other save uses, beside `target`: the prefix, a random part and ".tmp".
 std::filesystem::path TemporaryNameFor(const std::filesystem::path& target);
 
-// True for a name TemporaryNameFor makes (for any file, or for the one the prefix is of).
+// True for a name of exactly the shape TemporaryNameFor makes (for any file,
+// or for the one the prefix is of): "." + (a prefix of) the file's name +
+// the marker + digits + "-" + digits + ".tmp".
 bool IsTemporaryName(const std::filesystem::path& name, const std::filesystem::path& prefix = {});
 
 // Symbolic links are followed, so that the file they name is replaced and the link stays.

@@ -5,7 +5,6 @@
 #include <string>
 #include <system_error>
 
-#include "platform/Files.h"
 #include "runs/FileTreatment.h"
 #include "runs/Runs.h"
 
@@ -22,8 +21,9 @@ std::string Lowered(std::string text) {
 }  // namespace
 
 bool IsDataFileName(const fs::path& name) {
+    // A save's temporary file ends in ".tmp", so it never passes; any other
+    // name, however it looks (".draft.morvane-x.set"), is a data file.
     const std::string text = Lowered(PathText(name.filename()));
-    if (text.starts_with(".") && text.find(kTemporaryMarker) != std::string::npos) return false;
     return text.size() > 4 && (text.ends_with(".par") || text.ends_with(".set"));
 }
 

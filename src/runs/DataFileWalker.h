@@ -24,7 +24,8 @@ enum class PathProblem {
     BackupFolder,    // a folder given that holds copies of originals
 };
 
-// *.par and *.set whatever the case, but not the temporary file of a save.
+// *.par and *.set whatever the case, whatever else the name holds (a save's
+// temporary files end in .tmp and are never data files).
 bool IsDataFileName(const std::filesystem::path& name);
 
 // True for a path at or below a folder that holds copies of originals: the

@@ -1,8 +1,11 @@
 #include "runs/Runs.h"
 
+#include <algorithm>
+#include <system_error>
 #include <vector>
 
 #include "platform/Drives.h"
+#include "runs/DataFileWalker.h"
 #include "texts/BatchTexts.h"
 
 namespace morvane {
@@ -29,33 +32,130 @@ fs::path CardPath(std::string_view driveText, std::size_t index) {
     return CardEntryPath(driveText, CardFiles.at(index));
 }
 
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+void AppendEscapedByte(std::string& out, const char* prefix, unsigned char byte) {
+    out += prefix;
+    out += kUpperHex[byte >> 4];
+    out += kUpperHex[byte & 0xF];
+}
+
+// The length of the valid UTF-8 sequence that starts at `at`; 0 when the byte
+// there starts none.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    // The second byte's range also rules out overlong forms, surrogates and
+    // anything above U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    return length;
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8SequenceAt(text, i);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string EscapedStrayBytes(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8SequenceAt(text, i);
+        if (length == 0) {
+            AppendEscapedByte(escaped, "\\x", static_cast<unsigned char>(text[i++]));
+        } else {
+            escaped.append(text.substr(i, length));
+            i += length;
+        }
+    }
+    return escaped;
+}
+
+std::string HexBytes(std::string_view bytes) {
+    std::string hex;
+    hex.reserve(2 * bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kHex[byte >> 4];
+        hex += kHex[byte & 0xF];
+    }
+    return hex;
+}
+
+std::optional<std::string> BytesFromHex(std::string_view hex) {
+    if (hex.size() % 2 != 0) return std::nullopt;
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = HexDigitValue(hex[i]);
+        const int low = HexDigitValue(hex[i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return bytes;
+}
+
 std::string ShownText(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string shown;
     shown.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = Utf8SequenceAt(text, i);
         const auto byte = static_cast<unsigned char>(text[i]);
-        // C1 controls are two bytes in UTF-8: C2 80 to C2 9F.
-        const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                        static_cast<unsigned char>(text[i + 1]) <= 0x9F;
-        if (byte == '\n') {
+        if (length == 0) {
+            // Not UTF-8 (a Latin-1 name, say): shown as the byte it is, so that
+            // names differing only there stay apart and the line stays UTF-8.
+            AppendEscapedByte(shown, "\\x", byte);
+        } else if (byte == '\n') {
             shown += "\\n";
         } else if (byte == '\t') {
             shown += "\\t";
         } else if (byte == '\r') {
             shown += "\\r";
         } else if (byte < 0x20 || byte == 0x7F) {
-            shown += "\\x";
-            shown += kHex[byte >> 4];
-            shown += kHex[byte & 0xF];
-        } else if (c1) {
-            const auto next = static_cast<unsigned char>(text[++i]);
-            shown += "\\u00";
-            shown += kHex[next >> 4];
-            shown += kHex[next & 0xF];
+            AppendEscapedByte(shown, "\\x", byte);
+        } else if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // C1 controls are two bytes in UTF-8: C2 80 to C2 9F.
+            AppendEscapedByte(shown, "\\u00", static_cast<unsigned char>(text[i + 1]));
         } else {
-            shown += static_cast<char>(byte);
+            shown.append(text.substr(i, length));
         }
+        i += std::max<std::size_t>(length, 1);
     }
     return shown;
 }
@@ -67,6 +167,52 @@ namespace {
 void AddWriteProtectionLine(const FileResult& file, Language language, RunResult& result) {
     if (file.outcome == FileOutcome::SaveFailed && file.fileError.kind == FileError::Kind::WriteProtected)
         result.details.Add(BatchTexte(BatchText::WriteProtected, language));
+}
+
+// A path a run names and passes over before treating anything, in the words
+// the batch has for it.
+void AddProblemLine(BatchText text, std::string_view shown, Language language, RunResult& result,
+                    const std::string& detail = {}) {
+    std::string line = std::string(BatchTexte(text, language)) + std::string(shown);
+    if (!detail.empty()) line += " (" + ShownText(detail) + ")";
+    result.details.Add("");
+    result.details.Add(line);
+    ++result.problems;
+}
+
+// Copies of originals are never converted: with the history off they may be
+// the only originals left, and a folder of them has a card's exact layout.
+bool RefusedAsBackupCopies(const fs::path& path, std::string_view shown, Language language, RunResult& result) {
+    if (!WithinBackupFolder(path)) return false;
+    AddProblemLine(BatchText::BackupFolderSkipped, shown, language, result);
+    return true;
+}
+
+// The folder the card's files are below: the drive's root, or the mount folder.
+fs::path CardRoot(std::string_view driveText) { return CardPath(driveText, 0).parent_path().parent_path(); }
+
+// A card that is not there (a drive without its medium, a mount folder that
+// is gone) is named as a batch names a path not found, not taken for an empty
+// card; a card that is, or holds, a folder of backup copies is refused whole.
+bool CardRefused(std::string_view driveText, Language language, RunResult& result) {
+    const std::string shown = ShownText(driveText);
+    const fs::path root = CardRoot(driveText);
+    std::error_code ec;
+    const fs::file_status st = fs::status(root, ec);
+    if (!fs::exists(st) && ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        AddProblemLine(BatchText::CannotExamine, shown, language, result, ec.message());
+        return true;
+    }
+    if (!fs::is_directory(st)) {
+        AddProblemLine(BatchText::NotFound, shown, language, result);
+        return true;
+    }
+    if (RefusedAsBackupCopies(root, shown, language, result)) return true;
+    for (std::size_t i = 0; i < CardFiles.size(); ++i) {
+        const fs::path path = CardPath(driveText, i);
+        if (fs::exists(fs::symlink_status(path, ec))) RefusedAsBackupCopies(path, ShownPath(path), language, result);
+    }
+    return result.problems != 0;
 }
 
 }  // namespace
@@ -99,7 +245,12 @@ void CardConvert(Session& session, std::string_view driveText, const FileOptions
                  const std::function<void()>& showResults) {
     result.details.Clear();
     result.counters = {};
+    result.problems = 0;
     session.status = status::kOk;
+    if (CardRefused(driveText, session.language, result)) {
+        FinishRun(session, result, showResults);
+        return;
+    }
     // The six files are replaced together: one flush of the history for the
     // card, and one of each of its two folders.
     std::vector<PendingFile> files;
@@ -126,10 +277,17 @@ void CardConvert(Session& session, std::string_view driveText, RunResult& result
 FileResult DateiConvert(Session& session, std::string_view fileText, const FileOptions& options, RunResult& result,
                         const std::function<void()>& showResults) {
     result.details.Clear();
-    result.details.Add("");
     result.counters = {};
+    result.problems = 0;
+    const fs::path path = PathFromText(fileText);
     const std::string shown = ShownText(fileText);
-    FileResult file = TreatFile(session, PathFromText(fileText), shown, options);
+    if (RefusedAsBackupCopies(path, shown, session.language, result)) {
+        session.status = status::kOk;
+        FinishRun(session, result, showResults);
+        return FileResult{};
+    }
+    result.details.Add("");
+    FileResult file = TreatFile(session, path, shown, options);
     // Here a file that is not there ends as one that cannot be opened: "file not found".
     if (file.outcome == FileOutcome::NotThere) file.outcome = FileOutcome::CannotOpen;
     CountFile(file, result.counters);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,11 @@ struct RunCounters {
 struct RunResult {
     RunCounters counters;
     DetailList details;
+    // Paths the run named and passed over before treating anything: a card
+    // that is not there, a folder of backup copies. They count in no counter,
+    // as the batch counts them, but the run has failed.
+    std::int32_t problems = 0;
+    bool Failed() const { return counters.failed != 0 || problems != 0; }
 };
 
 // The six fixed files of a memory card, below the root of its drive.
@@ -40,13 +46,30 @@ inline constexpr std::array<std::string_view, 6> CardFiles = {"\\BACKUP\\BACKUP0
 // folders and file are found whatever the case of their names.
 std::filesystem::path CardPath(std::string_view driveText, std::size_t index);
 
-// Paths are shown and taken as UTF-8 text.
+// Paths are shown and taken as UTF-8 text. On POSIX a name is any string of
+// bytes, and the text is those bytes unchanged, whether they are UTF-8 or not
+// (a Latin-1 name from an old system or a FAT card): the two round-trip
+// exactly.
 std::string PathText(const std::filesystem::path& path);
 std::filesystem::path PathFromText(std::string_view text);
 
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view text);
+
+// The text with each byte that is not part of valid UTF-8 written as \xHH
+// (upper-case hex); valid UTF-8 stays byte for byte.
+std::string EscapedStrayBytes(std::string_view text);
+
+// The bytes as lower-case hex, two digits each, and back; nullopt for text
+// that is not such hex.
+std::string HexBytes(std::string_view bytes);
+std::optional<std::string> BytesFromHex(std::string_view hex);
+
 // A path as the detail lines show it: UTF-8, with control characters (a line
 // break or an escape sequence in a file name) written as \n, \t or \xHH, so
-// that no name can forge report lines or drive a terminal.
+// that no name can forge report lines or drive a terminal, and each byte that
+// is not part of valid UTF-8 as \xHH, so that names differing only there
+// stay apart.
 std::string ShownText(std::string_view pathText);
 inline std::string ShownPath(const std::filesystem::path& path) { return ShownText(PathText(path)); }
 
@@ -58,14 +81,18 @@ void CountFile(const FileResult& file, RunCounters& counters);
 // line (and, when a save met write protection, a line saying so), and its counts.
 void AddListedFile(const FileResult& file, std::string_view shown, Language language, RunResult& result);
 
-// The card run: the six card files under the drive text, each treated with the options.
+// The card run: the six card files under the drive text, each treated with
+// the options. A card that is not there, or that is or holds a folder of
+// backup copies, is named and nothing of it is treated (result.problems).
 void CardConvert(Session& session, std::string_view driveText, const FileOptions& options, RunResult& result,
                  const std::function<void()>& showResults = {});
 void CardConvert(Session& session, std::string_view driveText, RunResult& result,
                  const std::function<void()>& showResults = {});
 
 // The single-file run: the file named by the text, taken unchanged. Leaves the
-// status it ends with in the session.
+// status it ends with in the session. A file at or below a folder of backup
+// copies is refused as the batch refuses it: named, not treated, counted in
+// result.problems; the file returned is then one not there.
 FileResult DateiConvert(Session& session, std::string_view fileText, const FileOptions& options, RunResult& result,
                         const std::function<void()>& showResults = {});
 void DateiConvert(Session& session, std::string_view fileText, RunResult& result,

@@ -6,8 +6,10 @@
 
 namespace morvane {
 
-// Texts of the command-line batch and its options, which the desktop program
-// never shows; in the same three languages as the text table.
+// Texts of the command-line batch and its options; in the same three
+// languages as the text table. The desktop program shows only a few of them:
+// write protection, and the words for a card or file a run refuses (not
+// found, a folder of backup copies, cannot be examined).
 enum class BatchText {
     WouldConvert,       // a check found a file to convert; nothing was written
     NeedsConversion,    // the report of a file of an older version

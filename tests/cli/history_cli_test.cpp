@@ -17,6 +17,7 @@
 
 #include "platform/Files.h"
 #include "runs/History.h"
+#include "runs/Runs.h"
 #include "runs/SampleCard.h"
 #include "support/HistoryFolder.h"
 #include "support/RunCli.h"
@@ -647,6 +648,31 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     EXPECT_EQ(Files(tree), originals);
 }
 #endif
+
+// The history folder is a name like any other: its line in `history` cannot
+// forge run lines or drive the terminal, and the JSON names it exactly.
+TEST(HistoryCli, TheFolderIsShownEscapedAndNamedExactlyInTheJson) {
+    const std::string name = "hist\xE9\nFake run\x1B[2J";
+    HistoryFolder history(name);
+    TempDir dir;
+    const std::string shown = "hist\\xE9\\nFake run\\x1B[2J";
+    const std::string folder = (history.path().parent_path() / "").string();
+
+    const CliResult none = RunCli("history --lang en", dir.path());
+    EXPECT_EQ(none.out, "No conversions in the history: " + folder + shown + "\n");
+
+    WriteImage(dir / "x.set", MakeImage('5', '1', kKindParameterSet));
+    ASSERT_EQ(RunCli("convert " + Quote((dir / "x.set").string()), dir.path()).exitCode, 0);
+    const CliResult list = RunCli("history --lang en", dir.path());
+    EXPECT_EQ(list.out.substr(0, list.out.find('\n') + 1), "History: " + folder + shown + "\n") << list.out;
+    EXPECT_EQ(list.out.find('\x1B'), std::string::npos);
+
+    const auto json = nlohmann::json::parse(RunCli("history --json", dir.path()).out);
+    EXPECT_EQ(json.at("folder"), folder + "hist\\xE9\nFake run\x1B[2J");
+    const auto bytes = BytesFromHex(json.at("folderBytes").get<std::string>());
+    EXPECT_EQ(bytes, history.path().string());
+    EXPECT_EQ(json.at("runs").size(), 1u);
+}
 
 }  // namespace
 }  // namespace morvane

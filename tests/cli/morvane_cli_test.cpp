@@ -76,9 +76,25 @@ TEST(MorvaneCli, CardRunOverAMountFolder) {
               std::string::npos)
         << run.out;
 
-    const CliResult empty = RunCli("card " + Quote((dir / "nocard").string()), dir.path());
+    // A card without any of the six files is an empty card...
+    fs::create_directories(dir / "emptycard");
+    const CliResult empty = RunCli("card " + Quote((dir / "emptycard").string()), dir.path());
     EXPECT_EQ(empty.exitCode, 0);
     EXPECT_EQ(empty.out.substr(0, 26), "keine Datei(en) gefunden\n\n");
+
+    // ...but a drive or folder that is not there (or is no folder: an
+    // unmounted mount point) is named as convert names a path not found.
+    WriteImage(dir / "not-a-folder", MakeImage('4', '1'));
+    const std::pair<std::string, std::string> missing[] = {
+        {"", "\nNicht gefunden: "}, {"--lang en ", "\nNot found: "}, {"--lang fr ", "\nIntrouvable : "}};
+    for (const auto& [lang, words] : missing) {
+        for (const fs::path& path : {dir / "nocard", dir / "not-a-folder"}) {
+            const CliResult run = RunCli("card " + lang + Quote(path.string()), dir.path());
+            EXPECT_EQ(run.exitCode, 1) << lang << path;
+            EXPECT_EQ(run.out.substr(0, run.out.find('\n', 1) + 1), words + path.string() + "\n") << run.out;
+        }
+    }
+    EXPECT_EQ(ReadBytes(dir / "not-a-folder"), ImageBytes(MakeImage('4', '1')));
 }
 
 }  // namespace

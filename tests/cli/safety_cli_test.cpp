@@ -19,10 +19,14 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "image/Crc16.h"
+#include "runs/Runs.h"
+#include "support/HistoryFolder.h"
 #include "support/InMemoryRun.h"
 #include "support/Leftovers.h"
 #include "support/RunCli.h"
@@ -222,6 +226,43 @@ TEST(BackupFolder, CopiesKeptInsideTheTreeAreNeverConvertedLater) {
         if (name != ".morvane-originals") {
             EXPECT_EQ(bytes, originals.at(tree / name)) << name;
         }
+}
+
+// A folder of copies has a card's exact layout; with the history off, its
+// copies may be the only originals. The card run refuses it, and a card that
+// holds one, as the batch does: named, nothing written, no run kept.
+TEST(BackupFolder, TheCardRunRefusesAFolderOfCopies) {
+    HistoryFolder history;
+    TempDir dir;
+    const fs::path card = dir / "CARD";
+    WriteImage(card / "BACKUP/BACKUP01.PAR", MakeImage('4', '1'));
+    WriteImage(card / "PARASET/1.SET", MakeImage('5', '1', kKindParameterSet));
+    const fs::path copies = dir / "copies";
+    ASSERT_EQ(Cli("convert --no-history --backup-dir " + Q(copies) + " " + Q(card)).exitCode, 0);
+    const auto kept = Files(copies);
+    ASSERT_EQ(kept.size(), 3u);
+    // A card whose parameter sets went into a folder of copies of their own.
+    const fs::path marked = dir / "MARKED";
+    WriteImage(marked / "BACKUP/BACKUP01.PAR", MakeImage('4', '1'));
+    WriteImage(dir / "sets/1.SET", MakeImage('5', '1', kKindParameterSet));
+    ASSERT_EQ(Cli("convert --no-history --backup-dir " + Q(marked / "PARASET") + " " + Q(dir / "sets")).exitCode, 0);
+    ASSERT_TRUE(fs::exists(marked / "PARASET/1.SET"));
+    const auto markedBefore = Files(marked);
+
+    const std::pair<fs::path, fs::path> cases[] = {{copies, copies}, {marked, marked / "PARASET/1.SET"}};
+    for (const auto& [given, named] : cases) {
+        for (const char* mode : {"", "--no-history "}) {
+            const CliResult run = Cli(std::string("card --lang en ") + mode + Q(given));
+            EXPECT_EQ(run.exitCode, 1) << given << mode << "\n" << run.out;
+            EXPECT_NE(run.out.find("\nFolder of backup copies, not searched: " + named.string() + "\n"),
+                      std::string::npos)
+                << run.out;
+            EXPECT_EQ(run.out.find("Conversion: OK"), std::string::npos) << run.out;
+        }
+    }
+    EXPECT_EQ(Files(copies), kept);
+    EXPECT_EQ(Files(marked), markedBefore);
+    EXPECT_EQ(Json::parse(Cli("history --json").out)["runs"].size(), 0u) << "a refused run keeps no run";
 }
 
 // ---------------------------------------------------------------------------
@@ -435,8 +476,9 @@ struct SignalCase {
     const char* backup;
 };
 
-TEST(Interrupt, SigintAndSigtermEndTheRunCleanly) {
-    const SignalCase cases[] = {{SIGINT, "1", ""}, {SIGTERM, "2", ""}, {SIGINT, "2", "copies"}};
+// A closed terminal (SIGHUP) asks the run to end as SIGTERM does.
+TEST(Interrupt, SigintSigtermAndSighupEndTheRunCleanly) {
+    const SignalCase cases[] = {{SIGINT, "1", ""}, {SIGTERM, "2", ""}, {SIGINT, "2", "copies"}, {SIGHUP, "2", ""}};
     for (const auto& c : cases) {
         TempDir dir;
         // Long names make long reports: the run fills the pipe early.
@@ -672,6 +714,60 @@ TEST(Names, ControlCharactersAreShownEscapedAndKeptInTheJson) {
               std::string::npos)
         << backup.out;
     EXPECT_EQ(backup.out.find('\x1B'), std::string::npos);
+}
+
+// Names from old systems and FAT cards are often Latin-1, not UTF-8. Two
+// files whose names differ only in such a byte are both converted, the text
+// report shows the byte as \xHH, and the JSON names each apart and exactly.
+TEST(Names, NamesThatAreNotUtf8AreConvertedAndNamedApartAndExactly) {
+    HistoryFolder history("hist\xE9");
+    TempDir dir;
+    const fs::path tree = dir / "tree";
+    const std::string names[] = {"caf\xE9.set", "caf\xE8.set"};
+    const Bytes original = ImageBytes(MakeImage('5', '1', kKindParameterSet));
+    for (const std::string& name : names) WriteBytes(tree / name, original);
+    const fs::path missing = dir / "gone\xFC.par";
+
+    const CliResult text = Cli("convert --lang en --jobs 1 " + Q(tree));
+    EXPECT_EQ(text.exitCode, 0) << text.out;
+    EXPECT_NE(text.out.find(tree.string() + "/caf\\xE9.set"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find(tree.string() + "/caf\\xE8.set"), std::string::npos) << text.out;
+    EXPECT_TRUE(IsValidUtf8(text.out)) << text.out;
+    for (const std::string& name : names) EXPECT_EQ(ReadBytes(tree / name), Converted(original)) << name;
+
+    for (const std::string& name : names) WriteBytes(tree / name, original);
+    const CliResult json =
+        Cli("convert --json --backup-dir " + Q(dir / "copies\xE4") + " " + Q(tree) + " " + Q(missing));
+    EXPECT_EQ(json.exitCode, 1) << json.out;
+    ASSERT_TRUE(IsValidUtf8(json.out)) << json.out;
+    const Json doc = Json::parse(json.out);
+    ASSERT_EQ(doc["files"].size(), 2u) << json.out;
+    // Each member that names a path: as text with the stray byte as \xHH, and its exact bytes.
+    const auto exact = [](const Json& item, const std::string& key) {
+        EXPECT_TRUE(item.contains(key + "Bytes")) << item.dump();
+        const std::optional<std::string> bytes = BytesFromHex(item.value(key + "Bytes", std::string("-")));
+        EXPECT_TRUE(bytes.has_value()) << item.dump();
+        EXPECT_EQ(EscapedStrayBytes(bytes.value_or("")), item.value(key, std::string())) << item.dump();
+        return bytes.value_or("");
+    };
+    std::set<std::string> paths;
+    for (const Json& file : doc["files"]) {
+        const std::string path = exact(file, "path");
+        paths.insert(file["path"].get<std::string>());
+        EXPECT_EQ(file["outcome"], "converted") << path;
+        EXPECT_EQ(ReadBytes(path), Converted(original)) << path;
+        EXPECT_EQ(ReadBytes(exact(file, "backup")), original) << path;
+        EXPECT_TRUE(fs::exists(exact(file, "history"))) << path;
+    }
+    EXPECT_EQ(paths, (std::set<std::string>{(tree / "caf\\xE9.set").string(), (tree / "caf\\xE8.set").string()}));
+    ASSERT_EQ(doc["problems"].size(), 1u) << json.out;
+    EXPECT_EQ(exact(doc["problems"][0], "path"), missing.string());
+
+    // A name in UTF-8 stays as it is, and has no second member.
+    WriteBytes(tree / "caf\xC3\xA9.set", original);
+    const Json utf8 = Json::parse(Cli("info --json " + Q(tree / "caf\xC3\xA9.set")).out);
+    EXPECT_EQ(utf8["files"][0]["path"], (tree / "caf\xC3\xA9.set").string());
+    EXPECT_FALSE(utf8["files"][0].contains("pathBytes"));
 }
 
 }  // namespace

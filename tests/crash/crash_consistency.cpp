@@ -270,6 +270,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             const std::string name = argv[++i];
             if (name == "INT") options.signal = SIGINT;
             else if (name == "TERM") options.signal = SIGTERM;
+            else if (name == "HUP") options.signal = SIGHUP;
             else return false;
         }
         else return false;

@@ -759,6 +759,40 @@ private slots:
         QVERIFY(current.memo.endsWith(QStringLiteral("keine Konvertierung notwendig,\nVersion ist aktuell")));
     }
 
+    // Copies of originals kept with --backup-dir have a card's layout; with the
+    // history off they may be the only originals. Both runs name them and
+    // convert nothing, in the results window as the batch words it.
+    void bothRunsRefuseAFolderOfBackupCopies() {
+        testing::TempDir copies;
+        const auto old = testing::ImageBytes(testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteBytes(copies / "BACKUP/BACKUP01.PAR", old);
+        testing::WriteBytes(copies / "PARASET/1.SET", old);
+        testing::WriteBytes(copies / kBackupFolderMarker, std::vector<std::uint8_t>{});
+        const QString card = QString::fromStdString(PathText(copies.path()));
+        const QString file = QString::fromStdString(PathText(copies / "PARASET/1.SET"));
+        Program program(Services());
+
+        program.Drives()->setEditText(card);
+        const ResultsSeen cardRun =
+            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+        QVERIFY(cardRun.shown);
+        QCOMPARE(cardRun.counts, (QStringList{"0", "0", "0", "0", "0", "0"}));
+        QCOMPARE(cardRun.memo, QStringLiteral("\nOrdner mit Sicherungskopien, nicht durchsucht: ") + card +
+                                   QStringLiteral("\nkeine Datei(en) gefunden"));
+
+        QTest::keyClicks(program.Find<QLineEdit>("DateiNameEdit"), file);
+        const ResultsSeen single =
+            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        QVERIFY(single.shown);
+        QCOMPARE(single.counts, (QStringList{"0", "0", "0", "0", "0", "0"}));
+        QCOMPARE(single.memo, QStringLiteral("\nOrdner mit Sicherungskopien, nicht durchsucht: ") + file +
+                                  QStringLiteral("\nkeine Datei(en) gefunden"));
+
+        QCOMPARE(testing::ReadBytes(copies / "BACKUP/BACKUP01.PAR"), old);
+        QCOMPARE(testing::ReadBytes(copies / "PARASET/1.SET"), old);
+        QVERIFY(!program.Action("LetzteKonvertierungRueckgaengig1")->isEnabled());  // no run was kept
+    }
+
     void linesKeepTheirLanguageAndTheWindowFollowsTheSwitch() {
         testing::TempDir emptyCard;
         Program program(Services());

@@ -277,6 +277,135 @@ TEST(CardPath, DriveTextThenTheEntry) {
 #endif
 }
 
+// Copies of originals have a card's exact layout, and with the history off
+// they may be the only originals left: neither run converts them, whether
+// the folder of copies is the card, a folder of the card or the file's.
+TEST(BackupCopies, BothRunsRefuseThemAsTheBatchDoesAndWriteNothing) {
+    const auto old = ImageBytes(MakeImage('5', '1', kKindBackup));
+    struct RefusalCase {
+        const char* name;
+        const char* marked;   // the folder below the card that holds the mark ("" the card itself)
+        const char* refused;  // the path the line names, below the card ("" the card itself)
+    };
+    const RefusalCase cases[] = {
+        {"the card is a folder of copies", "", ""},
+        {"a folder of the card is one", "PARASET", "PARASET/1.SET"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const fs::path card = dir / "copies";
+        MakeCard(card, {{"BACKUP/BACKUP01.PAR", old}, {"PARASET/1.SET", old}});
+        WriteBytes(card / c.marked / kBackupFolderMarker, std::vector<std::uint8_t>{});
+        const auto before = ReadBytes(card / "PARASET/1.SET");
+        const std::string named = PathText(*c.refused ? card / c.refused : card);
+
+        Session session;
+        session.language = Language::English;
+        RunResult result;
+        bool shown = false;
+        CardConvert(session, PathText(card), result, [&] { shown = true; });
+        EXPECT_TRUE(shown) << c.name;
+        EXPECT_EQ(result.problems, 1) << c.name;
+        EXPECT_TRUE(result.Failed()) << c.name;
+        EXPECT_EQ(result.counters, RunCounters{}) << c.name;
+        EXPECT_EQ(result.details.Lines(),
+                  AsShownHere(Lines{"", "Folder of backup copies, not searched: " + named, "No file(s) found"},
+                              PathText(card)))
+            << c.name;
+        EXPECT_EQ(ReadBytes(card / "BACKUP/BACKUP01.PAR"), old) << c.name;
+        EXPECT_EQ(ReadBytes(card / "PARASET/1.SET"), before) << c.name;
+
+        // The same file given to the single-file run.
+        const std::string file = PathText(card / "PARASET/1.SET");
+        RunResult single;
+        shown = false;
+        DateiConvert(session, file, single, [&] { shown = true; });
+        EXPECT_TRUE(shown) << c.name;
+        EXPECT_EQ(single.problems, 1) << c.name;
+        EXPECT_EQ(single.counters, RunCounters{}) << c.name;
+        EXPECT_EQ(single.details.Lines(),
+                  (Lines{"", "Folder of backup copies, not searched: " + file, "No file(s) found"}))
+            << c.name;
+        EXPECT_EQ(session.status, status::kOk) << c.name;
+        EXPECT_EQ(ReadBytes(card / "PARASET/1.SET"), before) << c.name;
+    }
+}
+
+// A card that is not there (a typing error, a card reader without its card)
+// is named, not taken for an empty card.
+TEST(CardConvert, ACardThatIsNotThereIsNamed) {
+    TempDir dir;
+    WriteBytes(dir / "a-file", std::vector<std::uint8_t>(3, 1));
+    for (const fs::path& card : {dir / "nocard", dir / "a-file"}) {
+        Session session;
+        RunResult result;
+        CardConvert(session, PathText(card), result);
+        EXPECT_EQ(result.problems, 1) << card;
+        EXPECT_EQ(result.counters, RunCounters{}) << card;
+        EXPECT_EQ(result.details.Lines(), (Lines{"", "Nicht gefunden: " + PathText(card), "keine Datei(en) gefunden"}))
+            << card;
+    }
+    // An empty card is there: it has no files, and that is all.
+    Session session;
+    RunResult empty;
+    CardConvert(session, PathText(dir.path()), empty);
+    EXPECT_EQ(empty.problems, 0);
+    EXPECT_FALSE(empty.Failed());
+}
+
+// Names as the reports show them. Valid UTF-8 stays as it is, controls are
+// escaped, and a byte that is not part of valid UTF-8 (a Latin-1 name) shows
+// as \xHH, so that two names that differ only there are shown apart.
+TEST(PathNames, ShownTextEscapesControlsAndStrayBytesOnly) {
+    struct NameCase {
+        std::string text;
+        bool utf8;
+        std::string shown;
+    };
+    const NameCase cases[] = {
+        {"caf\xC3\xA9.set", true, "caf\xC3\xA9.set"},
+        {"caf\xE9.set", false, "caf\\xE9.set"},
+        {"caf\xE8.set", false, "caf\\xE8.set"},
+        {"\xF0\x9F\x93\x81 \xE2\x82\xAC.par", true, "\xF0\x9F\x93\x81 \xE2\x82\xAC.par"},
+        {"a\nb\tc\x1B[2J\x7F", true, "a\\nb\\tc\\x1B[2J\\x7F"},
+        {"c1\xC2\x9B", true, "c1\\u009B"},
+        {"cut\xC3", false, "cut\\xC3"},                       // a sequence cut short at the end
+        {"\xC3(", false, "\\xC3("},                           // a lead byte without its follower
+        {"\xC0\xAF", false, "\\xC0\\xAF"},                    // an overlong '/'
+        {"\xED\xA0\x80", false, "\\xED\\xA0\\x80"},           // a surrogate
+        {"\xF4\x90\x80\x80", false, "\\xF4\\x90\\x80\\x80"},  // above U+10FFFF
+        {"\x80\xBF", false, "\\x80\\xBF"},                    // followers alone
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsValidUtf8(c.text), c.utf8) << c.shown;
+        EXPECT_EQ(ShownText(c.text), c.shown) << c.shown;
+        EXPECT_TRUE(IsValidUtf8(ShownText(c.text))) << c.shown;
+        // Only the stray bytes are escaped for the JSON; the rest is the name itself.
+        if (c.utf8) {
+            EXPECT_EQ(EscapedStrayBytes(c.text), c.text) << c.shown;
+        }
+        EXPECT_TRUE(IsValidUtf8(EscapedStrayBytes(c.text))) << c.shown;
+    }
+    EXPECT_EQ(EscapedStrayBytes("a\n\xE9"), "a\n\\xE9");
+}
+
+TEST(PathNames, AnyByteStringSurvivesTextAndHex) {
+    std::string every;
+    for (int byte = 1; byte < 256; ++byte)
+        if (byte != '/' && byte != '\\') every += static_cast<char>(byte);
+    EXPECT_EQ(HexBytes("caf\xE9"), "636166e9");
+    EXPECT_EQ(BytesFromHex(HexBytes(every)), every);
+    EXPECT_EQ(BytesFromHex("636166E9"), "caf\xE9");
+    EXPECT_EQ(BytesFromHex("636"), std::nullopt);
+    EXPECT_EQ(BytesFromHex("6g"), std::nullopt);
+#ifndef _WIN32
+    // On POSIX a name is bytes, and the text of a path is exactly those bytes.
+    const fs::path path = PathFromText("/tmp/" + every);
+    EXPECT_EQ(path.native(), "/tmp/" + every);
+    EXPECT_EQ(PathText(path), "/tmp/" + every);
+#endif
+}
+
 struct SingleCase {
     const char* name;
     std::function<void(const fs::path& file)> make;

@@ -49,5 +49,21 @@ TEST(Walker, EntriesGoneAfterTheFolderWasReadAreProblemsOnlyForDataFiles) {
     EXPECT_EQ(problems, (std::vector<std::pair<PathProblem, std::string>>{{PathProblem::NotFound, "d.set"}}));
 }
 
+// A data-file name that merely holds the marker of a save's temporary files
+// is a data file like any other: converted or named, never passed over.
+TEST(Walker, DataFileNamesThatLookLikeTemporariesAreFound) {
+    TempDir dir;
+    const fs::path tree = dir / "tree";
+    fs::create_directories(tree);
+    for (const char* name : {".draft.morvane-x.set", ".x.PAR.morvane-1-2.par", "a.par", ".x.par.morvane-1-2.tmp"})
+        Touch(tree / name);
+
+    std::vector<std::string> found;
+    DataFileWalker{}.Walk(
+        {tree}, [&](FoundFile&& file) { found.push_back(file.relative.string()); },
+        [](PathProblem, const fs::path& path, const std::string&) { ADD_FAILURE() << path; });
+    EXPECT_EQ(found, (std::vector<std::string>{".draft.morvane-x.set", ".x.PAR.morvane-1-2.par", "a.par"}));
+}
+
 }  // namespace
 }  // namespace morvane

@@ -22,17 +22,19 @@ inline void SetHistoryVariable(const std::string& value) {
 
 class HistoryFolder {
 public:
-    HistoryFolder() {
+    // `name` may hold any byte but '/' and NUL: the tests of names choose odd ones.
+    explicit HistoryFolder(std::string name = "history") : name_(std::move(name)) {
         if (const char* given = std::getenv("MORVANE_HISTORY_DIR")) given_ = given;
-        SetHistoryVariable((dir_ / "history").string());
+        SetHistoryVariable((dir_ / name_).string());
     }
     ~HistoryFolder() { SetHistoryVariable(given_.value_or("")); }
     HistoryFolder(const HistoryFolder&) = delete;
     HistoryFolder& operator=(const HistoryFolder&) = delete;
-    std::filesystem::path path() const { return dir_ / "history"; }
+    std::filesystem::path path() const { return dir_ / name_; }
 
 private:
     TempDir dir_;
+    std::string name_;
     std::optional<std::string> given_;
 };
 

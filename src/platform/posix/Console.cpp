@@ -26,6 +26,9 @@ void InstallInterruptHandler() {
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal asks the run to end as SIGTERM does; left to its
+    // default, it would kill the run between a file's rename and its record.
+    ::sigaction(SIGHUP, &action, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 }
 
