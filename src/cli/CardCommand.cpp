@@ -28,8 +28,7 @@ public:
         CardConvert(session, drive_, options, result);
         const std::string notice = FinishHistory(history.get(), session.language);
         PrintRun(result, session.language, std::cout);
-        if (!notice.empty()) std::cout << notice << '
-';
+        if (!notice.empty()) std::cout << notice << '\n';
         // A card not there, or a folder of backup copies, is named and fails the run.
         return result.Failed() ? kExitFailed : kExitOk;
     }

@@ -64,8 +64,7 @@ private:
         } else {
             PrintRun(report.result, session.language, std::cout);
         }
-        if (!notice.empty()) (json_ ? std::cerr : std::cout) << notice << '
-';
+        if (!notice.empty()) (json_ ? std::cerr : std::cout) << notice << '\n';
         return report.result.Failed() ? kExitFailed : kExitOk;
     }
 

@@ -25,69 +25,19 @@ std::optional<RunKind> KindOfName(const std::string& name) {
     return std::nullopt;
 }
 
-// Whether `text` is UTF-8 that JSON can carry as it is.
-bool IsUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        std::uint32_t code = length == 1 ? byte : byte & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
-        static constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        i += length;
-    }
-    return true;
-}
-
-std::string HexOf(std::string_view bytes) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        hex += kHex[byte >> 4];
-        hex += kHex[byte & 0xF];
-    }
-    return hex;
-}
-
-std::optional<std::string> BytesOfHex(const std::string& hex) {
-    if (hex.size() % 2 != 0) return std::nullopt;
-    const auto digit = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    std::string bytes;
-    for (std::size_t i = 0; i < hex.size(); i += 2) {
-        const int high = digit(hex[i]);
-        const int low = digit(hex[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    return bytes;
-}
-
 // File names need not be UTF-8 (Latin-1 names from old systems and FAT
 // cards): such a name is kept exactly as "pathHex", beside a "path" that
 // shows it for people.
 void PutPath(json& entry, const fs::path& path) {
     const std::string text = PathText(path);
     entry["path"] = text;
-    if (!IsUtf8(text)) entry["pathHex"] = HexOf(text);
+    if (!IsValidUtf8(text)) entry["pathHex"] = HexBytes(text);
 }
 
 std::optional<fs::path> PathOf(const json& entry) {
     if (entry.contains("pathHex")) {
         if (!entry["pathHex"].is_string()) return std::nullopt;
-        const auto bytes = BytesOfHex(entry["pathHex"].get<std::string>());
+        const auto bytes = BytesFromHex(entry["pathHex"].get<std::string>());
         if (!bytes) return std::nullopt;
         return PathFromText(*bytes);
     }
