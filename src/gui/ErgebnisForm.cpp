@@ -8,6 +8,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "gui/DesktopTexts.h"
 #include "gui/DetailTabStop.h"
 #include "gui/DialogFont.h"
 #include "gui/ScreenPlace.h"
@@ -127,7 +128,8 @@ void ErgebnisForm::keyPressEvent(QKeyEvent* event) {
 void ErgebnisForm::FormShow() {
     const Language language = session_.language;
     setWindowTitle(ProgramCaption(text::kResultsCaptionSuffix, language));
-    heading_->setText(UiText(text::kResultsHeading, language));
+    heading_->setText(nothingWritten_ ? DesktopTexte(DesktopText::NothingWritten, language)
+                                      : UiText(text::kResultsHeading, language));
     const int captionEntries[6] = {text::kCountTotal,    text::kCountBackups,   text::kCountParameterSets,
                                    text::kCountUpToDate, text::kCountConverted, text::kCountFailed};
     for (int row = 0; row < 6; ++row) {

@@ -29,6 +29,9 @@ public:
 
     void DetailButtonClick();
 
+    // The run only checked: the heading says that nothing was written.
+    void SetNothingWritten(bool nothingWritten) { nothingWritten_ = nothingWritten; }
+
     // Every showing is laid out before the window reaches the screen.
     void setVisible(bool visible) override;
 
@@ -49,6 +52,7 @@ private:
     const RunResult& result_;
     const Session& session_;
     bool expanded_ = false;
+    bool nothingWritten_ = false;
     QLabel* heading_;
     std::array<QLabel*, 6> counts_{};
     std::array<QLabel*, 6> captions_{};

@@ -94,11 +94,12 @@ void AddListedFile(const FileResult& file, std::string_view shown, Language lang
 }
 
 void CardConvert(Session& session, std::string_view driveText, const FileOptions& options, RunResult& result,
-                 const std::function<void()>& showResults) {
+                 const std::function<void()>& showResults, const std::function<bool()>& stop) {
     result.details.Clear();
     result.counters = {};
     session.status = status::kOk;
     for (std::size_t i = 0; i < CardFiles.size(); ++i) {
+        if (i > 0 && stop && stop()) break;
         const fs::path path = CardPath(driveText, i);
         const std::string shown = ShownPath(path);
         AddListedFile(TreatFile(session, path, shown, options), shown, session.language, result);

@@ -59,8 +59,9 @@ void CountFile(const FileResult& file, RunCounters& counters);
 void AddListedFile(const FileResult& file, std::string_view shown, Language language, RunResult& result);
 
 // The card run: the six card files under the drive text, each treated with the options.
+// `stop`, asked between files, ends the run after the file in hand (a window closed meanwhile).
 void CardConvert(Session& session, std::string_view driveText, const FileOptions& options, RunResult& result,
-                 const std::function<void()>& showResults = {});
+                 const std::function<void()>& showResults = {}, const std::function<bool()>& stop = {});
 void CardConvert(Session& session, std::string_view driveText, RunResult& result,
                  const std::function<void()>& showResults = {});
 

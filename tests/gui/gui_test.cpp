@@ -37,6 +37,7 @@
 #include "gui/DetailTabStop.h"
 #include "gui/DialogFont.h"
 #include "gui/ErgebnisForm.h"
+#include "gui/FolderProgress.h"
 #include "gui/HintBar.h"
 #include "gui/MorvaneForm.h"
 #include "gui/PathInput.h"
@@ -46,6 +47,9 @@
 #include "gui/Settings.h"
 #include "gui/UiText.h"
 #include "image/HeaderReport.h"
+#include "platform/Files.h"
+#include "runs/DataFileWalker.h"
+#include "texts/BatchTexts.h"
 #include "support/TestImages.h"
 
 using namespace morvane;
@@ -117,12 +121,26 @@ ResultsSeen SeeResults(ErgebnisForm& window) {
     return seen;
 }
 
+// Runs `whileShown` once `window` shows as the modal window. A run goes on its
+// own thread while the event loop turns, so a timer set before the run would
+// fire before the run's results show.
+void WhenShown(QWidget* window, const std::function<void()>& whileShown) {
+    auto* poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [poll, window, whileShown] {
+        if (!window->isVisible() || QApplication::activeModalWidget() != window) return;
+        poll->stop();
+        poll->deleteLater();
+        whileShown();
+    });
+    poll->start(5);
+}
+
 // Starts `start`, which ends in the results window, and reads the window while
 // it is shown; `whileShown` may act on it before it is closed with its button.
 ResultsSeen RunAndSeeResults(Program& program, const std::function<void()>& start,
                              const std::function<void(ErgebnisForm&)>& whileShown = {}) {
     ResultsSeen seen;
-    QTimer::singleShot(0, program.results, [&] {
+    WhenShown(program.results, [&] {
         seen = SeeResults(*program.results);
         if (whileShown) whileShown(*program.results);
         program.results->findChild<QPushButton*>(QStringLiteral("OKErgebnis"))->click();
@@ -240,6 +258,7 @@ private:
     std::deque<bool> confirmAnswers_;            // what the question before an undo gets, in turn
     QStringList questions_;
     QStringList told_;  // the outcome messages
+    std::deque<QString> folderAnswers_;  // what the folder dialog gives, in turn
     QList<bool> toldOk_;
 
     MorvaneServices Services() {
@@ -252,6 +271,12 @@ private:
             if (dialogAnswers_.empty()) return QString();
             QString answer = dialogAnswers_.front();
             dialogAnswers_.pop_front();
+            return answer;
+        };
+        services.chooseFolder = [this](QWidget*, const QString&, const QString&) {
+            if (folderAnswers_.empty()) return QString();
+            QString answer = folderAnswers_.front();
+            folderAnswers_.pop_front();
             return answer;
         };
         services.writeBlock = [this](const QString& path) { return writeBlocks_.value(path, WriteBlock::None); };
@@ -297,6 +322,285 @@ private slots:
         questions_.clear();
         told_.clear();
         toldOk_.clear();
+        folderAnswers_.clear();
+    }
+
+    // A file held by another program is waited for up to 5 s: meanwhile the
+    // window turns its event loop, shows that it works, and lets no other run start.
+    void aRunKeepsTheWindowTurning() {
+        testing::TempDir folder;
+        const auto file = folder / "held.set";
+        testing::WriteImage(file, testing::MakeImage('4', '2', kKindParameterSet));
+        FileError error;
+        HeldFile held = HeldFile::Open(file, error, std::chrono::milliseconds{0});
+        QVERIFY(held.IsOpen());
+
+        Program program(Services());
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(file)));
+        const char* const runItems[] = {"Speicherkartekonvertieren1", "EinzelneDateikonvertieren1",
+                                        "OrdnerKonvertieren1", "LetzteKonvertierungRueckgaengig1"};
+        int ticks = 0;
+        QStringList enabledWhileRunning;
+        bool busyCursor = true, running = true;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (!program.form->Running()) return;
+            ++ticks;
+            running = running && program.form->Running();
+            busyCursor = busyCursor && QApplication::overrideCursor() != nullptr;
+            for (const char* item : runItems)
+                if (program.Action(item)->isEnabled()) enabledWhileRunning << item;
+            for (const char* button : {"SpeedButton1", "SpeedButton2"})
+                if (program.Find<QWidget>(button)->isEnabled()) enabledWhileRunning << button;
+            // A click on a disabled start changes nothing; once the window has
+            // turned a few times, the other program lets go of the file.
+            program.form->CardConvert();
+            if (ticks == 10) held.Release();
+        });
+        tick.start(20);
+        const ResultsSeen seen = RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        tick.stop();
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY(running);
+        QVERIFY(busyCursor);
+        QCOMPARE(enabledWhileRunning, QStringList());
+        QVERIFY(!seen.waitCursor);
+        QCOMPARE(seen.counts, (QStringList{"1", "0", "1", "0", "1", "0"}));
+        QCOMPARE(testing::ReadBytes(file).at(block::kMajorDigit), '6');
+        QVERIFY(!program.form->Running());
+        for (const char* item : runItems) QVERIFY2(program.Action(item)->isEnabled(), item);
+        QVERIFY(program.Find<QWidget>("SpeedButton1")->isEnabled());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // The run ends after the file in hand, its history kept; the window closes
+    // without showing results, and its settings are written.
+    void closingDuringARunEndsItAfterTheFileInHand() {
+        testing::TempDir card;
+        const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindParameterSet));
+        testing::WriteImage(card / "BACKUP/BACKUP01.PAR", testing::MakeImage('5', '1', kKindBackup));
+        testing::WriteBytes(card / "PARASET/1.SET", old);
+        FileError error;
+        HeldFile held = HeldFile::Open(card / "BACKUP/BACKUP01.PAR", error, std::chrono::milliseconds{0});
+        QVERIFY(held.IsOpen());
+
+        Program program(Services());
+        int shown = 0;
+        program.form->SetShowResults([&] { ++shown; });
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+        bool visibleAfterClose = false;
+        QTimer::singleShot(50, program.form.get(), [&] {
+            program.form->close();
+            visibleAfterClose = program.form->isVisible();
+            held.Release();
+        });
+        program.Find<QToolButton>("SpeedButton1")->click();
+        QVERIFY(visibleAfterClose);  // still there while the file in hand is finished
+        QVERIFY(!program.form->isVisible());
+        QCOMPARE(shown, 0);
+        QCOMPARE(testing::ReadBytes(card / "BACKUP/BACKUP01.PAR").at(block::kMajorDigit), '6');
+        QCOMPARE(testing::ReadBytes(card / "PARASET/1.SET"), old);
+        QVERIFY(Stored("PosX").isValid());
+        const auto run = NewestUndoable(Services().historyPlace());
+        QVERIFY(run.has_value());
+        QCOMPARE(run->files.size(), std::size_t{1});
+    }
+
+    // Every run only checks while the item is checked: nothing is written,
+    // nothing is kept for undo, and the results say so first.
+    void checkOnlyWritesNothing_data() {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<int>("language");
+        QTest::newRow("card, German") << "card" << 0;
+        QTest::newRow("single file, English") << "single" << 1;
+        QTest::newRow("folder, French") << "folder" << 2;
+    }
+    void checkOnlyWritesNothing() {
+        QFETCH(QString, run);
+        QFETCH(int, language);
+        testing::TempDir card;
+        const auto backup = testing::ImageBytes(testing::MakeImage('5', '1', kKindBackup));
+        const auto set = testing::ImageBytes(testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteBytes(card / "BACKUP/BACKUP01.PAR", backup);
+        testing::WriteBytes(card / "PARASET/1.SET", set);
+        const QString cardText = QString::fromStdString(PathText(card.path()));
+        {
+            Program program(Services());
+            program.Action(kLanguageItems[language])->trigger();
+            QAction* check = program.Action("NurPruefen1");
+            QVERIFY(check->isCheckable());
+            QVERIFY(!check->isChecked());
+            check->trigger();
+            program.Drives()->setEditText(cardText);
+            program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(card / "PARASET/1.SET")));
+            folderAnswers_ = {cardText};
+            QString heading;
+            const ResultsSeen seen = RunAndSeeResults(
+                program,
+                [&] {
+                    if (run == "card") program.Find<QToolButton>("SpeedButton1")->click();
+                    if (run == "single") program.Find<QToolButton>("SpeedButton2")->click();
+                    if (run == "folder") program.Action("OrdnerKonvertieren1")->trigger();
+                },
+                [&](ErgebnisForm& window) { heading = window.findChild<QLabel*>(QStringLiteral("Label1"))->text(); });
+            QVERIFY(seen.shown);
+            const QString nothingWritten = DesktopTexte(DesktopText::NothingWritten, Language(language));
+            QCOMPARE(heading, nothingWritten);
+            QVERIFY2(seen.memo.startsWith(nothingWritten + u'\n'), qPrintable(seen.memo));
+            const bool single = run == "single";
+            QCOMPARE(seen.counts, single ? QStringList({"1", "0", "1", "0", "1", "0"})
+                                         : QStringList({"2", "1", "1", "0", "2", "0"}));
+            QVERIFY(seen.memo.contains(QString::fromUtf8(BatchTexte(BatchText::WouldConvert, Language(language)))));
+            QCOMPARE(testing::ReadBytes(card / "BACKUP/BACKUP01.PAR"), backup);
+            QCOMPARE(testing::ReadBytes(card / "PARASET/1.SET"), set);
+            QVERIFY(!program.Action("LetzteKonvertierungRueckgaengig1")->isEnabled());
+
+            // Unchecked, the same window writes again; its heading is the designed one.
+            check->trigger();
+            const ResultsSeen written = RunAndSeeResults(
+                program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); },
+                [&](ErgebnisForm& window) { heading = window.findChild<QLabel*>(QStringLiteral("Label1"))->text(); });
+            QCOMPARE(heading, UiText(text::kResultsHeading, Language(language)));
+            QVERIFY(!written.memo.contains(nothingWritten));
+            QCOMPARE(testing::ReadBytes(card / "PARASET/1.SET").at(block::kMajorDigit), '6');
+            check->trigger();
+            program.form->close();
+        }
+        // Off at every start, whatever it was at the last close.
+        Program again(Services());
+        QVERIFY(!again.Action("NurPruefen1")->isChecked());
+    }
+
+    void newMenuItemsInEachLanguage() {
+        const struct {
+            const char* language;
+            const char* folder;
+            const char* check;
+        } expected[] = {
+            {"Deutsch1", "Ordner konvertieren...", "Nur prüfen (nichts schreiben)"},
+            {"Englisch1", "Convert folder...", "Check only (write nothing)"},
+            {"Franzsisch1", "Convertir un dossier...", "Vérifier seulement (ne rien écrire)"},
+        };
+        Program program(Services());
+        auto* fileMenu = program.form->findChild<QMenu*>(QStringLiteral("File1"));
+        for (const auto& row : expected) {
+            program.Action(row.language)->trigger();
+            QCOMPARE(program.Action("OrdnerKonvertieren1")->text(), QString::fromUtf8(row.folder));
+            QCOMPARE(program.Action("NurPruefen1")->text(), QString::fromUtf8(row.check));
+            for (const char* item : {"OrdnerKonvertieren1", "NurPruefen1"}) {
+                QVERIFY(!program.Action(item)->statusTip().isEmpty());
+                QVERIFY(fileMenu->actions().contains(program.Action(item)));
+            }
+        }
+        // The designed items keep their places; the new ones come before Exit.
+        QCOMPARE(fileMenu->actions().indexOf(program.Action("LetzteKonvertierungRueckgaengig1")), 2);
+        QCOMPARE(fileMenu->actions().last(), program.Action("FileExitItem"));
+    }
+
+    // What `morvane-cli convert FOLDER` does: the search below the folder,
+    // a folder of copies refused, the lines and counters, and a history that undo takes back.
+    void folderRunConvertsTheFolder() {
+        testing::TempDir folder;
+        const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindBackup));
+        testing::WriteBytes(folder / "a/BACKUP01.PAR", old);
+        testing::WriteImage(folder / "b/deep/2.set", testing::MakeImage('6', '0', kKindParameterSet));
+        DataImage broken = testing::MakeImage('5', '1', kKindParameterSet);
+        broken.SetU8(block::kChecksum, static_cast<std::uint8_t>(broken.U8(block::kChecksum) ^ 0xFF));
+        testing::WriteImage(folder / "c.SET", broken);
+        testing::WriteBytes(folder / "copies/x.par", old);
+        testing::WriteBytes(folder / "copies" / kBackupFolderMarker, {});
+        testing::WriteBytes(folder / "notes.txt", {'x'});
+
+        Program program(Services());
+        const QString folderText = QString::fromStdString(PathText(folder.path()));
+        folderAnswers_ = {folderText};
+        const ResultsSeen seen = RunAndSeeResults(program, [&] { program.Action("OrdnerKonvertieren1")->trigger(); });
+        QVERIFY(seen.shown);
+        // The folder of copies below is passed over.
+        QCOMPARE(seen.counts, (QStringList{"3", "1", "2", "1", "1", "1"}));
+        QVERIFY(seen.memo.contains(QStringLiteral("Konvertierung: OK")));
+        QVERIFY(!seen.memo.contains(QStringLiteral("x.par")));
+        QCOMPARE(testing::ReadBytes(folder / "a/BACKUP01.PAR").at(block::kMajorDigit), '6');
+        QCOMPARE(testing::ReadBytes(folder / "copies/x.par"), old);
+
+        // Chosen itself, the folder of copies is refused with the reason.
+        const QString copies = QDir::toNativeSeparators(folderText + QStringLiteral("/copies"));
+        folderAnswers_ = {copies};
+        const ResultsSeen refused = RunAndSeeResults(program, [&] { program.Action("OrdnerKonvertieren1")->trigger(); });
+        QVERIFY2(refused.memo.contains(QStringLiteral("Ordner mit Sicherungskopien, nicht durchsucht: ") + copies),
+                 qPrintable(refused.memo));
+        QCOMPARE(refused.counts, (QStringList{"0", "0", "0", "0", "0", "0"}));
+        QCOMPARE(testing::ReadBytes(folder / "copies/x.par"), old);
+
+        confirmAnswers_ = {true};
+        program.Action("LetzteKonvertierungRueckgaengig1")->trigger();
+        QVERIFY2(questions_.value(0).contains(folderText), qPrintable(questions_.value(0)));
+        QCOMPARE(testing::ReadBytes(folder / "a/BACKUP01.PAR"), old);
+
+        // A cancelled folder dialog starts nothing.
+        int shown = 0;
+        program.form->SetShowResults([&] { ++shown; });
+        program.Action("OrdnerKonvertieren1")->trigger();
+        QCOMPARE(shown, 0);
+    }
+
+    // Cancel in the progress window ends the run after the files in hand; the
+    // results show what was done, and that can be undone.
+    void cancelEndsTheFolderRunAfterTheFileInHand() {
+        testing::TempDir folder;
+        const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindBackup));
+        const int kFiles = 40;
+        for (int i = 0; i < kFiles; ++i) testing::WriteBytes(folder / QStringLiteral("%1.par").arg(i, 2, 10, QChar(u'0')).toStdString(), old);
+        FileError error;
+        HeldFile held = HeldFile::Open(folder / "01.par", error, std::chrono::milliseconds{0});
+        QVERIFY(held.IsOpen());
+
+        Program program(Services());
+        program.Action("Englisch1")->trigger();
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        folderAnswers_ = {QString::fromStdString(PathText(folder.path()))};
+        QString counts, rate, title;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* progress = program.form->findChild<FolderProgress*>();
+            if (!progress || !progress->isVisible()) return;
+            progress->Refresh();
+            const QString now = progress->findChild<QLabel*>(QStringLiteral("Counts"))->text();
+            // Waits for the search to have found every file while the second is held.
+            if (now != QStringLiteral("1 of 40 files found so far done")) return;
+            poll.stop();
+            counts = now;
+            rate = progress->findChild<QLabel*>(QStringLiteral("Rate"))->text();
+            title = progress->windowTitle();
+            progress->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+            held.Release();
+        });
+        poll.start(10);
+        const ResultsSeen seen = RunAndSeeResults(program, [&] { program.Action("OrdnerKonvertieren1")->trigger(); });
+        QCOMPARE(counts, QStringLiteral("1 of 40 files found so far done"));
+        QVERIFY2(rate.endsWith(QStringLiteral(" files per second")), qPrintable(rate));
+        QCOMPARE(title, QStringLiteral("Convert folder"));
+        QVERIFY(!program.form->findChild<FolderProgress*>());
+        QVERIFY(seen.shown);
+        QVERIFY2(seen.memo.endsWith(QStringLiteral("Interrupted, not every file was treated")), qPrintable(seen.memo));
+        const int done = seen.counts[0].toInt();
+        QVERIFY2(done >= 2 && done < kFiles, qPrintable(seen.counts.join(u',')));
+        QCOMPARE(seen.counts[4].toInt(), done);
+        // Exactly the files the results count were written; the rest are as they were.
+        int converted = 0;
+        for (int i = 0; i < kFiles; ++i)
+            converted += testing::ReadBytes(folder / QStringLiteral("%1.par").arg(i, 2, 10, QChar(u'0')).toStdString()) != old;
+        QCOMPARE(converted, done);
+
+        confirmAnswers_ = {true};
+        program.Action("LetzteKonvertierungRueckgaengig1")->trigger();
+        for (int i = 0; i < kFiles; ++i)
+            QCOMPARE(testing::ReadBytes(folder / QStringLiteral("%1.par").arg(i, 2, 10, QChar(u'0')).toStdString()), old);
     }
 
     void undoLastConversionFromTheMenu() {
@@ -470,7 +774,7 @@ private slots:
         QCOMPARE(program.Find<QWidget>("SpeedButton2")->focusPolicy(), Qt::NoFocus);
 
         QStringList order;
-        QTimer::singleShot(0, program.results, [&] {
+        WhenShown(program.results, [&] {
             program.results->activateWindow();
             if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == program.results; })) order << "inactive";
             program.results->DetailButtonClick();  // the detail list takes part only when shown
@@ -898,7 +1202,7 @@ private slots:
         program.Drives()->setEditText(QString::fromStdString(PathText(emptyCard.path())));
         QStringList order;
         QString memoAfter;
-        QTimer::singleShot(0, program.results, [&] {
+        WhenShown(program.results, [&] {
             ErgebnisForm& window = *program.results;
             window.activateWindow();
             if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) order << "inactive";
@@ -936,7 +1240,7 @@ private slots:
 
         QList<int> heights;
         bool stillOpen = false;
-        QTimer::singleShot(0, program.results, [&] {
+        WhenShown(program.results, [&] {
             ErgebnisForm& window = *program.results;
             window.activateWindow();
             if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) heights << -1;
@@ -1078,7 +1382,7 @@ private slots:
 
         QPoint resultsAt;
         program.results->move(-4000, 4000);  // left there, on a screen since removed
-        QTimer::singleShot(0, program.results, [&] {
+        WhenShown(program.results, [&] {
             resultsAt = program.results->frameGeometry().topLeft();
             program.results->accept();
         });
