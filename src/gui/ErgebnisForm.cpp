@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "gui/DesktopTexts.h"
+#include "gui/DetailListView.h"
 #include "gui/DetailTabStop.h"
 #include "gui/DialogFont.h"
 #include "gui/ScreenPlace.h"
@@ -79,6 +80,12 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
     memoColours.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
     memoColours.setColor(QPalette::Text, QToolTip::palette().color(QPalette::ToolTipText));
     memo_->setPalette(memoColours);
+    list_ = new DetailListView(this);
+    list_->setObjectName(QStringLiteral("DetailList"));
+    list_->setGeometry(memo_->geometry());
+    list_->setFrameStyle(memo_->frameStyle());
+    list_->setPalette(memoColours);
+    list_->hide();
 
     okButton_ = new QPushButton(this);
     okButton_->setObjectName(QStringLiteral("OKErgebnis"));
@@ -91,6 +98,7 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
     connect(detailButton_, &QPushButton::clicked, this, &ErgebnisForm::DetailButtonClick);
     setTabOrder(okButton_, detailButton_);
     setTabOrder(detailButton_, memo_);
+    setTabOrder(memo_, list_);
     PlaceButtons(kCollapsedButtonTop);
 }
 
@@ -102,6 +110,8 @@ void ErgebnisForm::setVisible(bool visible) {
         BringOntoScreen(*this, kDesignPlace);
     }
     QDialog::setVisible(visible);
+    // The lines belong to the run: the next run replaces them.
+    if (!visible) list_->SetLines(nullptr, 0);
 }
 
 // The window manager tells the frame only once the window is mapped; where it
@@ -138,11 +148,21 @@ void ErgebnisForm::FormShow() {
     }
     okButton_->setText(UiText(text::kClose, language));
 
-    QStringList lines;
-    for (const std::string& line : result_.details.Lines()) lines << QString::fromStdString(line);
-    memo_->setPlainText(lines.join(u'\n'));
-    // The module labels end in tabs so that the serial numbers line up.
-    memo_->setTabStopDistance(DetailTabStop(memo_->font(), lines, UiText(text::kSerialNo, language)));
+    const QString serialNo = UiText(text::kSerialNo, language);
+    large_ = result_.details.Lines().size() > kLargeDetailLines;
+    if (large_) {
+        memo_->clear();
+        list_->setFont(memo_->font());
+        list_->SetLines(&result_.details,
+                        DetailTabStop(list_->font(), TabStopSamples(result_.details, serialNo), serialNo));
+    } else {
+        list_->SetLines(nullptr, 0);
+        QStringList lines;
+        for (const std::string& line : result_.details.Lines()) lines << QString::fromStdString(line);
+        memo_->setPlainText(lines.join(u'\n'));
+        // The module labels end in tabs so that the serial numbers line up.
+        memo_->setTabStopDistance(DetailTabStop(memo_->font(), lines, serialNo));
+    }
 
     Collapse();
 
@@ -168,6 +188,7 @@ void ErgebnisForm::DetailButtonClick() {
 void ErgebnisForm::Collapse() {
     expanded_ = false;
     memo_->hide();
+    list_->hide();
     bevel2_->show();
     detailButton_->setText(UiText(text::kDetails, session_.language) + kDetailsMore);
     PlaceButtons(kCollapsedButtonTop);
@@ -180,7 +201,7 @@ void ErgebnisForm::Expand() {
     PlaceButtons(kExpandedButtonTop);
     detailButton_->setText(kDetailsLess + UiText(text::kDetails, session_.language));
     bevel2_->hide();
-    memo_->show();
+    (large_ ? static_cast<QWidget*>(list_) : memo_)->show();
 }
 
 // The frame is the platform's: the client area takes what the outer height leaves.
@@ -213,6 +234,7 @@ void ErgebnisForm::FitWidth() {
     bevel1_->resize(needed - 2 * kMargin, 2);
     bevel2_->resize(needed - 2 * kMargin, 2);
     memo_->resize(needed - 2 * kMargin, memo_->height());
+    list_->resize(memo_->size());
 }
 
 }  // namespace morvane

@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace morvane {
 
+class DetailListView;
+
 // The results window: the six counters of the run that has just ended and,
 // on demand, its detail lines. It only presents what the run left behind.
 class ErgebnisForm : public QDialog {
@@ -21,6 +23,9 @@ public:
     // Outer heights of the two layouts.
     static constexpr int kCollapsedHeight = 220;
     static constexpr int kExpandedHeight = 374;
+    // Beyond this many detail lines (a large folder run) they show in a list
+    // that makes text only of the lines in sight, instead of the edit box.
+    static constexpr std::size_t kLargeDetailLines = 20000;
 
     ErgebnisForm(const RunResult& result, const Session& session, QWidget* parent = nullptr);
 
@@ -59,6 +64,8 @@ private:
     QFrame* bevel1_;
     QFrame* bevel2_;
     QPlainTextEdit* memo_;
+    DetailListView* list_;
+    bool large_ = false;
     QPushButton* okButton_;
     QPushButton* detailButton_;
 };

@@ -34,6 +34,7 @@
 #include "MorvaneVersion.h"
 #include "gui/AboutBox.h"
 #include "gui/DesktopTexts.h"
+#include "gui/DetailListView.h"
 #include "gui/DetailTabStop.h"
 #include "gui/DialogFont.h"
 #include "gui/ErgebnisForm.h"
@@ -1155,6 +1156,50 @@ private slots:
             for (const qreal x : serialsAt) QCOMPARE(x, serialsAt.first());
             window.close();
         }
+    }
+
+    // A large run's lines show in a list that makes text only of the lines in
+    // sight: every line there, the serials lined up as in the edit box, and
+    // the selected lines copied.
+    void largeRunsShowTheirDetailsInAList() {
+        Session session;
+        RunResult result;
+        const RunResult one = EveryModuleReport(Language::German);
+        while (result.details.Lines().size() <= ErgebnisForm::kLargeDetailLines)
+            for (const std::string& line : one.details.Lines()) result.details.Add(line);
+        QStringList lines;
+        for (const std::string& line : result.details.Lines()) lines << QString::fromStdString(line);
+
+        ErgebnisForm window(result, session);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = window.findChild<DetailListView*>(QStringLiteral("DetailList"));
+        auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        QVERIFY(!list->isVisible());
+        window.DetailButtonClick();
+        QVERIFY(list->isVisible());
+        QVERIFY(!memo->isVisible());
+        QCOMPARE(window.OuterHeight(), ErgebnisForm::kExpandedHeight);
+        QCOMPARE(list->geometry(), memo->geometry());
+        QCOMPARE(list->model()->rowCount(), lines.size());
+        for (const int row : {0, 1, 7, int(lines.size()) / 2, int(lines.size()) - 1})
+            QCOMPARE(list->model()->index(row, 0).data().toString(), lines[row]);
+        QCOMPARE(list->TabStop(), DetailTabStop(list->font(), lines, UiText(text::kSerialNo, Language::German)));
+
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), lines.join(u'\n'));
+        // Shown again for a small run, the edit box is back.
+        window.accept();
+        result.details.Clear();
+        result.details.Add("keine Datei(en) gefunden");
+        window.show();
+        window.DetailButtonClick();
+        QVERIFY(memo->isVisible());
+        QVERIFY(!list->isVisible());
+        QCOMPARE(memo->toPlainText(), QStringLiteral("keine Datei(en) gefunden"));
+        window.accept();
     }
 
     // The labels' tabs were laid out for one face; the Windows dialog face,
