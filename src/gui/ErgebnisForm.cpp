@@ -27,6 +27,7 @@ constexpr int kFirstCountTop = 48, kCountStep = 16;
 constexpr int kCollapsedButtonTop = 158, kExpandedButtonTop = 312;
 constexpr int kMargin = 4;
 constexpr QPoint kDesignPlace(682, 166);
+constexpr QPoint kMainDesignPlace(349, 120);  // the main window's
 
 const QString kDetailsMore = QStringLiteral("  >>");
 const QString kDetailsLess = QStringLiteral("<<  ");
@@ -107,7 +108,12 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
 void ErgebnisForm::setVisible(bool visible) {
     if (visible && !isVisible()) {
         FormShow();
-        BringOntoScreen(*this, kDesignPlace);
+        // Near the main window, on its screen, wherever that is.
+        const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+        if (main && main->isVisible())
+            BringNear(*this, *main, kDesignPlace - kMainDesignPlace);
+        else
+            BringOntoScreen(*this, kDesignPlace);
     }
     QDialog::setVisible(visible);
     // The lines belong to the run: the next run replaces them.

@@ -1397,7 +1397,9 @@ private slots:
         QTest::addColumn<QPoint>("place");
         QTest::newRow("on the primary screen") << QRect(349, 120, 442, 249) << QPoint(349, 120);
         QTest::newRow("on the second screen") << QRect(1500, 300, 442, 249) << QPoint(1500, 300);
-        QTest::newRow("partly off, title bar reachable") << QRect(1180, 900, 442, 249) << QPoint(1180, 900);
+        QTest::newRow("partly off, title bar reachable: moved in whole") << QRect(1180, 900, 442, 249) << QPoint(838, 775);
+        QTest::newRow("mostly on the second screen") << QRect(1900, 600, 442, 249) << QPoint(1862, 519);
+        QTest::newRow("across both screens, mostly the first") << QRect(1000, 100, 442, 249) << QPoint(838, 100);
         QTest::newRow("screen removed") << QRect(3000, 200, 442, 249) << QPoint(349, 120);
         QTest::newRow("above every screen") << QRect(349, -400, 442, 249) << QPoint(349, 120);
         QTest::newRow("only the bottom edge shows") << QRect(349, -240, 442, 249) << QPoint(349, 120);
@@ -1413,6 +1415,39 @@ private slots:
         QCOMPARE(PlaceOnScreens(QRect(5000, 5000, 442, 249), {QRect(0, 0, 640, 300)}, QRect(0, 0, 640, 300),
                                 QPoint(349, 120)),
                  QPoint(198, 51));
+    }
+
+    // A 1280 x 1024 screen at scale factors 1, 1.5 and 2 (the screen Qt's
+    // windows see shrinks by the factor): the main window at its stored place
+    // and the results window at its designed one lie whole on the screen, the
+    // results window near the main one, at their designed places where they fit.
+    void wholeWindowsOnScreenAtAnyScale_data() {
+        QTest::addColumn<qreal>("factor");
+        QTest::addColumn<QPoint>("mainAt");
+        QTest::addColumn<QPoint>("resultsAt");
+        QTest::newRow("1") << 1.0 << QPoint(349, 120) << QPoint(682, 166);
+        QTest::newRow("1.5") << 1.5 << QPoint(349, 120) << QPoint(608, 166);
+        QTest::newRow("2") << 2.0 << QPoint(190, 120) << QPoint(395, 83);
+    }
+    void wholeWindowsOnScreenAtAnyScale() {
+        QFETCH(qreal, factor);
+        QFETCH(QPoint, mainAt);
+        QFETCH(QPoint, resultsAt);
+        const QRect screen(0, 0, qRound(1280 / factor), qRound(1024 / factor) - qRound(40 / factor));  // less a task bar
+        const QSize mainFrame(450, 283), resultsFrame(245, 409);  // framed, the results window expanded
+        const QPoint main = PlaceOnScreens(QRect(QPoint(349, 120), mainFrame), {screen}, screen, QPoint(349, 120));
+        QCOMPARE(main, mainAt);
+        QVERIFY(screen.contains(QRect(main, mainFrame)));
+        const QPoint results =
+            PlaceNear(QRect(QPoint(682, 166), resultsFrame), QRect(main, mainFrame), QPoint(333, 46), {screen}, screen);
+        QCOMPARE(results, resultsAt);
+        QVERIFY(screen.contains(QRect(results, resultsFrame)));
+        // On a second screen, the results window comes to the main window's screen.
+        const QRect right(screen.width(), 0, screen.width(), screen.height());
+        const QRect mainThere(right.topLeft() + QPoint(20, 30), mainFrame);
+        const QPoint follows = PlaceNear(QRect(QPoint(682, 166), resultsFrame), mainThere, QPoint(333, 46),
+                                         {screen, right}, screen);
+        QVERIFY(right.contains(QRect(follows, resultsFrame)));
     }
 
     void windowsOffEveryScreenComeBack() {
