@@ -1555,6 +1555,33 @@ private slots:
         QCOMPARE(WriteBlockOf(path), WriteBlock::ReadOnlyFolder);
     }
 
+    // A folder longer than the field: the whole text is the tooltip, and the
+    // field shows the folder's end, where the card's own name is.
+    void driveFieldShowsTheEndOfAFolder() {
+        Program program(Services());
+        program.form->show();
+        program.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(program.form.get()));
+        QLineEdit* field = program.Drives()->lineEdit();
+        const QString folder = QStringLiteral("/media/technician/SMARTMEDIA/Kunde Nordwerk/Karte 3");
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, folder);
+        QCOMPARE(field->toolTip(), folder);
+        QVERIFY(program.Drives()->toolTip().isEmpty());  // the hint stays in the status bar
+        QTest::keyClick(field, Qt::Key_Home);
+        program.Find<QLineEdit>("DateiNameEdit")->setFocus();  // the user moves on
+        QVERIFY(!field->hasFocus());
+        QCOMPARE(field->cursorPosition(), folder.size());
+        field->grab();  // the field scrolls its text as it paints
+        QVERIFY(field->rect().contains(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
+        QVERIFY(field->fontMetrics().horizontalAdvance(folder) > field->width());  // it does not fit whole
+        // Put there by the program (a drop, the start), the same.
+        program.form->OpenPath(QDir::tempPath());
+        QCOMPARE(field->toolTip(), QDir::toNativeSeparators(QDir::tempPath()));
+        QCOMPARE(field->cursorPosition(), field->text().size());
+    }
+
     void typedCardFolderIsRemembered() {
         const QString typed = QStringLiteral("/media/user/SMARTMEDIA");
         {
