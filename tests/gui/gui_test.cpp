@@ -1624,12 +1624,19 @@ private slots:
             QStringList tips;
             for (const TextRow& row : kMenuRows) tips << program.Action(row.name)->statusTip();
             for (const TextRow& row : kControlRows) tips << program.Find<QWidget>(row.name)->statusTip();
+            for (const char* item : {"OrdnerKonvertieren1", "NurPruefen1", "LetzteKonvertierungRueckgaengig1"})
+                tips << program.Action(item)->statusTip();
             for (const QString& tip : tips) {
                 bar->showMessage(tip);
                 const FittedHint shown = bar->Shown();
-                QCOMPARE(shown.text, tip);  // whole, never cut
-                QVERIFY2(QFontMetricsF(shown.font).horizontalAdvance(shown.text) <= bar->TextWidth(), qPrintable(tip));
-                QVERIFY(shown.font.pixelSize() >= 10 || shown.font.pointSizeF() >= 7.5);
+                // Whole, or cut after a whole glyph with a sign; measured as drawn, in whole pixels.
+                const bool whole = shown.text == tip;
+                const bool cut = shown.text.endsWith(QChar(0x2026)) && tip.startsWith(shown.text.chopped(1));
+                QVERIFY2(whole || cut, qPrintable(tip + QStringLiteral(" shown as ") + shown.text));
+                QVERIFY2(QFontMetrics(shown.font).horizontalAdvance(shown.text) <= bar->TextWidth(), qPrintable(tip));
+                // Never shrunk or narrowed past reading.
+                QVERIFY2(shown.font.pixelSize() >= qCeil(bar->font().pixelSize() * 0.9), qPrintable(tip));
+                QCOMPARE(shown.font.stretch(), bar->font().stretch());
             }
             // A hint that fits keeps the bar's font.
             bar->showMessage(LongHint(UiText(text::kMenuExitHint, language)));
