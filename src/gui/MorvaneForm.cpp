@@ -130,6 +130,14 @@ QString DroppedPath(const QMimeData* data) {
 
 }  // namespace
 
+QString StartPath(const QStringList& arguments) {
+    if (arguments.size() < 2) return {};
+    const QString given = arguments.at(1);
+    const QUrl url(given);
+    if (url.isLocalFile()) return url.toLocalFile();
+    return given;
+}
+
 QString ChooseFolderWithDialog(QWidget* parent, const QString& title, const QString& folder) {
     return QFileDialog::getExistingDirectory(parent, title, folder);
 }

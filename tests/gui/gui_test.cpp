@@ -1392,6 +1392,50 @@ private slots:
         QCOMPARE(testing::ReadBytes(file).at(block::kMajorDigit), '5');
     }
 
+    void startPath_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("none") << QStringList{"morvane"} << "";
+        QTest::newRow("a file") << QStringList{"morvane", "/media/card/BACKUP/BACKUP01.PAR"}
+                                << "/media/card/BACKUP/BACKUP01.PAR";
+        QTest::newRow("a Windows path with blanks") << QStringList{"morvane.exe", "C:\\Karten\\Kunde 1\\1.SET"}
+                                                    << "C:\\Karten\\Kunde 1\\1.SET";
+        QTest::newRow("a file URL") << QStringList{"morvane", "file:///media/card/PARASET/2%20a.SET"}
+                                    << "/media/card/PARASET/2 a.SET";
+        QTest::newRow("a relative name") << QStringList{"morvane", "1.SET"} << "1.SET";
+    }
+    void startPath() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, path);
+        QCOMPARE(StartPath(arguments), path);
+    }
+
+    // A file given at the start goes into the file field, a folder into the
+    // drive field, a relative name is taken from the current folder; nothing starts.
+    void openedPathsFillTheirFields() {
+        testing::TempDir folder;
+        const auto file = folder / "1.SET";
+        const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindParameterSet));
+        testing::WriteBytes(file, old);
+        Program program(Services());
+        int shown = 0;
+        program.form->SetShowResults([&] { ++shown; });
+        const QString fileText = QString::fromStdString(PathText(file));
+        const QString folderText = QString::fromStdString(PathText(folder.path()));
+        program.form->OpenPath(fileText);
+        QCOMPARE(program.Find<QLineEdit>("DateiNameEdit")->text(), QDir::toNativeSeparators(fileText));
+        program.form->OpenPath(folderText);
+        QCOMPARE(program.Drives()->currentText(), QDir::toNativeSeparators(folderText));
+        QCOMPARE(program.Find<QLineEdit>("DateiNameEdit")->text(), QDir::toNativeSeparators(fileText));
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(folderText);
+        program.form->OpenPath(QStringLiteral("1.SET"));
+        QDir::setCurrent(before);
+        QCOMPARE(program.Find<QLineEdit>("DateiNameEdit")->text(), QDir::toNativeSeparators(fileText));
+        QCOMPARE(shown, 0);
+        QCOMPARE(testing::ReadBytes(file), old);
+    }
+
     void placeOnScreens_data() {
         QTest::addColumn<QRect>("frame");
         QTest::addColumn<QPoint>("place");
