@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolTip>
 #include <algorithm>
 
@@ -124,12 +125,12 @@ void ErgebnisForm::setVisible(bool visible) {
 // differs from the one assumed, the outer height is set again.
 void ErgebnisForm::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
-    if (isVisible()) SetOuterHeight(expanded_ ? kExpandedHeight : kCollapsedHeight);
+    if (isVisible()) SetOuterHeight(expanded_ ? ExpandedHeight() : CollapsedHeight());
 }
 
 void ErgebnisForm::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (isVisible()) SetOuterHeight(expanded_ ? kExpandedHeight : kCollapsedHeight);
+    if (isVisible()) SetOuterHeight(expanded_ ? ExpandedHeight() : CollapsedHeight());
 }
 
 // Only the close button and the title bar's close box end the showing.
@@ -170,7 +171,7 @@ void ErgebnisForm::FormShow() {
         memo_->setTabStopDistance(DetailTabStop(memo_->font(), lines, serialNo));
     }
 
-    Collapse();
+    FitToFont();
 
     const RunCounters& c = result_.counters;
     const std::int32_t values[6] = {c.total, c.backups, c.parameterSets, c.upToDate, c.converted, c.failed};
@@ -182,6 +183,7 @@ void ErgebnisForm::FormShow() {
         count->setGeometry(kCountRightEdge - size.width(), count->y(), size.width(), size.height());
     }
     FitWidth();
+    Collapse();
 }
 
 void ErgebnisForm::DetailButtonClick() {
@@ -197,14 +199,14 @@ void ErgebnisForm::Collapse() {
     list_->hide();
     bevel2_->show();
     detailButton_->setText(UiText(text::kDetails, session_.language) + kDetailsMore);
-    PlaceButtons(kCollapsedButtonTop);
-    SetOuterHeight(kCollapsedHeight);
+    PlaceButtons(rows_.collapsedButtonTop);
+    SetOuterHeight(CollapsedHeight());
 }
 
 void ErgebnisForm::Expand() {
     expanded_ = true;
-    SetOuterHeight(kExpandedHeight);
-    PlaceButtons(kExpandedButtonTop);
+    SetOuterHeight(ExpandedHeight());
+    PlaceButtons(rows_.expandedButtonTop);
     detailButton_->setText(kDetailsLess + UiText(text::kDetails, session_.language));
     bevel2_->hide();
     (large_ ? static_cast<QWidget*>(list_) : memo_)->show();
@@ -227,15 +229,84 @@ int ErgebnisForm::FrameHeight() const {
     return 0;
 }
 
+// Centred as designed: 39 and 123 in the designed width.
 void ErgebnisForm::PlaceButtons(int top) {
-    okButton_->setGeometry(39, top, 75, 25);
-    detailButton_->setGeometry(123, top, 75, 25);
+    const int gap = 9;
+    const int left = (width() - 2 * rows_.buttonWidth - gap) / 2;
+    okButton_->setGeometry(left, top, rows_.buttonWidth, rows_.buttonHeight);
+    detailButton_->setGeometry(left + rows_.buttonWidth + gap, top, rows_.buttonWidth, rows_.buttonHeight);
+}
+
+// The designed layout holds the designed font; a larger one (a larger system
+// font, a higher font resolution) moves the rows down and apart and makes the
+// buttons larger, and the window grows by as much.
+void ErgebnisForm::FitToFont() {
+    const QFontMetrics metrics(font());
+    Rows rows;
+    rows.headingHeight = std::max(26, heading_->heightForWidth(heading_->width()));
+    rows.bevel1Top = std::max(40, 8 + rows.headingHeight + 6);
+    rows.firstCountTop = rows.bevel1Top + 8;
+    rows.countStep = std::max(16, metrics.height() + 2);
+    rows.bevel2Top = std::max(148, rows.firstCountTop + 6 * rows.countStep + 4);
+    rows.memoHeight = std::max(157, 157 * rows.countStep / 16);
+    rows.collapsedButtonTop = rows.bevel2Top + 10;
+    rows.expandedButtonTop = rows.bevel2Top + rows.memoHeight + 7;
+    rows.buttonHeight = std::max(25, metrics.height() + 10);
+    rows.buttonWidth = 75;
+    for (const QPushButton* button : {okButton_, detailButton_}) {
+        // Both texts of the detail button, so that it keeps its width when clicked.
+        const QString text = UiText(text::kDetails, session_.language);
+        for (const QString& shown : {button->text(), text + kDetailsMore, kDetailsLess + text})
+            rows.buttonWidth = std::max(rows.buttonWidth, metrics.horizontalAdvance(shown) + 16);
+        if (button == okButton_) rows.buttonWidth = std::max(rows.buttonWidth, button->sizeHint().width());
+    }
+    rows_ = rows;
+    const int buttonGrowth = rows.buttonHeight - 25;
+    grown_.collapsed = rows.collapsedButtonTop - kCollapsedButtonTop + buttonGrowth;
+    grown_.expanded = rows.expandedButtonTop - kExpandedButtonTop + buttonGrowth;
+
+    heading_->resize(heading_->width(), rows.headingHeight);
+    bevel1_->move(kMargin, rows.bevel1Top);
+    for (int row = 0; row < 6; ++row) {
+        const int top = rows.firstCountTop + row * rows.countStep;
+        counts_[row]->move(counts_[row]->x(), top);
+        captions_[row]->move(kCaptionLeft, top);
+    }
+    bevel2_->move(kMargin, rows.bevel2Top);
+    memo_->setGeometry(kMargin, rows.bevel2Top, memo_->width(), rows.memoHeight);
+    list_->setGeometry(memo_->geometry());
+}
+
+// The widest line with a serial number, as the detail list lays it out.
+int ErgebnisForm::SerialLinesWidth() const {
+    const QString serialNo = UiText(text::kSerialNo, session_.language);
+    const QFontMetrics metrics(memo_->font());
+    const int stop = qRound(large_ ? list_->TabStop() : memo_->tabStopDistance());
+    int widest = 0;
+    const auto measure = [&](const QString& line) {
+        widest = std::max(widest, metrics.size(Qt::TextExpandTabs | Qt::TextSingleLine, line, stop).width());
+    };
+    if (large_) {
+        // The labels up to "Serial No", and room for the longest serial number after them.
+        for (const QString& sample : TabStopSamples(result_.details, serialNo))
+            measure(sample + QStringLiteral(" -2147483648"));
+    } else {
+        for (const std::string& line : result_.details.Lines())
+            if (line.find(serialNo.toStdString()) != std::string::npos) measure(QString::fromStdString(line));
+    }
+    return widest;
 }
 
 // A caption longer than the designed window widens it rather than being cut.
 void ErgebnisForm::FitWidth() {
     int needed = kDesignWidth;
     for (const QLabel* caption : captions_) needed = std::max(needed, caption->x() + caption->width() + kMargin);
+    needed = std::max(needed, 2 * rows_.buttonWidth + 9 + 2 * kMargin);
+    // No serial number wraps: the detail list is as wide as its widest such line
+    // and what the box takes around the text (frame, scroll bar, margins).
+    const int aroundText = 2 * memo_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, memo_) +
+                           2 * int(memo_->document()->documentMargin()) + 2;
+    needed = std::max(needed, SerialLinesWidth() + aroundText + 2 * kMargin);
     setFixedWidth(needed);
     bevel1_->resize(needed - 2 * kMargin, 2);
     bevel2_->resize(needed - 2 * kMargin, 2);

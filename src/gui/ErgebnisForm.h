@@ -30,6 +30,9 @@ public:
     ErgebnisForm(const RunResult& result, const Session& session, QWidget* parent = nullptr);
 
     bool IsExpanded() const { return expanded_; }
+    // The outer heights in use: the designed ones, or taller for a larger font.
+    int CollapsedHeight() const { return kCollapsedHeight + grown_.collapsed; }
+    int ExpandedHeight() const { return kExpandedHeight + grown_.expanded; }
     int OuterHeight() const { return frameGeometry().height(); }
 
     void DetailButtonClick();
@@ -53,11 +56,31 @@ private:
     int FrameHeight() const;
     void PlaceButtons(int top);
     void FitWidth();
+    void FitToFont();
+    int SerialLinesWidth() const;
 
     const RunResult& result_;
     const Session& session_;
     bool expanded_ = false;
     bool nothingWritten_ = false;
+    // The places of the designed layout, moved down and apart for a font
+    // larger than the designed one so that no text is cut and no row touches the next.
+    struct Rows {
+        int headingHeight = 26;
+        int bevel1Top = 40;
+        int firstCountTop = 48;
+        int countStep = 16;
+        int bevel2Top = 148;
+        int memoHeight = 157;
+        int collapsedButtonTop = 158;
+        int expandedButtonTop = 312;
+        int buttonWidth = 75;
+        int buttonHeight = 25;
+    } rows_;
+    struct Growth {
+        int collapsed = 0;
+        int expanded = 0;
+    } grown_;
     QLabel* heading_;
     std::array<QLabel*, 6> counts_{};
     std::array<QLabel*, 6> captions_{};

@@ -1158,6 +1158,75 @@ private slots:
         }
     }
 
+    // A larger font (Windows' "Make text bigger", a higher font resolution)
+    // grows the results window: the heading's second line, every row apart,
+    // the buttons' texts whole, and no serial number wrapped; the designed
+    // font keeps the designed size.
+    void resultsWindowGrowsForALargeFont_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("pixels");
+        for (int language = 0; language < 3; ++language) {
+            for (const int pixels : {0, 18, 24}) {
+                const QString name = QStringLiteral("%1, %2").arg(kLanguageItems[language]).arg(pixels ? QString::number(pixels) + " px" : "designed font");
+                QTest::newRow(qPrintable(name)) << language << pixels;
+            }
+        }
+    }
+    void resultsWindowGrowsForALargeFont() {
+        QFETCH(int, language);
+        QFETCH(int, pixels);
+        Session session;
+        session.language = Language(language);
+        const RunResult result = EveryModuleReport(Language(language));
+        ErgebnisForm window(result, session);
+        if (pixels > 0) {
+            QFont large = DialogFont();
+            large.setPixelSize(pixels);
+            window.setFont(large);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (pixels == 0) {
+            QCOMPARE(window.width(), 237);
+            QCOMPARE(window.CollapsedHeight(), ErgebnisForm::kCollapsedHeight);
+            QCOMPARE(window.ExpandedHeight(), ErgebnisForm::kExpandedHeight);
+        } else {
+            QVERIFY(window.CollapsedHeight() > ErgebnisForm::kCollapsedHeight);
+        }
+        auto* heading = window.findChild<QLabel*>(QStringLiteral("Label1"));
+        QVERIFY2(heading->heightForWidth(heading->width()) <= heading->height(), qPrintable(heading->text()));
+        QList<QRect> rows;
+        for (int label = 2; label <= 13; ++label) {
+            const QLabel* shown = window.findChild<QLabel*>(QStringLiteral("Label%1").arg(label));
+            QVERIFY2(shown->height() >= shown->sizeHint().height() && shown->width() >= shown->sizeHint().width(),
+                     qPrintable(shown->text()));
+            QVERIFY(shown->geometry().right() < window.width());
+            if (label % 2 == 1) rows << shown->geometry();
+        }
+        QVERIFY(window.findChild<QFrame*>(QStringLiteral("Bevel1"))->y() >= heading->geometry().bottom());
+        for (int row = 1; row < rows.size(); ++row) QVERIFY(rows[row].top() > rows[row - 1].bottom() + 1);  // apart
+        QVERIFY(window.findChild<QFrame*>(QStringLiteral("Bevel2"))->y() > rows.last().bottom());
+        window.DetailButtonClick();
+        for (const char* name : {"OKErgebnis", "DetailButton"}) {
+            const QPushButton* button = window.findChild<QPushButton*>(QLatin1String(name));
+            QVERIFY2(button->width() >= button->sizeHint().width() && button->height() >= button->sizeHint().height(), name);
+            QVERIFY(button->geometry().bottom() < window.height());
+        }
+        QCOMPARE(window.OuterHeight(), window.ExpandedHeight());
+        auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        QVERIFY(memo->geometry().bottom() < window.findChild<QPushButton*>(QStringLiteral("OKErgebnis"))->y());
+        const QString serialNo = UiText(text::kSerialNo, Language(language));
+        int serialLines = 0;
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+            if (!block.text().contains(serialNo)) continue;
+            memo->document()->documentLayout()->blockBoundingRect(block);
+            QVERIFY2(block.layout()->lineCount() == 1, qPrintable(block.text()));
+            ++serialLines;
+        }
+        QVERIFY(serialLines > int(std::size(kModuleCodes)));
+        window.close();
+    }
+
     // A large run's lines show in a list that makes text only of the lines in
     // sight: every line there, the serials lined up as in the edit box, and
     // the selected lines copied.
