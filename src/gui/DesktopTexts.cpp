@@ -24,7 +24,7 @@ constexpr Entry kTexts[] = {
      "Le support ou le dossier est protégé en écriture, le fichier ne peut pas y être enregistré :\n%1\n\n"
      "Pour une carte mémoire, veuillez vérifier le curseur de protection en écriture."},
     {"Ordner konvertieren...", "Convert folder...", "Convertir un dossier..."},
-    {"Ordner konvertieren|Alle *.par- und *.set-Dateien eines Ordners und seiner Unterordner konvertieren",
+    {"Ordner konvertieren|Alle *.par- und *.set-Dateien eines Ordnerbaums konvertieren",
      "Convert folder|Convert every *.par and *.set file of a folder and its subfolders",
      "Convertir un dossier|Convertir les fichiers *.par et *.set d'un dossier et de ses sous-dossiers"},
     {"Nur prüfen (nichts schreiben)", "Check only (write nothing)", "Vérifier seulement (ne rien écrire)"},

@@ -74,6 +74,8 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
     memo_->setObjectName(QStringLiteral("Memo1"));
     memo_->setGeometry(kMargin, 148, kDesignWidth - 2 * kMargin, 157);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Lines wrap at the box's width: like the designed box, it scrolls only up and down.
+    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Tab moves on along the keyboard order, as in the standard edit box.
     memo_->setTabChangesFocus(true);
@@ -171,8 +173,6 @@ void ErgebnisForm::FormShow() {
         memo_->setTabStopDistance(DetailTabStop(memo_->font(), lines, serialNo));
     }
 
-    FitToFont();
-
     const RunCounters& c = result_.counters;
     const std::int32_t values[6] = {c.total, c.backups, c.parameterSets, c.upToDate, c.converted, c.failed};
     for (int row = 0; row < 6; ++row) {
@@ -183,6 +183,7 @@ void ErgebnisForm::FormShow() {
         count->setGeometry(kCountRightEdge - size.width(), count->y(), size.width(), size.height());
     }
     FitWidth();
+    FitToFont();
     Collapse();
 }
 
@@ -252,14 +253,7 @@ void ErgebnisForm::FitToFont() {
     rows.collapsedButtonTop = rows.bevel2Top + 10;
     rows.expandedButtonTop = rows.bevel2Top + rows.memoHeight + 7;
     rows.buttonHeight = std::max(25, metrics.height() + 10);
-    rows.buttonWidth = 75;
-    for (const QPushButton* button : {okButton_, detailButton_}) {
-        // Both texts of the detail button, so that it keeps its width when clicked.
-        const QString text = UiText(text::kDetails, session_.language);
-        for (const QString& shown : {button->text(), text + kDetailsMore, kDetailsLess + text})
-            rows.buttonWidth = std::max(rows.buttonWidth, metrics.horizontalAdvance(shown) + 16);
-        if (button == okButton_) rows.buttonWidth = std::max(rows.buttonWidth, button->sizeHint().width());
-    }
+    rows.buttonWidth = rows_.buttonWidth;  // FitWidth's
     rows_ = rows;
     const int buttonGrowth = rows.buttonHeight - 25;
     grown_.collapsed = rows.collapsedButtonTop - kCollapsedButtonTop + buttonGrowth;
@@ -299,6 +293,14 @@ int ErgebnisForm::SerialLinesWidth() const {
 
 // A caption longer than the designed window widens it rather than being cut.
 void ErgebnisForm::FitWidth() {
+    const QFontMetrics metrics(font());
+    rows_.buttonWidth = 75;
+    // Both texts of the detail button, so that it keeps its width when clicked.
+    const QString details = UiText(text::kDetails, session_.language);
+    for (const QString& shown : {okButton_->text(), details + kDetailsMore, kDetailsLess + details})
+        rows_.buttonWidth = std::max(rows_.buttonWidth, metrics.horizontalAdvance(shown) + 16);
+    rows_.buttonWidth = std::max(rows_.buttonWidth, okButton_->sizeHint().width());
+
     int needed = kDesignWidth;
     for (const QLabel* caption : captions_) needed = std::max(needed, caption->x() + caption->width() + kMargin);
     needed = std::max(needed, 2 * rows_.buttonWidth + 9 + 2 * kMargin);
@@ -308,6 +310,8 @@ void ErgebnisForm::FitWidth() {
                            2 * int(memo_->document()->documentMargin()) + 2;
     needed = std::max(needed, SerialLinesWidth() + aroundText + 2 * kMargin);
     setFixedWidth(needed);
+    // The heading keeps its designed margins: a wider window gives it more room per line.
+    heading_->resize(needed - kDesignWidth + 209, heading_->height());
     bevel1_->resize(needed - 2 * kMargin, 2);
     bevel2_->resize(needed - 2 * kMargin, 2);
     memo_->resize(needed - 2 * kMargin, memo_->height());

@@ -14,7 +14,7 @@
 namespace morvane {
 namespace {
 
-constexpr int kWidth = 420, kHeight = 132;
+constexpr int kWidth = 420;
 constexpr int kMargin = 12;
 constexpr int kRefreshMs = 100;
 
@@ -70,7 +70,7 @@ FolderProgress::FolderProgress(const RunProgress& progress, Language language, s
     const int buttonWidth = std::max(90, cancelButton_->sizeHint().width());
     const int buttonTop = kMargin + 3 * lineHeight + 8;
     cancelButton_->setGeometry((kWidth - buttonWidth) / 2, buttonTop, buttonWidth, 25);
-    setFixedSize(kWidth, std::max(kHeight, buttonTop + 25 + kMargin));
+    setFixedSize(kWidth, buttonTop + 25 + kMargin);
     connect(cancelButton_, &QPushButton::clicked, this, &FolderProgress::Cancel);
 
     timer_ = new QTimer(this);

@@ -299,6 +299,7 @@ void MorvaneForm::BuildControls() {
     statusBar_->setFixedHeight(kStatusBarHeight);
     setStatusBar(statusBar_);
 
+    connect(driveComboBox_, &QComboBox::editTextChanged, this, [this] { FitControls(); });
     connect(speedButton1_, &QToolButton::clicked, this, &MorvaneForm::CardConvert);
     connect(speedButton2_, &QToolButton::clicked, this, &MorvaneForm::DateiConvert);
     connect(button1_, &QPushButton::clicked, this, &MorvaneForm::Durchsuchen);
@@ -429,7 +430,11 @@ void MorvaneForm::FitControls() {
     GrowToText(button1_, 105, kStartColumnLeft - kGap - button1_->x());
     const int right = kStartColumnLeft - kGap;
     const int leftmost = std::min(kDriveListLeft, label1_->x() + label1_->width() + 2 * kGap);
-    const int width = std::clamp(driveComboBox_->sizeHint().width(), kDriveListWidth, right - leftmost);
+    // A typed folder longer than every item widens the list as well, so that more of it shows.
+    const int typed = driveText_->fontMetrics().horizontalAdvance(driveText_->text()) +
+                      (driveComboBox_->width() - driveText_->width()) + 2 * kGap;
+    const int wanted = std::max(driveComboBox_->sizeHint().width(), typed);
+    const int width = std::clamp(wanted, kDriveListWidth, right - leftmost);
     driveComboBox_->setGeometry(std::min(kDriveListLeft, right - width), driveComboBox_->y(), width,
                                 driveComboBox_->height());
 }

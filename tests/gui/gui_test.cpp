@@ -1689,6 +1689,11 @@ private slots:
         field->grab();  // the field scrolls its text as it paints
         QVERIFY(field->rect().contains(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
         QVERIFY(field->fontMetrics().horizontalAdvance(folder) > field->width());  // it does not fit whole
+        // The list widened for it as far as it may: up to its label, never over it or the start button.
+        const QRect list = program.Drives()->geometry();
+        QVERIFY(list.width() > 49);
+        QVERIFY(list.left() > program.Find<QLabel>("Label1")->geometry().right());
+        QVERIFY(list.right() < program.Find<QLabel>("Label3")->x());
         // Put there by the program (a drop, the start), the same.
         program.form->OpenPath(QDir::tempPath());
         QCOMPARE(field->toolTip(), QDir::toNativeSeparators(QDir::tempPath()));
@@ -1864,9 +1869,69 @@ void GuiTest::grabWindows() {
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         save(&dialog, QStringLiteral("file-dialog"));
         dialog.close();
+        // A check-only card run: the results say that nothing was written.
+        program.Action("NurPruefen1")->trigger();
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); },
+                         [&](ErgebnisForm& window) {
+                             save(&window, QStringLiteral("results-check-only"));
+                             window.DetailButtonClick();
+                             save(&window, QStringLiteral("results-check-only-expanded"));
+                         });
+        program.Action("NurPruefen1")->trigger();
+        // The progress window of a folder run, halfway through a deep folder.
+        {
+            RunProgress progress;
+            for (int i = 0; i < 1234; ++i) progress.FileFound();
+            for (int i = 0; i < 566; ++i) progress.FileDone("x");
+            progress.FileDone("/media/technician/SMARTMEDIA/Kunden/Nordwerk Kläranlage/Becken 3/Messstelle 12/PARASET/4.SET");
+            FolderProgress window(progress, Language(language), {}, program.form.get());
+            const auto start = std::chrono::steady_clock::now();
+            window.SetClock([start, calls = 0]() mutable { return start + std::chrono::seconds(calls++ ? 14 : 0); });
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.Refresh();
+            save(&window, QStringLiteral("folder-progress"));
+            window.findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+            save(&window, QStringLiteral("folder-progress-cancelled"));
+        }
+        // A larger font, and the list of a large run.
+        {
+            Session session;
+            session.language = Language(language);
+            const RunResult report = EveryModuleReport(Language(language));
+            ErgebnisForm window(report, session);
+            QFont large = DialogFont();
+            large.setPixelSize(20);
+            window.setFont(large);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            save(&window, QStringLiteral("results-large-font"));
+            window.DetailButtonClick();
+            save(&window, QStringLiteral("results-large-font-expanded"));
+            window.close();
+            RunResult many;
+            while (many.details.Lines().size() <= ErgebnisForm::kLargeDetailLines)
+                for (const std::string& line : report.details.Lines()) many.details.Add(line);
+            many.counters.total = 3000;
+            ErgebnisForm list(many, session);
+            list.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&list));
+            list.DetailButtonClick();
+            save(&list, QStringLiteral("results-large-run"));
+            list.close();
+        }
+        // A long card folder typed in the drive field shows its end.
+        program.Drives()->setEditText(QStringLiteral("/media/technician/SMARTMEDIA/Kunde Nordwerk/Karte 3"));
+        save(program.form.get(), QStringLiteral("main-long-folder"));
         // The status bar with the longest hint of the language.
         program.form->statusBar()->showMessage(LongHint(UiText(text::kMenuAboutHint, Language(language))));
         save(program.form.get(), QStringLiteral("main-hint"));
+        program.form->statusBar()->clearMessage();
+        // The new items' hints.
+        for (const char* item : {"OrdnerKonvertieren1", "NurPruefen1"}) {
+            program.form->statusBar()->showMessage(program.Action(item)->statusTip());
+            save(program.form.get(), QStringLiteral("main-hint-") + QLatin1String(item));
+        }
         program.form->statusBar()->clearMessage();
     }
 }
