@@ -502,6 +502,52 @@ private slots:
         QCOMPARE(fileMenu->actions().last(), program.Action("FileExitItem"));
     }
 
+    void folderProgressInEachLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("counts");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("stopping");
+        QTest::newRow("German") << 0 << "Ordner konvertieren" << "1.200 von 12.345 bisher gefundenen Dateien behandelt"
+                                << "80 Dateien pro Sekunde" << "Abbrechen" << "Wird nach der aktuellen Datei beendet...";
+        QTest::newRow("English") << 1 << "Convert folder" << "1,200 of 12,345 files found so far done"
+                                 << "80 files per second" << "Cancel" << "Stopping after the current file...";
+        QTest::newRow("French") << 2 << "Convertir un dossier"
+                                << QStringLiteral("1\u202F200 sur 12\u202F345 fichiers trouvés jusqu'ici traités")
+                                << "80 fichiers par seconde" << "Annuler" << QStringLiteral("Arrêt après le fichier en cours...");
+    }
+    void folderProgressInEachLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        QFETCH(QString, counts);
+        QFETCH(QString, rate);
+        QFETCH(QString, cancel);
+        QFETCH(QString, stopping);
+        RunProgress progress;
+        for (int i = 0; i < 12345; ++i) progress.FileFound();
+        for (int i = 0; i < 1200; ++i) progress.FileDone("/media/card/" + std::to_string(i) + ".par");
+        int cancelled = 0;
+        FolderProgress window(progress, Language(language), [&] { ++cancelled; });
+        const auto start = std::chrono::steady_clock::now();
+        window.SetClock([start, calls = 0]() mutable { return start + std::chrono::seconds(calls++ ? 15 : 0); });
+        window.Refresh();
+        QCOMPARE(window.windowTitle(), title);
+        // French groups thousands with a narrow no-break space, as Qt's locale does.
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Counts"))->text().replace(QChar(0xA0), QChar(0x202F)), counts);
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Rate"))->text(), rate);
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("CurrentFile"))->text(), QStringLiteral("/media/card/1199.par"));
+        auto* button = window.findChild<QPushButton*>(QStringLiteral("CancelButton"));
+        QCOMPARE(button->text(), cancel);
+        QTest::keyClick(&window, Qt::Key_Escape);  // as the button
+        QCOMPARE(cancelled, 1);
+        QCOMPARE(button->text(), stopping);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(button->width() >= button->sizeHint().width());
+        button->click();
+        QCOMPARE(cancelled, 1);  // once is enough
+    }
+
     // What `morvane-cli convert FOLDER` does: the search below the folder,
     // a folder of copies refused, the lines and counters, and a history that undo takes back.
     void folderRunConvertsTheFolder() {
