@@ -99,22 +99,6 @@ void GrowToText(QWidget* control, int designWidth, int limit) {
     control->resize(width, control->height());
 }
 
-// Keeps the wait cursor up while an undo works.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { Release(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    void Release() {
-        if (active_) QApplication::restoreOverrideCursor();
-        active_ = false;
-    }
-
-private:
-    bool active_ = true;
-};
-
 QString Qt8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The one local file or folder that a drag brings, if it brings one.
@@ -474,7 +458,17 @@ void MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
     std::unique_ptr<QWidget> progress = showProgress ? showProgress() : nullptr;
     QString failure;
     try {
-        RunInBackground([&] { work(runSession, options, result, stop); });
+        RunInBackground([&] {
+            // The run is over once its results show: it can be undone from then
+            // on. Closing the record prunes older runs, which takes its time too.
+            try {
+                work(runSession, options, result, stop);
+            } catch (...) {
+                if (history) history->Finish();
+                throw;
+            }
+            if (history) history->Finish();
+        });
     } catch (const std::exception& error) {
         // The run ends where the error arose; the user is told, the program goes on.
         failure = QString::fromLocal8Bit(error.what());
@@ -491,8 +485,6 @@ void MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
         result.details = std::move(lines);
     }
     result_ = std::move(result);
-    // The run is over once its results show: it can be undone from then on.
-    if (history) history->Finish();
     SetRunning(false);
     if (closeRequested_) {
         close();
@@ -574,10 +566,20 @@ void MorvaneForm::UndoLastRun() {
     if (!services_.confirm(this, title,
                            Qt8(Fill(HistoryTexte(HistoryText::UndoQuestion, language), {DescribeRun(*run, language)}))))
         return;
+    // Putting back the files of a large run takes a while: the window goes on meanwhile.
     UndoReport report;
-    {
-        WaitCursor wait;
-        report = UndoRun(place, run->id);
+    SetRunning(true);
+    try {
+        RunInBackground([&] { report = UndoRun(place, run->id); });
+    } catch (const std::exception& error) {
+        SetRunning(false);
+        QMessageBox::critical(this, ProgramName(), QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    SetRunning(false);
+    if (closeRequested_) {
+        close();
+        return;
     }
     if (const std::string refusal = UndoRefusal(report, language); !refusal.empty()) {
         UpdateUndoItem();
