@@ -19,9 +19,10 @@ void RunInBackground(const std::function<void()>& work) {
             failure = std::current_exception();
         }
         done = true;
-        // Queued: the loop ends on its own thread, even when the work ends before the loop has started.
-        QMetaObject::invokeMethod(
-            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        // Queued: the loop ends on its own thread, even when the work ends
+        // before the loop has started. Called by name, the call carries
+        // nothing that both threads would share.
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     // The program being told to leave (QCoreApplication::exit) ends every
     // running loop; the work is still waited for, events and all, as it may
