@@ -509,13 +509,20 @@ private slots:
         QTest::addColumn<QString>("rate");
         QTest::addColumn<QString>("cancel");
         QTest::addColumn<QString>("stopping");
-        QTest::newRow("German") << 0 << "Ordner konvertieren" << "1.200 von 12.345 bisher gefundenen Dateien behandelt"
-                                << "80 Dateien pro Sekunde" << "Abbrechen" << "Wird nach der aktuellen Datei beendet...";
-        QTest::newRow("English") << 1 << "Convert folder" << "1,200 of 12,345 files found so far done"
-                                 << "80 files per second" << "Cancel" << "Stopping after the current file...";
+        QTest::newRow("German") << 0 << "Ordner konvertieren"
+                                << "1.200 von 12.345 bisher gefundenen Dateien behandelt"
+                                << "80 Dateien pro Sekunde"
+                                << "Abbrechen"
+                                << "Wird nach der aktuellen Datei beendet...";
+        QTest::newRow("English") << 1 << "Convert folder"
+                                 << "1,200 of 12,345 files found so far done"
+                                 << "80 files per second"
+                                 << "Cancel"
+                                 << "Stopping after the current file...";
         QTest::newRow("French") << 2 << "Convertir un dossier"
                                 << QStringLiteral("1\u202F200 sur 12\u202F345 fichiers trouvés jusqu'ici traités")
-                                << "80 fichiers par seconde" << "Annuler" << QStringLiteral("Arrêt après le fichier en cours...");
+                                << "80 fichiers par seconde"
+                                << "Annuler" << QStringLiteral("Arrêt après le fichier en cours...");
     }
     void folderProgressInEachLanguage() {
         QFETCH(int, language);
@@ -534,9 +541,11 @@ private slots:
         window.Refresh();
         QCOMPARE(window.windowTitle(), title);
         // French groups thousands with a narrow no-break space, as Qt's locale does.
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Counts"))->text().replace(QChar(0xA0), QChar(0x202F)), counts);
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Counts"))->text().replace(QChar(0xA0), QChar(0x202F)),
+                 counts);
         QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Rate"))->text(), rate);
-        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("CurrentFile"))->text(), QStringLiteral("/media/card/1199.par"));
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("CurrentFile"))->text(),
+                 QStringLiteral("/media/card/1199.par"));
         auto* button = window.findChild<QPushButton*>(QStringLiteral("CancelButton"));
         QCOMPARE(button->text(), cancel);
         QTest::keyClick(&window, Qt::Key_Escape);  // as the button
@@ -577,7 +586,8 @@ private slots:
         // Chosen itself, the folder of copies is refused with the reason.
         const QString copies = QDir::toNativeSeparators(folderText + QStringLiteral("/copies"));
         folderAnswers_ = {copies};
-        const ResultsSeen refused = RunAndSeeResults(program, [&] { program.Action("OrdnerKonvertieren1")->trigger(); });
+        const ResultsSeen refused =
+            RunAndSeeResults(program, [&] { program.Action("OrdnerKonvertieren1")->trigger(); });
         QVERIFY2(refused.memo.contains(QStringLiteral("Ordner mit Sicherungskopien, nicht durchsucht: ") + copies),
                  qPrintable(refused.memo));
         QCOMPARE(refused.counts, (QStringList{"0", "0", "0", "0", "0", "0"}));
@@ -601,7 +611,8 @@ private slots:
         testing::TempDir folder;
         const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindBackup));
         const int kFiles = 40;
-        for (int i = 0; i < kFiles; ++i) testing::WriteBytes(folder / QStringLiteral("%1.par").arg(i, 2, 10, QChar(u'0')).toStdString(), old);
+        for (int i = 0; i < kFiles; ++i)
+            testing::WriteBytes(folder / QStringLiteral("%1.par").arg(i, 2, 10, QChar(u'0')).toStdString(), old);
         FileError error;
         HeldFile held = HeldFile::Open(folder / "01.par", error, std::chrono::milliseconds{0});
         QVERIFY(held.IsOpen());
@@ -641,13 +652,15 @@ private slots:
         // Exactly the files the results count were written; the rest are as they were.
         int converted = 0;
         for (int i = 0; i < kFiles; ++i)
-            converted += testing::ReadBytes(folder / QStringLiteral("%1.par").arg(i, 2, 10, QChar(u'0')).toStdString()) != old;
+            converted +=
+                testing::ReadBytes(folder / QStringLiteral("%1.par").arg(i, 2, 10, QChar(u'0')).toStdString()) != old;
         QCOMPARE(converted, done);
 
         confirmAnswers_ = {true};
         program.Action("LetzteKonvertierungRueckgaengig1")->trigger();
         for (int i = 0; i < kFiles; ++i)
-            QCOMPARE(testing::ReadBytes(folder / QStringLiteral("%1.par").arg(i, 2, 10, QChar(u'0')).toStdString()), old);
+            QCOMPARE(testing::ReadBytes(folder / QStringLiteral("%1.par").arg(i, 2, 10, QChar(u'0')).toStdString()),
+                     old);
     }
 
     void undoLastConversionFromTheMenu() {
@@ -1213,7 +1226,9 @@ private slots:
         QTest::addColumn<int>("pixels");
         for (int language = 0; language < 3; ++language) {
             for (const int pixels : {0, 18, 24}) {
-                const QString name = QStringLiteral("%1, %2").arg(kLanguageItems[language]).arg(pixels ? QString::number(pixels) + " px" : "designed font");
+                const QString name = QStringLiteral("%1, %2")
+                                         .arg(kLanguageItems[language])
+                                         .arg(pixels ? QString::number(pixels) + " px" : "designed font");
                 QTest::newRow(qPrintable(name)) << language << pixels;
             }
         }
@@ -1255,7 +1270,8 @@ private slots:
         window.DetailButtonClick();
         for (const char* name : {"OKErgebnis", "DetailButton"}) {
             const QPushButton* button = window.findChild<QPushButton*>(QLatin1String(name));
-            QVERIFY2(button->width() >= button->sizeHint().width() && button->height() >= button->sizeHint().height(), name);
+            QVERIFY2(button->width() >= button->sizeHint().width() && button->height() >= button->sizeHint().height(),
+                     name);
             QVERIFY(button->geometry().bottom() < window.height());
         }
         QCOMPARE(window.OuterHeight(), window.ExpandedHeight());
@@ -1513,8 +1529,8 @@ private slots:
         QTest::newRow("none") << QStringList{"morvane"} << "";
         QTest::newRow("a file") << QStringList{"morvane", "/media/card/BACKUP/BACKUP01.PAR"}
                                 << "/media/card/BACKUP/BACKUP01.PAR";
-        QTest::newRow("a Windows path with blanks") << QStringList{"morvane.exe", "C:\\Karten\\Kunde 1\\1.SET"}
-                                                    << "C:\\Karten\\Kunde 1\\1.SET";
+        QTest::newRow("a Windows path with blanks")
+            << QStringList{"morvane.exe", "C:\\Karten\\Kunde 1\\1.SET"} << "C:\\Karten\\Kunde 1\\1.SET";
         QTest::newRow("a file URL") << QStringList{"morvane", "file:///media/card/PARASET/2%20a.SET"}
                                     << "/media/card/PARASET/2 a.SET";
         QTest::newRow("a relative name") << QStringList{"morvane", "1.SET"} << "1.SET";
@@ -1556,7 +1572,8 @@ private slots:
         QTest::addColumn<QPoint>("place");
         QTest::newRow("on the primary screen") << QRect(349, 120, 442, 249) << QPoint(349, 120);
         QTest::newRow("on the second screen") << QRect(1500, 300, 442, 249) << QPoint(1500, 300);
-        QTest::newRow("partly off, title bar reachable: moved in whole") << QRect(1180, 900, 442, 249) << QPoint(838, 775);
+        QTest::newRow("partly off, title bar reachable: moved in whole")
+            << QRect(1180, 900, 442, 249) << QPoint(838, 775);
         QTest::newRow("mostly on the second screen") << QRect(1900, 600, 442, 249) << QPoint(1862, 519);
         QTest::newRow("across both screens, mostly the first") << QRect(1000, 100, 442, 249) << QPoint(838, 100);
         QTest::newRow("screen removed") << QRect(3000, 200, 442, 249) << QPoint(349, 120);
@@ -1592,8 +1609,9 @@ private slots:
         QFETCH(qreal, factor);
         QFETCH(QPoint, mainAt);
         QFETCH(QPoint, resultsAt);
-        const QRect screen(0, 0, qRound(1280 / factor), qRound(1024 / factor) - qRound(40 / factor));  // less a task bar
-        const QSize mainFrame(450, 283), resultsFrame(245, 409);  // framed, the results window expanded
+        const QRect screen(0, 0, qRound(1280 / factor),
+                           qRound(1024 / factor) - qRound(40 / factor));  // less a task bar
+        const QSize mainFrame(450, 283), resultsFrame(245, 409);          // framed, the results window expanded
         const QPoint main = PlaceOnScreens(QRect(QPoint(349, 120), mainFrame), {screen}, screen, QPoint(349, 120));
         QCOMPARE(main, mainAt);
         QVERIFY(screen.contains(QRect(main, mainFrame)));
@@ -1604,8 +1622,8 @@ private slots:
         // On a second screen, the results window comes to the main window's screen.
         const QRect right(screen.width(), 0, screen.width(), screen.height());
         const QRect mainThere(right.topLeft() + QPoint(20, 30), mainFrame);
-        const QPoint follows = PlaceNear(QRect(QPoint(682, 166), resultsFrame), mainThere, QPoint(333, 46),
-                                         {screen, right}, screen);
+        const QPoint follows =
+            PlaceNear(QRect(QPoint(682, 166), resultsFrame), mainThere, QPoint(333, 46), {screen, right}, screen);
         QVERIFY(right.contains(QRect(follows, resultsFrame)));
     }
 
@@ -1917,19 +1935,21 @@ void GuiTest::grabWindows() {
         dialog.close();
         // A check-only card run: the results say that nothing was written.
         program.Action("NurPruefen1")->trigger();
-        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); },
-                         [&](ErgebnisForm& window) {
-                             save(&window, QStringLiteral("results-check-only"));
-                             window.DetailButtonClick();
-                             save(&window, QStringLiteral("results-check-only-expanded"));
-                         });
+        RunAndSeeResults(
+            program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); },
+            [&](ErgebnisForm& window) {
+                save(&window, QStringLiteral("results-check-only"));
+                window.DetailButtonClick();
+                save(&window, QStringLiteral("results-check-only-expanded"));
+            });
         program.Action("NurPruefen1")->trigger();
         // The progress window of a folder run, halfway through a deep folder.
         {
             RunProgress progress;
             for (int i = 0; i < 1234; ++i) progress.FileFound();
             for (int i = 0; i < 566; ++i) progress.FileDone("x");
-            progress.FileDone("/media/technician/SMARTMEDIA/Kunden/Nordwerk Kläranlage/Becken 3/Messstelle 12/PARASET/4.SET");
+            progress.FileDone(
+                "/media/technician/SMARTMEDIA/Kunden/Nordwerk Kläranlage/Becken 3/Messstelle 12/PARASET/4.SET");
             FolderProgress window(progress, Language(language), {}, program.form.get());
             const auto start = std::chrono::steady_clock::now();
             window.SetClock([start, calls = 0]() mutable { return start + std::chrono::seconds(calls++ ? 14 : 0); });

@@ -218,7 +218,8 @@ TEST(CardConvert, AStopAskedForEndsTheRunAfterTheFileInHand) {
     int asked = 0;
     bool shown = false;
     // Asked before each file but the first; the window closed while the first was in hand.
-    CardConvert(session, PathText(card), FileOptions{}, result, [&] { shown = true; }, [&] { return ++asked > 0; });
+    CardConvert(
+        session, PathText(card), FileOptions{}, result, [&] { shown = true; }, [&] { return ++asked > 0; });
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(result.counters, (RunCounters{1, 1, 0, 0, 1, 0}));
     EXPECT_EQ(ReadBytes(card / "BACKUP" / "BACKUP01.PAR")[2], '6');
