@@ -1627,6 +1627,28 @@ private slots:
         QVERIFY(right.contains(QRect(follows, resultsFrame)));
     }
 
+    // Left partly off the screen (or designed for a larger one), the results
+    // window opens whole on the main window's screen.
+    void resultsWindowOpensWholeOnTheMainWindowsScreen() {
+        Program program(Services());
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        program.results->move(screen.right() - 100, screen.top() + 40);  // its title bar still reachable
+        QRect resultsAt;
+        WhenShown(program.results, [&] {
+            resultsAt = program.results->frameGeometry();
+            program.results->accept();
+        });
+        program.form->DateiConvert();
+        QVERIFY2(screen.contains(resultsAt), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                            .arg(resultsAt.x())
+                                                            .arg(resultsAt.y())
+                                                            .arg(resultsAt.width())
+                                                            .arg(resultsAt.height())));
+        program.form->close();
+    }
+
     void windowsOffEveryScreenComeBack() {
         Store("PosX", 5000);
         Store("PosY", -3000);
