@@ -77,6 +77,10 @@ else()
     install(TARGETS morvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES ${MORVANE_PACKAGING_DIR}/${MORVANE_APP_ID}.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    # The types of *.par and *.set that the desktop entry takes; the package
+    # system's trigger of shared-mime-info brings them into the database.
+    install(FILES ${MORVANE_PACKAGING_DIR}/${MORVANE_APP_ID}.mime.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME ${MORVANE_APP_ID}.xml)
     configure_file(${MORVANE_PACKAGING_DIR}/${MORVANE_APP_ID}.metainfo.xml.in
                    ${CMAKE_BINARY_DIR}/packaging/${MORVANE_APP_ID}.metainfo.xml @ONLY)
     install(FILES ${CMAKE_BINARY_DIR}/packaging/${MORVANE_APP_ID}.metainfo.xml
@@ -131,6 +135,28 @@ if(WIN32)
     set(CPACK_PACKAGE_EXECUTABLES morvane Morvane)
     set(CPACK_NSIS_INSTALLED_ICON_NAME morvane.exe)
     set(CPACK_NSIS_MUI_FINISHPAGE_RUN morvane.exe)
+    # "Open with" for *.par and *.set: the program is offered beside whatever
+    # opens these files now, which stays their default. The uninstaller takes
+    # back exactly what was added: the keys .par and .set may hold another
+    # program's values, so only Morvane's own value goes from them.
+    set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [[
+  WriteRegStr HKLM "Software\Classes\Morvane.DataFile" "" "Ardune data file"
+  WriteRegStr HKLM "Software\Classes\Morvane.DataFile\DefaultIcon" "" "$INSTDIR\morvane.exe,0"
+  WriteRegStr HKLM "Software\Classes\Morvane.DataFile\shell\open\command" "" '"$INSTDIR\morvane.exe" "%1"'
+  WriteRegStr HKLM "Software\Classes\Applications\morvane.exe\shell\open\command" "" '"$INSTDIR\morvane.exe" "%1"'
+  WriteRegStr HKLM "Software\Classes\Applications\morvane.exe\SupportedTypes" ".par" ""
+  WriteRegStr HKLM "Software\Classes\Applications\morvane.exe\SupportedTypes" ".set" ""
+  WriteRegStr HKLM "Software\Classes\.par\OpenWithProgids" "Morvane.DataFile" ""
+  WriteRegStr HKLM "Software\Classes\.set\OpenWithProgids" "Morvane.DataFile" ""
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+]])
+    set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [[
+  DeleteRegValue HKLM "Software\Classes\.par\OpenWithProgids" "Morvane.DataFile"
+  DeleteRegValue HKLM "Software\Classes\.set\OpenWithProgids" "Morvane.DataFile"
+  DeleteRegKey HKLM "Software\Classes\Applications\morvane.exe"
+  DeleteRegKey HKLM "Software\Classes\Morvane.DataFile"
+  System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
+]])
   else()
     set(CPACK_NSIS_INSTALLED_ICON_NAME morvane-cli.exe)
   endif()

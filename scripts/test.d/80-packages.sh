@@ -118,8 +118,15 @@ if [ "$gui" = yes ]; then
 
   desktop=/usr/share/applications/com.zendrix.Morvane.desktop
   metainfo=/usr/share/metainfo/com.zendrix.Morvane.metainfo.xml
-  desktop_entry() { desktop-file-validate "$desktop" && grep -qx "Exec=morvane" "$desktop" && grep -qx "Icon=com.zendrix.Morvane" "$desktop"; }
+  desktop_entry() { desktop-file-validate "$desktop" && grep -qx "Exec=morvane %f" "$desktop" && grep -qx "Icon=com.zendrix.Morvane" "$desktop"; }
   check "desktop entry valid, starts morvane with its icon" desktop_entry
+  mime_types() {
+    grep -qx "MimeType=application/x-ardune-backup;application/x-ardune-parameter-set;" "$desktop" &&
+      grep -q '<mime-type type="application/x-ardune-backup">' /usr/share/mime/packages/com.zendrix.Morvane.xml &&
+      grep -q '<glob pattern="\*.par"/>' /usr/share/mime/packages/com.zendrix.Morvane.xml &&
+      grep -q '<glob pattern="\*.set"/>' /usr/share/mime/packages/com.zendrix.Morvane.xml
+  }
+  check "desktop entry takes *.par and *.set, whose types the package describes" mime_types
   icons() {
     for size in 16 32 48 64 128 256; do
       local png=/usr/share/icons/hicolor/${size}x${size}/apps/com.zendrix.Morvane.png
@@ -213,6 +220,8 @@ wineserver -w
 installed_to="$WINEPREFIX/drive_c/Program Files/Morvane"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Morvane"
 install_windows() {
+  # Another program's default for .par stays what it was.
+  wine reg add 'HKLM\Software\Classes\.par' /ve /d OtherTool.par /f >/dev/null 2>&1
   wine "$installer" /S
   wineserver -w
   for file in "${windows_files[@]}" Uninstall.exe; do [ -f "$installed_to/$file" ] || { echo "not installed: $file"; return 1; }; done
@@ -222,6 +231,16 @@ install_windows() {
   wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvane' /v DisplayVersion | tr -d '\r' |
     grep -q "REG_SZ *$version\$" || { echo "no uninstall entry for $version"; return 1; }
   same "$(wine "C:\\Program Files\\Morvane\\morvane-cli.exe" --version | tr -d '\r')" "morvane-cli $version"
+  if [ "$windows_gui" = yes ]; then
+    for type in .par .set; do
+      wine reg query "HKLM\\Software\\Classes\\$type\\OpenWithProgids" /v Morvane.DataFile >/dev/null 2>&1 ||
+        { echo "Morvane not in Open with for $type"; return 1; }
+    done
+    wine reg query 'HKLM\Software\Classes\Morvane.DataFile\shell\open\command' | tr -d '\r' | grep -q 'morvane.exe" "%1"' ||
+      { echo "no open command"; return 1; }
+    wine reg query 'HKLM\Software\Classes\.par' /ve | tr -d '\r' | grep -q 'OtherTool.par' ||
+      { echo "the default for .par was taken over"; return 1; }
+  fi
 }
 check "installer puts the programs in Program Files, Start-menu entries and an uninstall entry" install_windows
 uninstall_windows() {
@@ -231,6 +250,11 @@ uninstall_windows() {
   [ ! -e "$menu" ] || { echo "Start-menu folder left behind"; return 1; }
   ! wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvane' >/dev/null 2>&1 ||
     { echo "uninstall entry left behind"; return 1; }
+  ! wine reg query 'HKLM\Software\Classes\.par\OpenWithProgids' /v Morvane.DataFile >/dev/null 2>&1 ||
+    { echo "Open with entry left behind"; return 1; }
+  ! wine reg query 'HKLM\Software\Classes\Morvane.DataFile' >/dev/null 2>&1 || { echo "file type left behind"; return 1; }
+  wine reg query 'HKLM\Software\Classes\.par' /ve | tr -d '\r' | grep -q 'OtherTool.par' ||
+    { echo "the uninstaller took another program's default for .par"; return 1; }
 }
 check "uninstaller removes the programs, the Start-menu entries and the uninstall entry" uninstall_windows
 

@@ -11,6 +11,16 @@ namespace morvane {
 enum class DesktopText {
     ReadOnlyFile,    // the browse dialog refuses a read-only file; %1 is its path
     ReadOnlyFolder,  // ... a file on a write-protected medium or in such a folder; %1 is its path
+    MenuFolder,      // the File menu's folder run
+    MenuFolderHint,
+    MenuCheckOnly,  // the File menu's switch: every run only checks
+    MenuCheckOnlyHint,
+    NothingWritten,  // heads the results of a run that only checked
+    FolderTitle,     // the folder dialog's and the progress window's title
+    ProgressCounts,  // %1 files done, %2 found so far
+    ProgressRate,    // %1 files per second
+    ProgressCancel,
+    ProgressStopping,  // after Cancel, until the file in hand is done
 };
 
 QString DesktopTexte(DesktopText text, Language language);

@@ -5,9 +5,12 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolTip>
 #include <algorithm>
 
+#include "gui/DesktopTexts.h"
+#include "gui/DetailListView.h"
 #include "gui/DetailTabStop.h"
 #include "gui/DialogFont.h"
 #include "gui/ScreenPlace.h"
@@ -25,6 +28,7 @@ constexpr int kFirstCountTop = 48, kCountStep = 16;
 constexpr int kCollapsedButtonTop = 158, kExpandedButtonTop = 312;
 constexpr int kMargin = 4;
 constexpr QPoint kDesignPlace(682, 166);
+constexpr QPoint kMainDesignPlace(349, 120);  // the main window's
 
 const QString kDetailsMore = QStringLiteral("  >>");
 const QString kDetailsLess = QStringLiteral("<<  ");
@@ -70,6 +74,8 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
     memo_->setObjectName(QStringLiteral("Memo1"));
     memo_->setGeometry(kMargin, 148, kDesignWidth - 2 * kMargin, 157);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Lines wrap at the box's width: like the designed box, it scrolls only up and down.
+    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Tab moves on along the keyboard order, as in the standard edit box.
     memo_->setTabChangesFocus(true);
@@ -78,6 +84,12 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
     memoColours.setColor(QPalette::Base, QToolTip::palette().color(QPalette::ToolTipBase));
     memoColours.setColor(QPalette::Text, QToolTip::palette().color(QPalette::ToolTipText));
     memo_->setPalette(memoColours);
+    list_ = new DetailListView(this);
+    list_->setObjectName(QStringLiteral("DetailList"));
+    list_->setGeometry(memo_->geometry());
+    list_->setFrameStyle(memo_->frameStyle());
+    list_->setPalette(memoColours);
+    list_->hide();
 
     okButton_ = new QPushButton(this);
     okButton_->setObjectName(QStringLiteral("OKErgebnis"));
@@ -90,6 +102,7 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
     connect(detailButton_, &QPushButton::clicked, this, &ErgebnisForm::DetailButtonClick);
     setTabOrder(okButton_, detailButton_);
     setTabOrder(detailButton_, memo_);
+    setTabOrder(memo_, list_);
     PlaceButtons(kCollapsedButtonTop);
 }
 
@@ -98,21 +111,28 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
 void ErgebnisForm::setVisible(bool visible) {
     if (visible && !isVisible()) {
         FormShow();
-        BringOntoScreen(*this, kDesignPlace);
+        // Near the main window, on its screen, wherever that is.
+        const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+        if (main && main->isVisible())
+            BringNear(*this, *main, kDesignPlace - kMainDesignPlace);
+        else
+            BringOntoScreen(*this, kDesignPlace);
     }
     QDialog::setVisible(visible);
+    // The lines belong to the run: the next run replaces them.
+    if (!visible) list_->SetLines(nullptr, 0);
 }
 
 // The window manager tells the frame only once the window is mapped; where it
 // differs from the one assumed, the outer height is set again.
 void ErgebnisForm::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
-    if (isVisible()) SetOuterHeight(expanded_ ? kExpandedHeight : kCollapsedHeight);
+    if (isVisible()) SetOuterHeight(expanded_ ? ExpandedHeight() : CollapsedHeight());
 }
 
 void ErgebnisForm::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (isVisible()) SetOuterHeight(expanded_ ? kExpandedHeight : kCollapsedHeight);
+    if (isVisible()) SetOuterHeight(expanded_ ? ExpandedHeight() : CollapsedHeight());
 }
 
 // Only the close button and the title bar's close box end the showing.
@@ -127,7 +147,8 @@ void ErgebnisForm::keyPressEvent(QKeyEvent* event) {
 void ErgebnisForm::FormShow() {
     const Language language = session_.language;
     setWindowTitle(ProgramCaption(text::kResultsCaptionSuffix, language));
-    heading_->setText(UiText(text::kResultsHeading, language));
+    heading_->setText(nothingWritten_ ? DesktopTexte(DesktopText::NothingWritten, language)
+                                      : UiText(text::kResultsHeading, language));
     const int captionEntries[6] = {text::kCountTotal,    text::kCountBackups,   text::kCountParameterSets,
                                    text::kCountUpToDate, text::kCountConverted, text::kCountFailed};
     for (int row = 0; row < 6; ++row) {
@@ -136,13 +157,21 @@ void ErgebnisForm::FormShow() {
     }
     okButton_->setText(UiText(text::kClose, language));
 
-    QStringList lines;
-    for (const std::string& line : result_.details.Lines()) lines << QString::fromStdString(line);
-    memo_->setPlainText(lines.join(u'\n'));
-    // The module labels end in tabs so that the serial numbers line up.
-    memo_->setTabStopDistance(DetailTabStop(memo_->font(), lines, UiText(text::kSerialNo, language)));
-
-    Collapse();
+    const QString serialNo = UiText(text::kSerialNo, language);
+    large_ = result_.details.Lines().size() > kLargeDetailLines;
+    if (large_) {
+        memo_->clear();
+        list_->setFont(memo_->font());
+        list_->SetLines(&result_.details,
+                        DetailTabStop(list_->font(), TabStopSamples(result_.details, serialNo), serialNo));
+    } else {
+        list_->SetLines(nullptr, 0);
+        QStringList lines;
+        for (const std::string& line : result_.details.Lines()) lines << QString::fromStdString(line);
+        memo_->setPlainText(lines.join(u'\n'));
+        // The module labels end in tabs so that the serial numbers line up.
+        memo_->setTabStopDistance(DetailTabStop(memo_->font(), lines, serialNo));
+    }
 
     const RunCounters& c = result_.counters;
     const std::int32_t values[6] = {c.total, c.backups, c.parameterSets, c.upToDate, c.converted, c.failed};
@@ -154,6 +183,8 @@ void ErgebnisForm::FormShow() {
         count->setGeometry(kCountRightEdge - size.width(), count->y(), size.width(), size.height());
     }
     FitWidth();
+    FitToFont();
+    Collapse();
 }
 
 void ErgebnisForm::DetailButtonClick() {
@@ -166,19 +197,20 @@ void ErgebnisForm::DetailButtonClick() {
 void ErgebnisForm::Collapse() {
     expanded_ = false;
     memo_->hide();
+    list_->hide();
     bevel2_->show();
     detailButton_->setText(UiText(text::kDetails, session_.language) + kDetailsMore);
-    PlaceButtons(kCollapsedButtonTop);
-    SetOuterHeight(kCollapsedHeight);
+    PlaceButtons(rows_.collapsedButtonTop);
+    SetOuterHeight(CollapsedHeight());
 }
 
 void ErgebnisForm::Expand() {
     expanded_ = true;
-    SetOuterHeight(kExpandedHeight);
-    PlaceButtons(kExpandedButtonTop);
+    SetOuterHeight(ExpandedHeight());
+    PlaceButtons(rows_.expandedButtonTop);
     detailButton_->setText(kDetailsLess + UiText(text::kDetails, session_.language));
     bevel2_->hide();
-    memo_->show();
+    (large_ ? static_cast<QWidget*>(list_) : memo_)->show();
 }
 
 // The frame is the platform's: the client area takes what the outer height leaves.
@@ -198,19 +230,92 @@ int ErgebnisForm::FrameHeight() const {
     return 0;
 }
 
+// Centred as designed: 39 and 123 in the designed width.
 void ErgebnisForm::PlaceButtons(int top) {
-    okButton_->setGeometry(39, top, 75, 25);
-    detailButton_->setGeometry(123, top, 75, 25);
+    const int gap = 9;
+    const int left = (width() - 2 * rows_.buttonWidth - gap) / 2;
+    okButton_->setGeometry(left, top, rows_.buttonWidth, rows_.buttonHeight);
+    detailButton_->setGeometry(left + rows_.buttonWidth + gap, top, rows_.buttonWidth, rows_.buttonHeight);
+}
+
+// The designed layout holds the designed font; a larger one (a larger system
+// font, a higher font resolution) moves the rows down and apart and makes the
+// buttons larger, and the window grows by as much.
+void ErgebnisForm::FitToFont() {
+    const QFontMetrics metrics(font());
+    Rows rows;
+    rows.headingHeight = std::max(26, heading_->heightForWidth(heading_->width()));
+    rows.bevel1Top = std::max(40, 8 + rows.headingHeight + 6);
+    rows.firstCountTop = rows.bevel1Top + 8;
+    rows.countStep = std::max(16, metrics.height() + 2);
+    rows.bevel2Top = std::max(148, rows.firstCountTop + 6 * rows.countStep + 4);
+    rows.memoHeight = std::max(157, 157 * rows.countStep / 16);
+    rows.collapsedButtonTop = rows.bevel2Top + 10;
+    rows.expandedButtonTop = rows.bevel2Top + rows.memoHeight + 7;
+    rows.buttonHeight = std::max(25, metrics.height() + 10);
+    rows.buttonWidth = rows_.buttonWidth;  // FitWidth's
+    rows_ = rows;
+    const int buttonGrowth = rows.buttonHeight - 25;
+    grown_.collapsed = rows.collapsedButtonTop - kCollapsedButtonTop + buttonGrowth;
+    grown_.expanded = rows.expandedButtonTop - kExpandedButtonTop + buttonGrowth;
+
+    heading_->resize(heading_->width(), rows.headingHeight);
+    bevel1_->move(kMargin, rows.bevel1Top);
+    for (int row = 0; row < 6; ++row) {
+        const int top = rows.firstCountTop + row * rows.countStep;
+        counts_[row]->move(counts_[row]->x(), top);
+        captions_[row]->move(kCaptionLeft, top);
+    }
+    bevel2_->move(kMargin, rows.bevel2Top);
+    memo_->setGeometry(kMargin, rows.bevel2Top, memo_->width(), rows.memoHeight);
+    list_->setGeometry(memo_->geometry());
+}
+
+// The widest line with a serial number, as the detail list lays it out.
+int ErgebnisForm::SerialLinesWidth() const {
+    const QString serialNo = UiText(text::kSerialNo, session_.language);
+    const QFontMetrics metrics(memo_->font());
+    const int stop = qRound(large_ ? list_->TabStop() : memo_->tabStopDistance());
+    int widest = 0;
+    const auto measure = [&](const QString& line) {
+        widest = std::max(widest, metrics.size(Qt::TextExpandTabs | Qt::TextSingleLine, line, stop).width());
+    };
+    if (large_) {
+        // The labels up to "Serial No", and room for the longest serial number after them.
+        for (const QString& sample : TabStopSamples(result_.details, serialNo))
+            measure(sample + QStringLiteral(" -2147483648"));
+    } else {
+        for (const std::string& line : result_.details.Lines())
+            if (line.find(serialNo.toStdString()) != std::string::npos) measure(QString::fromStdString(line));
+    }
+    return widest;
 }
 
 // A caption longer than the designed window widens it rather than being cut.
 void ErgebnisForm::FitWidth() {
+    const QFontMetrics metrics(font());
+    rows_.buttonWidth = 75;
+    // Both texts of the detail button, so that it keeps its width when clicked.
+    const QString details = UiText(text::kDetails, session_.language);
+    for (const QString& shown : {okButton_->text(), details + kDetailsMore, kDetailsLess + details})
+        rows_.buttonWidth = std::max(rows_.buttonWidth, metrics.horizontalAdvance(shown) + 16);
+    rows_.buttonWidth = std::max(rows_.buttonWidth, okButton_->sizeHint().width());
+
     int needed = kDesignWidth;
     for (const QLabel* caption : captions_) needed = std::max(needed, caption->x() + caption->width() + kMargin);
+    needed = std::max(needed, 2 * rows_.buttonWidth + 9 + 2 * kMargin);
+    // No serial number wraps: the detail list is as wide as its widest such line
+    // and what the box takes around the text (frame, scroll bar, margins).
+    const int aroundText = 2 * memo_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, memo_) +
+                           2 * int(memo_->document()->documentMargin()) + 2;
+    needed = std::max(needed, SerialLinesWidth() + aroundText + 2 * kMargin);
     setFixedWidth(needed);
+    // The heading keeps its designed margins: a wider window gives it more room per line.
+    heading_->resize(needed - kDesignWidth + 209, heading_->height());
     bevel1_->resize(needed - 2 * kMargin, 2);
     bevel2_->resize(needed - 2 * kMargin, 2);
     memo_->resize(needed - 2 * kMargin, memo_->height());
+    list_->resize(memo_->size());
 }
 
 }  // namespace morvane

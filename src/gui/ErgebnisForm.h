@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace morvane {
 
+class DetailListView;
+
 // The results window: the six counters of the run that has just ended and,
 // on demand, its detail lines. It only presents what the run left behind.
 class ErgebnisForm : public QDialog {
@@ -21,13 +23,22 @@ public:
     // Outer heights of the two layouts.
     static constexpr int kCollapsedHeight = 220;
     static constexpr int kExpandedHeight = 374;
+    // Beyond this many detail lines (a large folder run) they show in a list
+    // that makes text only of the lines in sight, instead of the edit box.
+    static constexpr std::size_t kLargeDetailLines = 20000;
 
     ErgebnisForm(const RunResult& result, const Session& session, QWidget* parent = nullptr);
 
     bool IsExpanded() const { return expanded_; }
+    // The outer heights in use: the designed ones, or taller for a larger font.
+    int CollapsedHeight() const { return kCollapsedHeight + grown_.collapsed; }
+    int ExpandedHeight() const { return kExpandedHeight + grown_.expanded; }
     int OuterHeight() const { return frameGeometry().height(); }
 
     void DetailButtonClick();
+
+    // The run only checked: the heading says that nothing was written.
+    void SetNothingWritten(bool nothingWritten) { nothingWritten_ = nothingWritten; }
 
     // Every showing is laid out before the window reaches the screen.
     void setVisible(bool visible) override;
@@ -45,16 +56,39 @@ private:
     int FrameHeight() const;
     void PlaceButtons(int top);
     void FitWidth();
+    void FitToFont();
+    int SerialLinesWidth() const;
 
     const RunResult& result_;
     const Session& session_;
     bool expanded_ = false;
+    bool nothingWritten_ = false;
+    // The places of the designed layout, moved down and apart for a font
+    // larger than the designed one so that no text is cut and no row touches the next.
+    struct Rows {
+        int headingHeight = 26;
+        int bevel1Top = 40;
+        int firstCountTop = 48;
+        int countStep = 16;
+        int bevel2Top = 148;
+        int memoHeight = 157;
+        int collapsedButtonTop = 158;
+        int expandedButtonTop = 312;
+        int buttonWidth = 75;
+        int buttonHeight = 25;
+    } rows_;
+    struct Growth {
+        int collapsed = 0;
+        int expanded = 0;
+    } grown_;
     QLabel* heading_;
     std::array<QLabel*, 6> counts_{};
     std::array<QLabel*, 6> captions_{};
     QFrame* bevel1_;
     QFrame* bevel2_;
     QPlainTextEdit* memo_;
+    DetailListView* list_;
+    bool large_ = false;
     QPushButton* okButton_;
     QPushButton* detailButton_;
 };

@@ -8,13 +8,16 @@ namespace morvane {
 namespace {
 
 constexpr int kTextMargin = 4;
-// How far a hint may be narrowed and shrunk before it is cut: beyond these it
-// no longer reads well.
-constexpr int kStretches[] = {100, 94, 88};
-constexpr qreal kSmallestScale = 0.8;
+// How far a hint may be shrunk before it is cut: beyond this it no longer
+// reads well, and a face set narrower than it was made to be may lose the
+// edges of its glyphs.
+constexpr qreal kSmallestScale = 0.9;
+// Drawing may come out a little wider than measuring: hinting rounds each
+// glyph to whole pixels on some screens.
+constexpr int kSlack = 2;
 
 bool Fits(const QString& text, const QFont& font, int width) {
-    return QFontMetricsF(font).horizontalAdvance(text) <= width;
+    return QFontMetrics(font).horizontalAdvance(text) <= width - kSlack;
 }
 
 }  // namespace
@@ -25,17 +28,15 @@ FittedHint FitHint(const QString& text, const QFont& font, int width) {
     const qreal size = inPixels ? font.pixelSize() : font.pointSizeF();
     const qreal step = inPixels ? 1.0 : 0.5;
     QFont tried = font;
-    for (qreal current = size; current >= size * kSmallestScale; current -= step) {
+    for (qreal current = size - step; current >= size * kSmallestScale; current -= step) {
         if (inPixels)
             tried.setPixelSize(static_cast<int>(current));
         else
             tried.setPointSizeF(current);
-        for (const int stretch : kStretches) {
-            tried.setStretch(stretch);
-            if (Fits(text, tried, width)) return {tried, text};
-        }
+        if (Fits(text, tried, width)) return {tried, text};
     }
-    return {tried, QFontMetrics(tried).elidedText(text, Qt::ElideRight, width)};
+    // Cut in the bar's own font, after a whole glyph, with "…" to say so.
+    return {font, QFontMetrics(font).elidedText(text, Qt::ElideRight, width - kSlack)};
 }
 
 HintBar::HintBar(QWidget* parent) : QStatusBar(parent) {}

@@ -12,10 +12,10 @@ struct FittedHint {
     QString text;
 };
 
-// Fits a hint into `width` pixels: in `font` when it fits there; otherwise in
-// the same face set narrower and then smaller, within what still reads well;
-// only a text that fits none of these is cut, with "…" at its end, so that no
-// hint is ever cut without a sign.
+// Fits a hint into `width` pixels: in `font` when it fits there; otherwise a
+// little smaller, within what still reads well; a text that fits none of these
+// is cut after a whole glyph, with "…" at its end, so that no hint is ever cut
+// without a sign.
 FittedHint FitHint(const QString& text, const QFont& font, int width);
 
 // The status bar of the main window: shows the long part of the hint under the

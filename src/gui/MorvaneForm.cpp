@@ -27,9 +27,12 @@
 #include <exception>
 
 #include "gui/AboutBox.h"
+#include "gui/BackgroundRun.h"
 #include "gui/DesktopTexts.h"
 #include "gui/DialogFont.h"
 #include "gui/ErgebnisForm.h"
+#include "gui/FolderProgress.h"
+#include "gui/FolderRun.h"
 #include "gui/HintBar.h"
 #include "gui/PathInput.h"
 #include "gui/Pictures.h"
@@ -96,22 +99,6 @@ void GrowToText(QWidget* control, int designWidth, int limit) {
     control->resize(width, control->height());
 }
 
-// Keeps the wait cursor up while a run works; dropped before the results show.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { Release(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-    void Release() {
-        if (active_) QApplication::restoreOverrideCursor();
-        active_ = false;
-    }
-
-private:
-    bool active_ = true;
-};
-
 QString Qt8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 // The one local file or folder that a drag brings, if it brings one.
@@ -126,6 +113,18 @@ QString DroppedPath(const QMimeData* data) {
 }
 
 }  // namespace
+
+QString StartPath(const QStringList& arguments) {
+    if (arguments.size() < 2) return {};
+    const QString given = arguments.at(1);
+    const QUrl url(given);
+    if (url.isLocalFile()) return url.toLocalFile();
+    return given;
+}
+
+QString ChooseFolderWithDialog(QWidget* parent, const QString& title, const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, title, folder);
+}
 
 QString ChooseFileWithDialog(QWidget* parent, const QString& folder, const QString& filter) {
     QFileDialog dialog(parent, QString(), folder, filter);
@@ -176,6 +175,7 @@ MorvaneForm::MorvaneForm(Session& session, MorvaneServices services, QWidget* pa
 MorvaneForm::~MorvaneForm() = default;
 
 void MorvaneForm::SetResultsWindow(ErgebnisForm* results) {
+    results_ = results;
     showResults_ = [results] { results->exec(); };
 }
 
@@ -190,6 +190,13 @@ void MorvaneForm::BuildMenus() {
     SetName(einzelneDatei_, "EinzelneDateikonvertieren1");
     undoLast_ = file1_->addAction(QString());
     SetName(undoLast_, "LetzteKonvertierungRueckgaengig1");
+    SetName(file1_->addSeparator(), "N2");
+    folder_ = file1_->addAction(QString());
+    SetName(folder_, "OrdnerKonvertieren1");
+    // Off at every start: a forgotten check would make the next real run write nothing.
+    checkOnly_ = file1_->addAction(QString());
+    SetName(checkOnly_, "NurPruefen1");
+    checkOnly_->setCheckable(true);
     SetName(file1_->addSeparator(), "N1");
     fileExit_ = file1_->addAction(QString());
     SetName(fileExit_, "FileExitItem");
@@ -227,6 +234,7 @@ void MorvaneForm::BuildMenus() {
     connect(speicherkarte_, &QAction::triggered, this, &MorvaneForm::CardConvert);
     connect(einzelneDatei_, &QAction::triggered, this, &MorvaneForm::DateiConvert);
     connect(undoLast_, &QAction::triggered, this, &MorvaneForm::UndoLastRun);
+    connect(folder_, &QAction::triggered, this, &MorvaneForm::FolderConvert);
     // Another program (morvane-cli) may have added or undone runs meanwhile.
     connect(file1_, &QMenu::aboutToShow, this, &MorvaneForm::UpdateUndoItem);
     connect(fileExit_, &QAction::triggered, this, &MorvaneForm::FileExit1Execute);
@@ -275,6 +283,7 @@ void MorvaneForm::BuildControls() {
     statusBar_->setFixedHeight(kStatusBarHeight);
     setStatusBar(statusBar_);
 
+    connect(driveComboBox_, &QComboBox::editTextChanged, this, [this] { FitControls(); });
     connect(speedButton1_, &QToolButton::clicked, this, &MorvaneForm::CardConvert);
     connect(speedButton2_, &QToolButton::clicked, this, &MorvaneForm::DateiConvert);
     connect(button1_, &QPushButton::clicked, this, &MorvaneForm::Durchsuchen);
@@ -378,6 +387,10 @@ void MorvaneForm::Deutsch1Click(QAction* item) {
     }
     undoLast_->setText(Qt8(HistoryTexte(HistoryText::MenuUndo, language)));
     SetHint(undoLast_, Qt8(HistoryTexte(HistoryText::MenuUndoHint, language)));
+    folder_->setText(DesktopTexte(DesktopText::MenuFolder, language));
+    SetHint(folder_, DesktopTexte(DesktopText::MenuFolderHint, language));
+    checkOnly_->setText(DesktopTexte(DesktopText::MenuCheckOnly, language));
+    SetHint(checkOnly_, DesktopTexte(DesktopText::MenuCheckOnlyHint, language));
 
     groupBox1_->setTitle(text(text::kCardGroup));
     label1_->setText(text(text::kCardDriveLabel));
@@ -401,7 +414,11 @@ void MorvaneForm::FitControls() {
     GrowToText(button1_, 105, kStartColumnLeft - kGap - button1_->x());
     const int right = kStartColumnLeft - kGap;
     const int leftmost = std::min(kDriveListLeft, label1_->x() + label1_->width() + 2 * kGap);
-    const int width = std::clamp(driveComboBox_->sizeHint().width(), kDriveListWidth, right - leftmost);
+    // A typed folder longer than every item widens the list as well, so that more of it shows.
+    const int typed = driveText_->fontMetrics().horizontalAdvance(driveText_->text()) +
+                      (driveComboBox_->width() - driveText_->width()) + 2 * kGap;
+    const int wanted = std::max(driveComboBox_->sizeHint().width(), typed);
+    const int width = std::clamp(wanted, kDriveListWidth, right - leftmost);
     driveComboBox_->setGeometry(std::min(kDriveListLeft, right - width), driveComboBox_->y(), width,
                                 driveComboBox_->height());
 }
@@ -416,56 +433,131 @@ void MorvaneForm::ShowLanguageCheck() {
         item.action->setIcon(item.action->isChecked() ? CheckedFlagIcon(item.language) : FlagIcon(item.language));
 }
 
-void MorvaneForm::Run(RunKind kind, const std::string& named,
-                      const std::function<void(const FileOptions&, const std::function<void()>&)>& run) {
-    WaitCursor wait;
+// The run goes on a thread of its own while the window goes on: it repaints,
+// shows the busy cursor and keeps the controls that would start another run
+// disabled. The results window opens, modal, when the run is over.
+void MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& work,
+                      const std::function<std::unique_ptr<QWidget>()>& showProgress) {
+    if (running_) return;
+    const bool check = checkOnly_->isChecked();
     std::unique_ptr<RunHistory> history;
-    if (keepHistory_)
-        history = std::make_unique<RunHistory>(services_.historyPlace(), kind,
-                                               kind == RunKind::Card ? named : std::string(),
-                                               kind == RunKind::Card ? std::vector<std::string>{}
-                                                                     : std::vector<std::string>{named});
+    // A check writes nothing, so it has nothing to keep.
+    if (keepHistory_ && !check)
+        history = std::make_unique<RunHistory>(
+            services_.historyPlace(), kind, kind == RunKind::Card ? named : std::string(),
+            kind == RunKind::Card ? std::vector<std::string>{} : std::vector<std::string>{named});
     FileOptions options;
     options.history = history.get();
-    const std::function<void()> show = [&] {
-        // The run is over once its results show: it can be undone from then on.
-        if (history) {
-            history->Finish();
-            if (const std::string notice = PrunedNotice(*history, session_.language); !notice.empty())
-                result_.details.Add(notice);
-        }
-        UpdateUndoItem();
-        wait.Release();
-        if (showResults_) showResults_();
-    };
+    options.treatment = check ? Treatment::Check : Treatment::Convert;
+    // The run works on copies: the window may switch its language meanwhile.
+    Session runSession = session_;
+    RunResult result;
+    stopRequested_ = false;
+    const std::function<bool()> stop = [this] { return stopRequested_.load(); };
+    SetRunning(true);
+    std::unique_ptr<QWidget> progress = showProgress ? showProgress() : nullptr;
+    QString failure;
     try {
-        run(options, show);
+        RunInBackground([&] {
+            // The run is over once its results show: it can be undone from then
+            // on. Closing the record prunes older runs, which takes its time too.
+            try {
+                work(runSession, options, result, stop);
+            } catch (...) {
+                if (history) history->Finish();
+                throw;
+            }
+            if (history) history->Finish();
+        });
     } catch (const std::exception& error) {
         // The run ends where the error arose; the user is told, the program goes on.
-        if (history) history->Finish();
-        UpdateUndoItem();
-        wait.Release();
-        QMessageBox::critical(this, ProgramName(), QString::fromLocal8Bit(error.what()));
+        failure = QString::fromLocal8Bit(error.what());
     }
+    progress.reset();
+    const Language language = session_.language;
+    session_ = std::move(runSession);
+    session_.language = language;
+    if (check) {
+        // Said first, before any line that could be read as a conversion.
+        DetailList lines;
+        lines.Add(DesktopTexte(DesktopText::NothingWritten, language).toStdString());
+        for (const std::string& line : result.details.Lines()) lines.Add(line);
+        result.details = std::move(lines);
+    }
+    // Older runs removed for the size limit are told with the results.
+    if (history)
+        if (const std::string notice = PrunedNotice(*history, language); !notice.empty()) result.details.Add(notice);
+    result_ = std::move(result);
+    SetRunning(false);
+    if (closeRequested_) {
+        close();
+        return;
+    }
+    if (!failure.isEmpty()) {
+        QMessageBox::critical(this, ProgramName(), failure);
+        return;
+    }
+    if (results_) results_->SetNothingWritten(check);
+    if (showResults_) showResults_();
+}
+
+void MorvaneForm::SetRunning(bool running) {
+    running_ = running;
+    for (QAction* action : {speicherkarte_, einzelneDatei_, folder_}) action->setEnabled(!running);
+    speedButton1_->setEnabled(!running);
+    speedButton2_->setEnabled(!running);
+    if (running)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    UpdateUndoItem();
 }
 
 void MorvaneForm::CardConvert() {
+    if (running_) return;
     const std::string drive = driveText_->TakePath().toStdString();
-    Run(RunKind::Card, drive, [&](const FileOptions& options, const std::function<void()>& show) {
-        morvane::CardConvert(session_, drive, options, result_, show);
-    });
+    Run(RunKind::Card, drive,
+        [drive](Session& session, const FileOptions& options, RunResult& result, const std::function<bool()>& stop) {
+            morvane::CardConvert(session, drive, options, result, {}, stop);
+        });
 }
 
 void MorvaneForm::DateiConvert() {
+    if (running_) return;
     const std::string file = dateiNameEdit_->TakePath().toStdString();
-    Run(RunKind::SingleFile, file, [&](const FileOptions& options, const std::function<void()>& show) {
-        morvane::DateiConvert(session_, file, options, result_, show);
-    });
+    Run(RunKind::SingleFile, file,
+        [file](Session& session, const FileOptions& options, RunResult& result, const std::function<bool()>&) {
+            morvane::DateiConvert(session, file, options, result);
+        });
 }
 
-void MorvaneForm::UpdateUndoItem() { undoLast_->setEnabled(NewestUndoable(services_.historyPlace()).has_value()); }
+void MorvaneForm::FolderConvert() {
+    if (running_) return;
+    const Language language = session_.language;
+    const QString chosen = services_.chooseFolder(this, DesktopTexte(DesktopText::FolderTitle, language), openDir_);
+    if (chosen.isEmpty()) return;
+    const std::string folder = QDir::toNativeSeparators(chosen).toStdString();
+    RunProgress progress;
+    Run(
+        RunKind::Batch, folder,
+        [folder, &progress](Session& session, const FileOptions& options, RunResult& result,
+                            const std::function<bool()>& stop) {
+            ConvertFolder(PathFromText(folder), options, session.language, result, progress, stop);
+        },
+        [this, &progress, language]() -> std::unique_ptr<QWidget> {
+            auto window = std::make_unique<FolderProgress>(
+                progress, language, [this] { stopRequested_ = true; }, this);
+            window->show();
+            return window;
+        });
+}
+
+void MorvaneForm::UpdateUndoItem() {
+    undoLast_->setEnabled(!running_ && NewestUndoable(services_.historyPlace()).has_value());
+}
 
 void MorvaneForm::UndoLastRun() {
+    if (running_) return;
     const HistoryPlace place = services_.historyPlace();
     const auto run = NewestUndoable(place);
     if (!run) {
@@ -477,10 +569,20 @@ void MorvaneForm::UndoLastRun() {
     if (!services_.confirm(this, title,
                            Qt8(Fill(HistoryTexte(HistoryText::UndoQuestion, language), {DescribeRun(*run, language)}))))
         return;
+    // Putting back the files of a large run takes a while: the window goes on meanwhile.
     UndoReport report;
-    {
-        WaitCursor wait;
-        report = UndoRun(place, run->id);
+    SetRunning(true);
+    try {
+        RunInBackground([&] { report = UndoRun(place, run->id); });
+    } catch (const std::exception& error) {
+        SetRunning(false);
+        QMessageBox::critical(this, ProgramName(), QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    SetRunning(false);
+    if (closeRequested_) {
+        close();
+        return;
     }
     if (const std::string refusal = UndoRefusal(report, language); !refusal.empty()) {
         UpdateUndoItem();
@@ -527,7 +629,15 @@ void MorvaneForm::HelpAbout1Execute() {
 
 void MorvaneForm::FileExit1Execute() { close(); }
 
+// A run going is ended after the file in hand, and the window closes then:
+// a file is never left half-treated, and the run's history is kept.
 void MorvaneForm::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        closeRequested_ = true;
+        stopRequested_ = true;
+        event->ignore();
+        return;
+    }
     SaveSettings();
     event->accept();
 }
@@ -545,11 +655,17 @@ void MorvaneForm::dragMoveEvent(QDragMoveEvent* event) {
 void MorvaneForm::dropEvent(QDropEvent* event) {
     const QString path = DroppedPath(event->mimeData());
     if (path.isEmpty()) return;
-    if (QFileInfo(path).isDir())
-        driveComboBox_->setEditText(path);
-    else
-        dateiNameEdit_->setText(path);
+    OpenPath(path);
     event->acceptProposedAction();
+}
+
+void MorvaneForm::OpenPath(const QString& path) {
+    const QFileInfo given(path);
+    const QString shown = QDir::toNativeSeparators(given.exists() ? given.absoluteFilePath() : path);
+    if (given.isDir())
+        driveComboBox_->setEditText(shown);
+    else
+        dateiNameEdit_->setText(shown);
 }
 
 }  // namespace morvane

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,17 +38,28 @@ using FileChooser = std::function<QString(QWidget*, const QString&, const QStrin
 // The dialog of the platform: one existing file.
 QString ChooseFileWithDialog(QWidget* parent, const QString& folder, const QString& filter);
 
+// Shows the folder dialog: parent window, title, initial folder; gives the
+// chosen folder, or an empty text when the user cancels.
+using FolderChooser = std::function<QString(QWidget*, const QString& title, const QString& folder)>;
+QString ChooseFolderWithDialog(QWidget* parent, const QString& title, const QString& folder);
+
 // Why a chosen file could not be written back, if it could not.
 enum class WriteBlock { None, ReadOnlyFile, ReadOnlyFolder };
 WriteBlock WriteBlockOf(const QString& path);
 bool AskWithMessageBox(QWidget* parent, const QString& title, const QString& text);
 void TellWithMessageBox(QWidget* parent, const QString& title, const QString& text, bool ok);
 
+// The path the program was started with (a file manager's "Open with", a
+// desktop entry's %f): the first argument after the program's name, a file
+// URL taken as its path; empty when there is none.
+QString StartPath(const QStringList& arguments);
+
 // What the main window asks of its surroundings; tests replace each part.
 struct MorvaneServices {
     SettingsOpener openSettings = OpenUserSettings;
     std::function<std::vector<std::string>()> listDrives = [] { return ListRemovableDrives(); };
     FileChooser chooseFile = ChooseFileWithDialog;
+    FolderChooser chooseFolder = ChooseFolderWithDialog;
     std::function<WriteBlock(const QString&)> writeBlock = WriteBlockOf;
     std::function<HistoryPlace()> historyPlace = DefaultHistoryPlace;
     // A yes/no question (true: yes) and a message; message boxes unless tests answer.
@@ -77,6 +90,13 @@ public:
     // Handlers, public so that start-up and tests reach them as the user would.
     void CardConvert();
     void DateiConvert();
+    // Asks for a folder and converts the data files below it, with a progress window.
+    void FolderConvert();
+    // Whether a run is going; the controls that would start another are disabled meanwhile.
+    bool Running() const { return running_; }
+    // A path the program was started with: a folder goes into the drive field,
+    // anything else into the file field. Nothing starts by itself.
+    void OpenPath(const QString& path);
     // Puts back the originals of the newest run not yet undone, after asking.
     void UndoLastRun();
     void Durchsuchen();
@@ -100,8 +120,14 @@ private:
     int SelectedDriveIndex() const;
     void FitControls();
     void ShowLanguageCheck();
-    void Run(RunKind kind, const std::string& named,
-             const std::function<void(const FileOptions&, const std::function<void()>&)>& run);
+    // What a run does on its own thread: the session and the result are the
+    // run's own, handed to the window when it ends; `stop` tells when the user
+    // asked for the run to end after the file in hand.
+    using RunWork = std::function<void(Session& session, const FileOptions& options, RunResult& result,
+                                       const std::function<bool()>& stop)>;
+    void Run(RunKind kind, const std::string& named, const RunWork& work,
+             const std::function<std::unique_ptr<QWidget>()>& showProgress = {});
+    void SetRunning(bool running);
     void UpdateUndoItem();
 
     Session& session_;
@@ -116,6 +142,10 @@ private:
     QString openDir_;     // the dialog's initial folder
     QString chosenFile_;  // the file last chosen in the dialog
     bool keepHistory_ = true;
+    ErgebnisForm* results_ = nullptr;
+    bool running_ = false;
+    bool closeRequested_ = false;  // the window was closed while a run went: it closes when the run ends
+    std::atomic<bool> stopRequested_{false};
 
     QMenu* file1_ = nullptr;
     QMenu* einstellungen1_ = nullptr;
@@ -123,6 +153,8 @@ private:
     QAction* speicherkarte_ = nullptr;
     QAction* einzelneDatei_ = nullptr;
     QAction* undoLast_ = nullptr;
+    QAction* folder_ = nullptr;
+    QAction* checkOnly_ = nullptr;
     QAction* fileExit_ = nullptr;
     QAction* deutsch_ = nullptr;
     QAction* englisch_ = nullptr;

@@ -26,7 +26,15 @@ QString CleanPath(const QString& text) {
     return path;
 }
 
-PathLineEdit::PathLineEdit(QWidget* parent) : QLineEdit(parent) { setAcceptDrops(false); }
+PathLineEdit::PathLineEdit(QWidget* parent) : QLineEdit(parent) {
+    setAcceptDrops(false);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) { setToolTip(text); });
+}
+
+void PathLineEdit::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (!hasSelectedText()) end(false);
+}
 
 QString PathLineEdit::TakePath() {
     const QString path = CleanPath(text());

@@ -15,7 +15,8 @@ QString CleanPath(const QString& text);
 
 // A single-line field for a path: what is pasted into it (keyboard, context
 // menu, middle button) arrives as CleanPath makes it. Drops are left to the
-// window, which knows whether a file or a folder was dropped.
+// window, which knows whether a file or a folder was dropped. Its whole text
+// is its tooltip, as a long path does not fit.
 class PathLineEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -27,6 +28,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Left, the field shows the end of its path: the card folder's or the file's own name.
+    void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
     auto* results = new ErgebnisForm(form.Result(), session, &form);
     form.SetAboutBox(about);
     form.SetResultsWindow(results);
+    // A file or folder handed over by the desktop goes into its field; the user starts the run.
+    if (const QString path = StartPath(QApplication::arguments()); !path.isEmpty()) form.OpenPath(path);
     form.show();
 
     if (qEnvironmentVariableIsSet("MORVANE_EXIT_AFTER_SHOW")) ExitAfterShow(form);

@@ -1,6 +1,7 @@
 #include "runs/Batch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -170,7 +171,11 @@ public:
         slot.isFile = true;
         {
             std::lock_guard lock(mutex_);
-            jobs_.push_back(next_++);
+            if (stopping_)
+                slot.skipped = slot.done = true;  // found after the end was asked for: left as it is
+            else
+                jobs_.push_back(next_);
+            ++next_;
         }
         workReady_.notify_one();
         EmitReady(false);
@@ -194,6 +199,8 @@ public:
         {
             std::lock_guard lock(mutex_);
             closing_ = true;
+            // Asked to end: the files in hand are finished, those only queued are left as they are.
+            stopping_ = stopping_ || (options_.stop && options_.stop());
         }
         workReady_.notify_all();
         EmitReady(true);
@@ -215,6 +222,7 @@ private:
     struct Slot {
         bool isFile = false;
         bool done = false;
+        bool skipped = false;  // left untreated: the run was asked to end first
         FoundFile file;
         std::string key;  // the file's identity: its path with links resolved
         PathReport problem;
@@ -275,6 +283,12 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 if (group.empty()) workReady_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+                while (stopping_ && !jobs_.empty()) {
+                    Slot& left = SlotOf(jobs_.front());
+                    jobs_.pop_front();
+                    left.skipped = left.done = true;
+                    slotDone_.notify_all();
+                }
                 if (!jobs_.empty() && group.size() < kGroup) {
                     seq = jobs_.front();
                     jobs_.pop_front();
@@ -282,8 +296,12 @@ private:
             }
             if (!seq) {
                 // No more files waiting (or the group is full): replace what is in hand.
-                if (group.empty()) return;
-                Commit(group, inHand);
+                if (!group.empty()) {
+                    Commit(group, inHand);
+                    continue;
+                }
+                std::lock_guard lock(mutex_);
+                if (closing_ && jobs_.empty()) return;
                 continue;
             }
             const Slot& slot = SlotOf(*seq);
@@ -301,15 +319,27 @@ private:
         Slot& slot = SlotOf(emitted_);
         {
             std::unique_lock lock(mutex_);
-            if (wait)
-                slotDone_.wait(lock, [&] { return slot.done; });
-            else if (!slot.done)
+            if (wait) {
+                // Asked between waits, on this thread alone: an end asked for
+                // meanwhile leaves the files only queued as they are.
+                while (!slot.done) {
+                    if (!stopping_ && options_.stop && options_.stop()) {
+                        stopping_ = true;
+                        workReady_.notify_all();
+                    }
+                    slotDone_.wait_for(lock, std::chrono::milliseconds{50}, [&] { return slot.done; });
+                }
+            } else if (!slot.done) {
                 return false;
+            }
         }
-        if (slot.isFile)
+        if (slot.skipped) {
+            // Not treated, not counted.
+        } else if (slot.isFile) {
             Emit(slot.report);
-        else
+        } else {
             Emit(slot.problem);
+        }
         slot = Slot{};
         ++emitted_;
         return true;
@@ -350,6 +380,7 @@ private:
     std::condition_variable slotDone_;
     std::deque<std::size_t> jobs_;
     bool closing_ = false;
+    bool stopping_ = false;
     std::vector<std::thread> workers_;
 };
 

@@ -242,7 +242,7 @@ void AddListedFile(const FileResult& file, std::string_view shown, Language lang
 }
 
 void CardConvert(Session& session, std::string_view driveText, const FileOptions& options, RunResult& result,
-                 const std::function<void()>& showResults) {
+                 const std::function<void()>& showResults, const std::function<bool()>& stop) {
     result.details.Clear();
     result.counters = {};
     result.problems = 0;
@@ -257,6 +257,7 @@ void CardConvert(Session& session, std::string_view driveText, const FileOptions
     std::vector<std::string> shown;
     files.reserve(CardFiles.size());
     for (std::size_t i = 0; i < CardFiles.size(); ++i) {
+        if (i > 0 && stop && stop()) break;
         const fs::path path = CardPath(driveText, i);
         shown.push_back(ShownPath(path));
         if (HeldInGroup(files, path)) CommitFiles(files, options);

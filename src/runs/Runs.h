@@ -84,8 +84,9 @@ void AddListedFile(const FileResult& file, std::string_view shown, Language lang
 // The card run: the six card files under the drive text, each treated with
 // the options. A card that is not there, or that is or holds a folder of
 // backup copies, is named and nothing of it is treated (result.problems).
+// `stop`, asked between files, ends the run after the file in hand (a window closed meanwhile).
 void CardConvert(Session& session, std::string_view driveText, const FileOptions& options, RunResult& result,
-                 const std::function<void()>& showResults = {});
+                 const std::function<void()>& showResults = {}, const std::function<bool()>& stop = {});
 void CardConvert(Session& session, std::string_view driveText, RunResult& result,
                  const std::function<void()>& showResults = {});
 

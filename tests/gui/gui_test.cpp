@@ -34,9 +34,11 @@
 #include "MorvaneVersion.h"
 #include "gui/AboutBox.h"
 #include "gui/DesktopTexts.h"
+#include "gui/DetailListView.h"
 #include "gui/DetailTabStop.h"
 #include "gui/DialogFont.h"
 #include "gui/ErgebnisForm.h"
+#include "gui/FolderProgress.h"
 #include "gui/HintBar.h"
 #include "gui/MorvaneForm.h"
 #include "gui/PathInput.h"
@@ -46,6 +48,9 @@
 #include "gui/Settings.h"
 #include "gui/UiText.h"
 #include "image/HeaderReport.h"
+#include "platform/Files.h"
+#include "runs/DataFileWalker.h"
+#include "texts/BatchTexts.h"
 #include "support/TestImages.h"
 
 using namespace morvane;
@@ -117,12 +122,26 @@ ResultsSeen SeeResults(ErgebnisForm& window) {
     return seen;
 }
 
+// Runs `whileShown` once `window` shows as the modal window. A run goes on its
+// own thread while the event loop turns, so a timer set before the run would
+// fire before the run's results show.
+void WhenShown(QWidget* window, const std::function<void()>& whileShown) {
+    auto* poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [poll, window, whileShown] {
+        if (!window->isVisible() || QApplication::activeModalWidget() != window) return;
+        poll->stop();
+        poll->deleteLater();
+        whileShown();
+    });
+    poll->start(5);
+}
+
 // Starts `start`, which ends in the results window, and reads the window while
 // it is shown; `whileShown` may act on it before it is closed with its button.
 ResultsSeen RunAndSeeResults(Program& program, const std::function<void()>& start,
                              const std::function<void(ErgebnisForm&)>& whileShown = {}) {
     ResultsSeen seen;
-    QTimer::singleShot(0, program.results, [&] {
+    WhenShown(program.results, [&] {
         seen = SeeResults(*program.results);
         if (whileShown) whileShown(*program.results);
         program.results->findChild<QPushButton*>(QStringLiteral("OKErgebnis"))->click();
@@ -240,6 +259,7 @@ private:
     std::deque<bool> confirmAnswers_;            // what the question before an undo gets, in turn
     QStringList questions_;
     QStringList told_;  // the outcome messages
+    std::deque<QString> folderAnswers_;  // what the folder dialog gives, in turn
     QList<bool> toldOk_;
 
     MorvaneServices Services() {
@@ -252,6 +272,12 @@ private:
             if (dialogAnswers_.empty()) return QString();
             QString answer = dialogAnswers_.front();
             dialogAnswers_.pop_front();
+            return answer;
+        };
+        services.chooseFolder = [this](QWidget*, const QString&, const QString&) {
+            if (folderAnswers_.empty()) return QString();
+            QString answer = folderAnswers_.front();
+            folderAnswers_.pop_front();
             return answer;
         };
         services.writeBlock = [this](const QString& path) { return writeBlocks_.value(path, WriteBlock::None); };
@@ -297,6 +323,345 @@ private slots:
         questions_.clear();
         told_.clear();
         toldOk_.clear();
+        folderAnswers_.clear();
+    }
+
+    // A file held by another program is waited for up to 5 s: meanwhile the
+    // window turns its event loop, shows that it works, and lets no other run start.
+    void aRunKeepsTheWindowTurning() {
+        testing::TempDir folder;
+        const auto file = folder / "held.set";
+        testing::WriteImage(file, testing::MakeImage('4', '2', kKindParameterSet));
+        FileError error;
+        HeldFile held = HeldFile::Open(file, error, std::chrono::milliseconds{0});
+        QVERIFY(held.IsOpen());
+
+        Program program(Services());
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(file)));
+        const char* const runItems[] = {"Speicherkartekonvertieren1", "EinzelneDateikonvertieren1",
+                                        "OrdnerKonvertieren1", "LetzteKonvertierungRueckgaengig1"};
+        int ticks = 0;
+        QStringList enabledWhileRunning;
+        bool busyCursor = true, running = true;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (!program.form->Running()) return;
+            ++ticks;
+            running = running && program.form->Running();
+            busyCursor = busyCursor && QApplication::overrideCursor() != nullptr;
+            for (const char* item : runItems)
+                if (program.Action(item)->isEnabled()) enabledWhileRunning << item;
+            for (const char* button : {"SpeedButton1", "SpeedButton2"})
+                if (program.Find<QWidget>(button)->isEnabled()) enabledWhileRunning << button;
+            // A click on a disabled start changes nothing; once the window has
+            // turned a few times, the other program lets go of the file.
+            program.form->CardConvert();
+            if (ticks == 10) held.Release();
+        });
+        tick.start(20);
+        const ResultsSeen seen = RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        tick.stop();
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+        QVERIFY(running);
+        QVERIFY(busyCursor);
+        QCOMPARE(enabledWhileRunning, QStringList());
+        QVERIFY(!seen.waitCursor);
+        QCOMPARE(seen.counts, (QStringList{"1", "0", "1", "0", "1", "0"}));
+        QCOMPARE(testing::ReadBytes(file).at(block::kMajorDigit), '6');
+        QVERIFY(!program.form->Running());
+        for (const char* item : runItems) QVERIFY2(program.Action(item)->isEnabled(), item);
+        QVERIFY(program.Find<QWidget>("SpeedButton1")->isEnabled());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // The run ends after the file in hand, its history kept; the window closes
+    // without showing results, and its settings are written.
+    void closingDuringARunEndsItAfterTheFileInHand() {
+        testing::TempDir card;
+        const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindParameterSet));
+        testing::WriteImage(card / "BACKUP/BACKUP01.PAR", testing::MakeImage('5', '1', kKindBackup));
+        testing::WriteBytes(card / "PARASET/1.SET", old);
+        FileError error;
+        HeldFile held = HeldFile::Open(card / "BACKUP/BACKUP01.PAR", error, std::chrono::milliseconds{0});
+        QVERIFY(held.IsOpen());
+
+        Program program(Services());
+        int shown = 0;
+        program.form->SetShowResults([&] { ++shown; });
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+        bool visibleAfterClose = false;
+        QTimer::singleShot(50, program.form.get(), [&] {
+            program.form->close();
+            visibleAfterClose = program.form->isVisible();
+            held.Release();
+        });
+        program.Find<QToolButton>("SpeedButton1")->click();
+        QVERIFY(visibleAfterClose);  // still there while the file in hand is finished
+        QVERIFY(!program.form->isVisible());
+        QCOMPARE(shown, 0);
+        QCOMPARE(testing::ReadBytes(card / "BACKUP/BACKUP01.PAR").at(block::kMajorDigit), '6');
+        QCOMPARE(testing::ReadBytes(card / "PARASET/1.SET"), old);
+        QVERIFY(Stored("PosX").isValid());
+        const auto run = NewestUndoable(Services().historyPlace());
+        QVERIFY(run.has_value());
+        QCOMPARE(run->files.size(), std::size_t{1});
+    }
+
+    // Every run only checks while the item is checked: nothing is written,
+    // nothing is kept for undo, and the results say so first.
+    void checkOnlyWritesNothing_data() {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<int>("language");
+        QTest::newRow("card, German") << "card" << 0;
+        QTest::newRow("single file, English") << "single" << 1;
+        QTest::newRow("folder, French") << "folder" << 2;
+    }
+    void checkOnlyWritesNothing() {
+        QFETCH(QString, run);
+        QFETCH(int, language);
+        testing::TempDir card;
+        const auto backup = testing::ImageBytes(testing::MakeImage('5', '1', kKindBackup));
+        const auto set = testing::ImageBytes(testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteBytes(card / "BACKUP/BACKUP01.PAR", backup);
+        testing::WriteBytes(card / "PARASET/1.SET", set);
+        const QString cardText = QString::fromStdString(PathText(card.path()));
+        {
+            Program program(Services());
+            program.Action(kLanguageItems[language])->trigger();
+            QAction* check = program.Action("NurPruefen1");
+            QVERIFY(check->isCheckable());
+            QVERIFY(!check->isChecked());
+            check->trigger();
+            program.Drives()->setEditText(cardText);
+            program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(card / "PARASET/1.SET")));
+            folderAnswers_ = {cardText};
+            QString heading;
+            const ResultsSeen seen = RunAndSeeResults(
+                program,
+                [&] {
+                    if (run == "card") program.Find<QToolButton>("SpeedButton1")->click();
+                    if (run == "single") program.Find<QToolButton>("SpeedButton2")->click();
+                    if (run == "folder") program.Action("OrdnerKonvertieren1")->trigger();
+                },
+                [&](ErgebnisForm& window) { heading = window.findChild<QLabel*>(QStringLiteral("Label1"))->text(); });
+            QVERIFY(seen.shown);
+            const QString nothingWritten = DesktopTexte(DesktopText::NothingWritten, Language(language));
+            QCOMPARE(heading, nothingWritten);
+            QVERIFY2(seen.memo.startsWith(nothingWritten + u'\n'), qPrintable(seen.memo));
+            const bool single = run == "single";
+            QCOMPARE(seen.counts, single ? QStringList({"1", "0", "1", "0", "1", "0"})
+                                         : QStringList({"2", "1", "1", "0", "2", "0"}));
+            QVERIFY(seen.memo.contains(QString::fromUtf8(BatchTexte(BatchText::WouldConvert, Language(language)))));
+            QCOMPARE(testing::ReadBytes(card / "BACKUP/BACKUP01.PAR"), backup);
+            QCOMPARE(testing::ReadBytes(card / "PARASET/1.SET"), set);
+            QVERIFY(!program.Action("LetzteKonvertierungRueckgaengig1")->isEnabled());
+
+            // Unchecked, the same window writes again; its heading is the designed one.
+            check->trigger();
+            const ResultsSeen written = RunAndSeeResults(
+                program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); },
+                [&](ErgebnisForm& window) { heading = window.findChild<QLabel*>(QStringLiteral("Label1"))->text(); });
+            QCOMPARE(heading, UiText(text::kResultsHeading, Language(language)));
+            QVERIFY(!written.memo.contains(nothingWritten));
+            QCOMPARE(testing::ReadBytes(card / "PARASET/1.SET").at(block::kMajorDigit), '6');
+            check->trigger();
+            program.form->close();
+        }
+        // Off at every start, whatever it was at the last close.
+        Program again(Services());
+        QVERIFY(!again.Action("NurPruefen1")->isChecked());
+    }
+
+    void newMenuItemsInEachLanguage() {
+        const struct {
+            const char* language;
+            const char* folder;
+            const char* check;
+        } expected[] = {
+            {"Deutsch1", "Ordner konvertieren...", "Nur prüfen (nichts schreiben)"},
+            {"Englisch1", "Convert folder...", "Check only (write nothing)"},
+            {"Franzsisch1", "Convertir un dossier...", "Vérifier seulement (ne rien écrire)"},
+        };
+        Program program(Services());
+        auto* fileMenu = program.form->findChild<QMenu*>(QStringLiteral("File1"));
+        for (const auto& row : expected) {
+            program.Action(row.language)->trigger();
+            QCOMPARE(program.Action("OrdnerKonvertieren1")->text(), QString::fromUtf8(row.folder));
+            QCOMPARE(program.Action("NurPruefen1")->text(), QString::fromUtf8(row.check));
+            for (const char* item : {"OrdnerKonvertieren1", "NurPruefen1"}) {
+                QVERIFY(!program.Action(item)->statusTip().isEmpty());
+                QVERIFY(fileMenu->actions().contains(program.Action(item)));
+            }
+        }
+        // The designed items keep their places; the new ones come before Exit.
+        QCOMPARE(fileMenu->actions().indexOf(program.Action("LetzteKonvertierungRueckgaengig1")), 2);
+        QCOMPARE(fileMenu->actions().last(), program.Action("FileExitItem"));
+    }
+
+    void folderProgressInEachLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("counts");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("cancel");
+        QTest::addColumn<QString>("stopping");
+        QTest::newRow("German") << 0 << "Ordner konvertieren"
+                                << "1.200 von 12.345 bisher gefundenen Dateien behandelt"
+                                << "80 Dateien pro Sekunde"
+                                << "Abbrechen"
+                                << "Wird nach der aktuellen Datei beendet...";
+        QTest::newRow("English") << 1 << "Convert folder"
+                                 << "1,200 of 12,345 files found so far done"
+                                 << "80 files per second"
+                                 << "Cancel"
+                                 << "Stopping after the current file...";
+        QTest::newRow("French") << 2 << "Convertir un dossier"
+                                << QStringLiteral("1\u202F200 sur 12\u202F345 fichiers trouvés jusqu'ici traités")
+                                << "80 fichiers par seconde"
+                                << "Annuler" << QStringLiteral("Arrêt après le fichier en cours...");
+    }
+    void folderProgressInEachLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        QFETCH(QString, counts);
+        QFETCH(QString, rate);
+        QFETCH(QString, cancel);
+        QFETCH(QString, stopping);
+        RunProgress progress;
+        for (int i = 0; i < 12345; ++i) progress.FileFound();
+        for (int i = 0; i < 1200; ++i) progress.FileDone("/media/card/" + std::to_string(i) + ".par");
+        int cancelled = 0;
+        FolderProgress window(progress, Language(language), [&] { ++cancelled; });
+        const auto start = std::chrono::steady_clock::now();
+        window.SetClock([start, calls = 0]() mutable { return start + std::chrono::seconds(calls++ ? 15 : 0); });
+        window.Refresh();
+        QCOMPARE(window.windowTitle(), title);
+        // French groups thousands with a narrow no-break space, as Qt's locale does.
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Counts"))->text().replace(QChar(0xA0), QChar(0x202F)),
+                 counts);
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("Rate"))->text(), rate);
+        QCOMPARE(window.findChild<QLabel*>(QStringLiteral("CurrentFile"))->text(),
+                 QStringLiteral("/media/card/1199.par"));
+        auto* button = window.findChild<QPushButton*>(QStringLiteral("CancelButton"));
+        QCOMPARE(button->text(), cancel);
+        QTest::keyClick(&window, Qt::Key_Escape);  // as the button
+        QCOMPARE(cancelled, 1);
+        QCOMPARE(button->text(), stopping);
+        QVERIFY(!button->isEnabled());
+        QVERIFY(button->width() >= button->sizeHint().width());
+        button->click();
+        QCOMPARE(cancelled, 1);  // once is enough
+    }
+
+    // What `morvane-cli convert FOLDER` does: the search below the folder,
+    // a folder of copies refused, the lines and counters, and a history that undo takes back.
+    void folderRunConvertsTheFolder() {
+        testing::TempDir folder;
+        const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindBackup));
+        testing::WriteBytes(folder / "a/BACKUP01.PAR", old);
+        testing::WriteImage(folder / "b/deep/2.set", testing::MakeImage('6', '0', kKindParameterSet));
+        DataImage broken = testing::MakeImage('5', '1', kKindParameterSet);
+        broken.SetU8(block::kChecksum, static_cast<std::uint8_t>(broken.U8(block::kChecksum) ^ 0xFF));
+        testing::WriteImage(folder / "c.SET", broken);
+        testing::WriteBytes(folder / "copies/x.par", old);
+        testing::WriteBytes(folder / "copies" / kBackupFolderMarker, {});
+        testing::WriteBytes(folder / "notes.txt", {'x'});
+
+        Program program(Services());
+        const QString folderText = QString::fromStdString(PathText(folder.path()));
+        folderAnswers_ = {folderText};
+        const ResultsSeen seen = RunAndSeeResults(program, [&] { program.Action("OrdnerKonvertieren1")->trigger(); });
+        QVERIFY(seen.shown);
+        // The folder of copies below is passed over.
+        QCOMPARE(seen.counts, (QStringList{"3", "1", "2", "1", "1", "1"}));
+        QVERIFY(seen.memo.contains(QStringLiteral("Konvertierung: OK")));
+        QVERIFY(!seen.memo.contains(QStringLiteral("x.par")));
+        QCOMPARE(testing::ReadBytes(folder / "a/BACKUP01.PAR").at(block::kMajorDigit), '6');
+        QCOMPARE(testing::ReadBytes(folder / "copies/x.par"), old);
+
+        // Chosen itself, the folder of copies is refused with the reason.
+        const QString copies = QDir::toNativeSeparators(folderText + QStringLiteral("/copies"));
+        folderAnswers_ = {copies};
+        const ResultsSeen refused =
+            RunAndSeeResults(program, [&] { program.Action("OrdnerKonvertieren1")->trigger(); });
+        QVERIFY2(refused.memo.contains(QStringLiteral("Ordner mit Sicherungskopien, nicht durchsucht: ") + copies),
+                 qPrintable(refused.memo));
+        QCOMPARE(refused.counts, (QStringList{"0", "0", "0", "0", "0", "0"}));
+        QCOMPARE(testing::ReadBytes(folder / "copies/x.par"), old);
+
+        confirmAnswers_ = {true};
+        program.Action("LetzteKonvertierungRueckgaengig1")->trigger();
+        QVERIFY2(questions_.value(0).contains(folderText), qPrintable(questions_.value(0)));
+        QCOMPARE(testing::ReadBytes(folder / "a/BACKUP01.PAR"), old);
+
+        // A cancelled folder dialog starts nothing.
+        int shown = 0;
+        program.form->SetShowResults([&] { ++shown; });
+        program.Action("OrdnerKonvertieren1")->trigger();
+        QCOMPARE(shown, 0);
+    }
+
+    // Cancel in the progress window ends the run after the files in hand; the
+    // results show what was done, and that can be undone.
+    void cancelEndsTheFolderRunAfterTheFileInHand() {
+        testing::TempDir folder;
+        const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindBackup));
+        // More files than a batch has in flight, so that some are still to come at the cancel.
+        const int kFiles = 100;
+        for (int i = 0; i < kFiles; ++i)
+            testing::WriteBytes(folder / QStringLiteral("%1.par").arg(i, 3, 10, QChar(u'0')).toStdString(), old);
+        FileError error;
+        HeldFile held = HeldFile::Open(folder / "001.par", error, std::chrono::milliseconds{0});
+        QVERIFY(held.IsOpen());
+
+        Program program(Services());
+        program.Action("Englisch1")->trigger();
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        folderAnswers_ = {QString::fromStdString(PathText(folder.path()))};
+        QString counts, rate, title;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* progress = program.form->findChild<FolderProgress*>();
+            if (!progress || !progress->isVisible()) return;
+            progress->Refresh();
+            const QString now = progress->findChild<QLabel*>(QStringLiteral("Counts"))->text();
+            // Waits for the search to have found every file while the second is held.
+            if (now != QStringLiteral("1 of 100 files found so far done")) return;
+            poll.stop();
+            counts = now;
+            rate = progress->findChild<QLabel*>(QStringLiteral("Rate"))->text();
+            title = progress->windowTitle();
+            progress->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+            held.Release();
+        });
+        poll.start(10);
+        const ResultsSeen seen = RunAndSeeResults(program, [&] { program.Action("OrdnerKonvertieren1")->trigger(); });
+        QCOMPARE(counts, QStringLiteral("1 of 100 files found so far done"));
+        QVERIFY2(rate.endsWith(QStringLiteral(" files per second")), qPrintable(rate));
+        QCOMPARE(title, QStringLiteral("Convert folder"));
+        QVERIFY(!program.form->findChild<FolderProgress*>());
+        QVERIFY(seen.shown);
+        QVERIFY2(seen.memo.endsWith(QStringLiteral("Interrupted, not every file was treated")), qPrintable(seen.memo));
+        const int done = seen.counts[0].toInt();
+        QVERIFY2(done >= 2 && done < kFiles, qPrintable(seen.counts.join(u',')));
+        QCOMPARE(seen.counts[4].toInt(), done);
+        // Exactly the files the results count were written; the rest are as they were.
+        int converted = 0;
+        for (int i = 0; i < kFiles; ++i)
+            converted +=
+                testing::ReadBytes(folder / QStringLiteral("%1.par").arg(i, 3, 10, QChar(u'0')).toStdString()) != old;
+        QCOMPARE(converted, done);
+
+        confirmAnswers_ = {true};
+        program.Action("LetzteKonvertierungRueckgaengig1")->trigger();
+        for (int i = 0; i < kFiles; ++i)
+            QCOMPARE(testing::ReadBytes(folder / QStringLiteral("%1.par").arg(i, 3, 10, QChar(u'0')).toStdString()),
+                     old);
     }
 
     void undoLastConversionFromTheMenu() {
@@ -470,7 +835,7 @@ private slots:
         QCOMPARE(program.Find<QWidget>("SpeedButton2")->focusPolicy(), Qt::NoFocus);
 
         QStringList order;
-        QTimer::singleShot(0, program.results, [&] {
+        WhenShown(program.results, [&] {
             program.results->activateWindow();
             if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == program.results; })) order << "inactive";
             program.results->DetailButtonClick();  // the detail list takes part only when shown
@@ -887,6 +1252,122 @@ private slots:
         }
     }
 
+    // A larger font (Windows' "Make text bigger", a higher font resolution)
+    // grows the results window: the heading's second line, every row apart,
+    // the buttons' texts whole, and no serial number wrapped; the designed
+    // font keeps the designed size.
+    void resultsWindowGrowsForALargeFont_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("pixels");
+        for (int language = 0; language < 3; ++language) {
+            for (const int pixels : {0, 18, 24}) {
+                const QString name = QStringLiteral("%1, %2")
+                                         .arg(kLanguageItems[language])
+                                         .arg(pixels ? QString::number(pixels) + " px" : "designed font");
+                QTest::newRow(qPrintable(name)) << language << pixels;
+            }
+        }
+    }
+    void resultsWindowGrowsForALargeFont() {
+        QFETCH(int, language);
+        QFETCH(int, pixels);
+        Session session;
+        session.language = Language(language);
+        const RunResult result = EveryModuleReport(Language(language));
+        ErgebnisForm window(result, session);
+        if (pixels > 0) {
+            QFont large = DialogFont();
+            large.setPixelSize(pixels);
+            window.setFont(large);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (pixels == 0) {
+            QCOMPARE(window.width(), 237);
+            QCOMPARE(window.CollapsedHeight(), ErgebnisForm::kCollapsedHeight);
+            QCOMPARE(window.ExpandedHeight(), ErgebnisForm::kExpandedHeight);
+        } else {
+            QVERIFY(window.CollapsedHeight() > ErgebnisForm::kCollapsedHeight);
+        }
+        auto* heading = window.findChild<QLabel*>(QStringLiteral("Label1"));
+        QVERIFY2(heading->heightForWidth(heading->width()) <= heading->height(), qPrintable(heading->text()));
+        QList<QRect> rows;
+        for (int label = 2; label <= 13; ++label) {
+            const QLabel* shown = window.findChild<QLabel*>(QStringLiteral("Label%1").arg(label));
+            QVERIFY2(shown->height() >= shown->sizeHint().height() && shown->width() >= shown->sizeHint().width(),
+                     qPrintable(shown->text()));
+            QVERIFY(shown->geometry().right() < window.width());
+            if (label % 2 == 1) rows << shown->geometry();
+        }
+        QVERIFY(window.findChild<QFrame*>(QStringLiteral("Bevel1"))->y() >= heading->geometry().bottom());
+        for (int row = 1; row < rows.size(); ++row) QVERIFY(rows[row].top() > rows[row - 1].bottom() + 1);  // apart
+        QVERIFY(window.findChild<QFrame*>(QStringLiteral("Bevel2"))->y() > rows.last().bottom());
+        window.DetailButtonClick();
+        for (const char* name : {"OKErgebnis", "DetailButton"}) {
+            const QPushButton* button = window.findChild<QPushButton*>(QLatin1String(name));
+            QVERIFY2(button->width() >= button->sizeHint().width() && button->height() >= button->sizeHint().height(),
+                     name);
+            QVERIFY(button->geometry().bottom() < window.height());
+        }
+        QCOMPARE(window.OuterHeight(), window.ExpandedHeight());
+        auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        QVERIFY(memo->geometry().bottom() < window.findChild<QPushButton*>(QStringLiteral("OKErgebnis"))->y());
+        const QString serialNo = UiText(text::kSerialNo, Language(language));
+        int serialLines = 0;
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+            if (!block.text().contains(serialNo)) continue;
+            memo->document()->documentLayout()->blockBoundingRect(block);
+            QVERIFY2(block.layout()->lineCount() == 1, qPrintable(block.text()));
+            ++serialLines;
+        }
+        QVERIFY(serialLines > int(std::size(kModuleCodes)));
+        window.close();
+    }
+
+    // A large run's lines show in a list that makes text only of the lines in
+    // sight: every line there, the serials lined up as in the edit box, and
+    // the selected lines copied.
+    void largeRunsShowTheirDetailsInAList() {
+        Session session;
+        RunResult result;
+        const RunResult one = EveryModuleReport(Language::German);
+        while (result.details.Lines().size() <= ErgebnisForm::kLargeDetailLines)
+            for (const std::string& line : one.details.Lines()) result.details.Add(line);
+        QStringList lines;
+        for (const std::string& line : result.details.Lines()) lines << QString::fromStdString(line);
+
+        ErgebnisForm window(result, session);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* list = window.findChild<DetailListView*>(QStringLiteral("DetailList"));
+        auto* memo = window.findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+        QVERIFY(!list->isVisible());
+        window.DetailButtonClick();
+        QVERIFY(list->isVisible());
+        QVERIFY(!memo->isVisible());
+        QCOMPARE(window.OuterHeight(), ErgebnisForm::kExpandedHeight);
+        QCOMPARE(list->geometry(), memo->geometry());
+        QCOMPARE(list->model()->rowCount(), lines.size());
+        for (const int row : {0, 1, 7, int(lines.size()) / 2, int(lines.size()) - 1})
+            QCOMPARE(list->model()->index(row, 0).data().toString(), lines[row]);
+        QCOMPARE(list->TabStop(), DetailTabStop(list->font(), lines, UiText(text::kSerialNo, Language::German)));
+
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), lines.join(u'\n'));
+        // Shown again for a small run, the edit box is back.
+        window.accept();
+        result.details.Clear();
+        result.details.Add("keine Datei(en) gefunden");
+        window.show();
+        window.DetailButtonClick();
+        QVERIFY(memo->isVisible());
+        QVERIFY(!list->isVisible());
+        QCOMPARE(memo->toPlainText(), QStringLiteral("keine Datei(en) gefunden"));
+        window.accept();
+    }
+
     // The labels' tabs were laid out for one face; the Windows dialog face,
     // Linux's and a user's larger or other font must line the serials up too.
     void detailTabStopLinesUpTheSerialsInAnyFace() {
@@ -932,7 +1413,7 @@ private slots:
         program.Drives()->setEditText(QString::fromStdString(PathText(emptyCard.path())));
         QStringList order;
         QString memoAfter;
-        QTimer::singleShot(0, program.results, [&] {
+        WhenShown(program.results, [&] {
             ErgebnisForm& window = *program.results;
             window.activateWindow();
             if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) order << "inactive";
@@ -970,7 +1451,7 @@ private slots:
 
         QList<int> heights;
         bool stillOpen = false;
-        QTimer::singleShot(0, program.results, [&] {
+        WhenShown(program.results, [&] {
             ErgebnisForm& window = *program.results;
             window.activateWindow();
             if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; })) heights << -1;
@@ -1077,12 +1558,59 @@ private slots:
         QCOMPARE(testing::ReadBytes(file).at(block::kMajorDigit), '5');
     }
 
+    void startPath_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("none") << QStringList{"morvane"} << "";
+        QTest::newRow("a file") << QStringList{"morvane", "/media/card/BACKUP/BACKUP01.PAR"}
+                                << "/media/card/BACKUP/BACKUP01.PAR";
+        QTest::newRow("a Windows path with blanks")
+            << QStringList{"morvane.exe", "C:\\Karten\\Kunde 1\\1.SET"} << "C:\\Karten\\Kunde 1\\1.SET";
+        QTest::newRow("a file URL") << QStringList{"morvane", "file:///media/card/PARASET/2%20a.SET"}
+                                    << "/media/card/PARASET/2 a.SET";
+        QTest::newRow("a relative name") << QStringList{"morvane", "1.SET"} << "1.SET";
+    }
+    void startPath() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, path);
+        QCOMPARE(StartPath(arguments), path);
+    }
+
+    // A file given at the start goes into the file field, a folder into the
+    // drive field, a relative name is taken from the current folder; nothing starts.
+    void openedPathsFillTheirFields() {
+        testing::TempDir folder;
+        const auto file = folder / "1.SET";
+        const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindParameterSet));
+        testing::WriteBytes(file, old);
+        Program program(Services());
+        int shown = 0;
+        program.form->SetShowResults([&] { ++shown; });
+        const QString fileText = QString::fromStdString(PathText(file));
+        const QString folderText = QString::fromStdString(PathText(folder.path()));
+        program.form->OpenPath(fileText);
+        QCOMPARE(program.Find<QLineEdit>("DateiNameEdit")->text(), QDir::toNativeSeparators(fileText));
+        program.form->OpenPath(folderText);
+        QCOMPARE(program.Drives()->currentText(), QDir::toNativeSeparators(folderText));
+        QCOMPARE(program.Find<QLineEdit>("DateiNameEdit")->text(), QDir::toNativeSeparators(fileText));
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(folderText);
+        program.form->OpenPath(QStringLiteral("1.SET"));
+        QDir::setCurrent(before);
+        QCOMPARE(program.Find<QLineEdit>("DateiNameEdit")->text(), QDir::toNativeSeparators(fileText));
+        QCOMPARE(shown, 0);
+        QCOMPARE(testing::ReadBytes(file), old);
+    }
+
     void placeOnScreens_data() {
         QTest::addColumn<QRect>("frame");
         QTest::addColumn<QPoint>("place");
         QTest::newRow("on the primary screen") << QRect(349, 120, 442, 249) << QPoint(349, 120);
         QTest::newRow("on the second screen") << QRect(1500, 300, 442, 249) << QPoint(1500, 300);
-        QTest::newRow("partly off, title bar reachable") << QRect(1180, 900, 442, 249) << QPoint(1180, 900);
+        QTest::newRow("partly off, title bar reachable: moved in whole")
+            << QRect(1180, 900, 442, 249) << QPoint(838, 775);
+        QTest::newRow("mostly on the second screen") << QRect(1900, 600, 442, 249) << QPoint(1862, 519);
+        QTest::newRow("across both screens, mostly the first") << QRect(1000, 100, 442, 249) << QPoint(838, 100);
         QTest::newRow("screen removed") << QRect(3000, 200, 442, 249) << QPoint(349, 120);
         QTest::newRow("above every screen") << QRect(349, -400, 442, 249) << QPoint(349, 120);
         QTest::newRow("only the bottom edge shows") << QRect(349, -240, 442, 249) << QPoint(349, 120);
@@ -1100,6 +1628,62 @@ private slots:
                  QPoint(198, 51));
     }
 
+    // A 1280 x 1024 screen at scale factors 1, 1.5 and 2 (the screen Qt's
+    // windows see shrinks by the factor): the main window at its stored place
+    // and the results window at its designed one lie whole on the screen, the
+    // results window near the main one, at their designed places where they fit.
+    void wholeWindowsOnScreenAtAnyScale_data() {
+        QTest::addColumn<qreal>("factor");
+        QTest::addColumn<QPoint>("mainAt");
+        QTest::addColumn<QPoint>("resultsAt");
+        QTest::newRow("1") << 1.0 << QPoint(349, 120) << QPoint(682, 166);
+        QTest::newRow("1.5") << 1.5 << QPoint(349, 120) << QPoint(608, 166);
+        QTest::newRow("2") << 2.0 << QPoint(190, 120) << QPoint(395, 83);
+    }
+    void wholeWindowsOnScreenAtAnyScale() {
+        QFETCH(qreal, factor);
+        QFETCH(QPoint, mainAt);
+        QFETCH(QPoint, resultsAt);
+        const QRect screen(0, 0, qRound(1280 / factor),
+                           qRound(1024 / factor) - qRound(40 / factor));  // less a task bar
+        const QSize mainFrame(450, 283), resultsFrame(245, 409);          // framed, the results window expanded
+        const QPoint main = PlaceOnScreens(QRect(QPoint(349, 120), mainFrame), {screen}, screen, QPoint(349, 120));
+        QCOMPARE(main, mainAt);
+        QVERIFY(screen.contains(QRect(main, mainFrame)));
+        const QPoint results =
+            PlaceNear(QRect(QPoint(682, 166), resultsFrame), QRect(main, mainFrame), QPoint(333, 46), {screen}, screen);
+        QCOMPARE(results, resultsAt);
+        QVERIFY(screen.contains(QRect(results, resultsFrame)));
+        // On a second screen, the results window comes to the main window's screen.
+        const QRect right(screen.width(), 0, screen.width(), screen.height());
+        const QRect mainThere(right.topLeft() + QPoint(20, 30), mainFrame);
+        const QPoint follows =
+            PlaceNear(QRect(QPoint(682, 166), resultsFrame), mainThere, QPoint(333, 46), {screen, right}, screen);
+        QVERIFY(right.contains(QRect(follows, resultsFrame)));
+    }
+
+    // Left partly off the screen (or designed for a larger one), the results
+    // window opens whole on the main window's screen.
+    void resultsWindowOpensWholeOnTheMainWindowsScreen() {
+        Program program(Services());
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        program.results->move(screen.right() - 100, screen.top() + 40);  // its title bar still reachable
+        QRect resultsAt;
+        WhenShown(program.results, [&] {
+            resultsAt = program.results->frameGeometry();
+            program.results->accept();
+        });
+        program.form->DateiConvert();
+        QVERIFY2(screen.contains(resultsAt), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                            .arg(resultsAt.x())
+                                                            .arg(resultsAt.y())
+                                                            .arg(resultsAt.width())
+                                                            .arg(resultsAt.height())));
+        program.form->close();
+    }
+
     void windowsOffEveryScreenComeBack() {
         Store("PosX", 5000);
         Store("PosY", -3000);
@@ -1112,7 +1696,7 @@ private slots:
 
         QPoint resultsAt;
         program.results->move(-4000, 4000);  // left there, on a screen since removed
-        QTimer::singleShot(0, program.results, [&] {
+        WhenShown(program.results, [&] {
             resultsAt = program.results->frameGeometry().topLeft();
             program.results->accept();
         });
@@ -1205,6 +1789,38 @@ private slots:
         QCOMPARE(WriteBlockOf(path), WriteBlock::ReadOnlyFolder);
     }
 
+    // A folder longer than the field: the whole text is the tooltip, and the
+    // field shows the folder's end, where the card's own name is.
+    void driveFieldShowsTheEndOfAFolder() {
+        Program program(Services());
+        program.form->show();
+        program.form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(program.form.get()));
+        QLineEdit* field = program.Drives()->lineEdit();
+        const QString folder = QStringLiteral("/media/technician/SMARTMEDIA/Kunde Nordwerk/Karte 3");
+        field->setFocus();
+        field->clear();
+        QTest::keyClicks(field, folder);
+        QCOMPARE(field->toolTip(), folder);
+        QVERIFY(program.Drives()->toolTip().isEmpty());  // the hint stays in the status bar
+        QTest::keyClick(field, Qt::Key_Home);
+        program.Find<QLineEdit>("DateiNameEdit")->setFocus();  // the user moves on
+        QVERIFY(!field->hasFocus());
+        QCOMPARE(field->cursorPosition(), folder.size());
+        field->grab();  // the field scrolls its text as it paints
+        QVERIFY(field->rect().contains(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
+        QVERIFY(field->fontMetrics().horizontalAdvance(folder) > field->width());  // it does not fit whole
+        // The list widened for it as far as it may: up to its label, never over it or the start button.
+        const QRect list = program.Drives()->geometry();
+        QVERIFY(list.width() > 49);
+        QVERIFY(list.left() > program.Find<QLabel>("Label1")->geometry().right());
+        QVERIFY(list.right() < program.Find<QLabel>("Label3")->x());
+        // Put there by the program (a drop, the start), the same.
+        program.form->OpenPath(QDir::tempPath());
+        QCOMPARE(field->toolTip(), QDir::toNativeSeparators(QDir::tempPath()));
+        QCOMPARE(field->cursorPosition(), field->text().size());
+    }
+
     void typedCardFolderIsRemembered() {
         const QString typed = QStringLiteral("/media/user/SMARTMEDIA");
         {
@@ -1247,12 +1863,19 @@ private slots:
             QStringList tips;
             for (const TextRow& row : kMenuRows) tips << program.Action(row.name)->statusTip();
             for (const TextRow& row : kControlRows) tips << program.Find<QWidget>(row.name)->statusTip();
+            for (const char* item : {"OrdnerKonvertieren1", "NurPruefen1", "LetzteKonvertierungRueckgaengig1"})
+                tips << program.Action(item)->statusTip();
             for (const QString& tip : tips) {
                 bar->showMessage(tip);
                 const FittedHint shown = bar->Shown();
-                QCOMPARE(shown.text, tip);  // whole, never cut
-                QVERIFY2(QFontMetricsF(shown.font).horizontalAdvance(shown.text) <= bar->TextWidth(), qPrintable(tip));
-                QVERIFY(shown.font.pixelSize() >= 10 || shown.font.pointSizeF() >= 7.5);
+                // Whole, or cut after a whole glyph with a sign; measured as drawn, in whole pixels.
+                const bool whole = shown.text == tip;
+                const bool cut = shown.text.endsWith(QChar(0x2026)) && tip.startsWith(shown.text.chopped(1));
+                QVERIFY2(whole || cut, qPrintable(tip + QStringLiteral(" shown as ") + shown.text));
+                QVERIFY2(QFontMetrics(shown.font).horizontalAdvance(shown.text) <= bar->TextWidth(), qPrintable(tip));
+                // Never shrunk or narrowed past reading.
+                QVERIFY2(shown.font.pixelSize() >= qCeil(bar->font().pixelSize() * 0.9), qPrintable(tip));
+                QCOMPARE(shown.font.stretch(), bar->font().stretch());
             }
             // A hint that fits keeps the bar's font.
             bar->showMessage(LongHint(UiText(text::kMenuExitHint, language)));
@@ -1367,9 +1990,71 @@ void GuiTest::grabWindows() {
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         save(&dialog, QStringLiteral("file-dialog"));
         dialog.close();
+        // A check-only card run: the results say that nothing was written.
+        program.Action("NurPruefen1")->trigger();
+        RunAndSeeResults(
+            program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); },
+            [&](ErgebnisForm& window) {
+                save(&window, QStringLiteral("results-check-only"));
+                window.DetailButtonClick();
+                save(&window, QStringLiteral("results-check-only-expanded"));
+            });
+        program.Action("NurPruefen1")->trigger();
+        // The progress window of a folder run, halfway through a deep folder.
+        {
+            RunProgress progress;
+            for (int i = 0; i < 1234; ++i) progress.FileFound();
+            for (int i = 0; i < 566; ++i) progress.FileDone("x");
+            progress.FileDone(
+                "/media/technician/SMARTMEDIA/Kunden/Nordwerk Kläranlage/Becken 3/Messstelle 12/PARASET/4.SET");
+            FolderProgress window(progress, Language(language), {}, program.form.get());
+            const auto start = std::chrono::steady_clock::now();
+            window.SetClock([start, calls = 0]() mutable { return start + std::chrono::seconds(calls++ ? 14 : 0); });
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.Refresh();
+            save(&window, QStringLiteral("folder-progress"));
+            window.findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+            save(&window, QStringLiteral("folder-progress-cancelled"));
+        }
+        // A larger font, and the list of a large run.
+        {
+            Session session;
+            session.language = Language(language);
+            const RunResult report = EveryModuleReport(Language(language));
+            ErgebnisForm window(report, session);
+            QFont large = DialogFont();
+            large.setPixelSize(20);
+            window.setFont(large);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            save(&window, QStringLiteral("results-large-font"));
+            window.DetailButtonClick();
+            save(&window, QStringLiteral("results-large-font-expanded"));
+            window.close();
+            RunResult many;
+            while (many.details.Lines().size() <= ErgebnisForm::kLargeDetailLines)
+                for (const std::string& line : report.details.Lines()) many.details.Add(line);
+            many.counters.total = 3000;
+            ErgebnisForm list(many, session);
+            list.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&list));
+            list.DetailButtonClick();
+            save(&list, QStringLiteral("results-large-run"));
+            list.close();
+        }
+        // A long card folder typed in the drive field shows its end.
+        program.Drives()->setEditText(QStringLiteral("/media/technician/SMARTMEDIA/Kunde Nordwerk/Karte 3"));
+        save(program.form.get(), QStringLiteral("main-long-folder"));
         // The status bar with the longest hint of the language.
         program.form->statusBar()->showMessage(LongHint(UiText(text::kMenuAboutHint, Language(language))));
         save(program.form.get(), QStringLiteral("main-hint"));
+        program.form->statusBar()->clearMessage();
+        // The new items' hints.
+        for (const char* item : {"OrdnerKonvertieren1", "NurPruefen1"}) {
+            program.form->statusBar()->showMessage(program.Action(item)->statusTip());
+            save(program.form.get(), QStringLiteral("main-hint-") + QLatin1String(item));
+        }
         program.form->statusBar()->clearMessage();
     }
 }

@@ -208,6 +208,25 @@ TEST(CardConvert, ConvertsInPlaceLeavesOthersAloneAndStartsEachRunAfresh) {
     EXPECT_EQ(std::count(result.details.Lines().begin(), result.details.Lines().end(), ""), 3);
 }
 
+TEST(CardConvert, AStopAskedForEndsTheRunAfterTheFileInHand) {
+    TempDir dir;
+    const fs::path card = dir / "CARD";
+    const auto old = ImageBytes(MakeImage('4', '0', kKindParameterSet));
+    MakeCard(card, {{"BACKUP/BACKUP01.PAR", ImageBytes(MakeImage('3', '3'))}, {"PARASET/1.SET", old}});
+    Session session;
+    RunResult result;
+    int asked = 0;
+    bool shown = false;
+    // Asked before each file but the first; the window closed while the first was in hand.
+    CardConvert(
+        session, PathText(card), FileOptions{}, result, [&] { shown = true; }, [&] { return ++asked > 0; });
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(result.counters, (RunCounters{1, 1, 0, 0, 1, 0}));
+    EXPECT_EQ(ReadBytes(card / "BACKUP" / "BACKUP01.PAR")[2], '6');
+    EXPECT_EQ(ReadBytes(card / "PARASET" / "1.SET"), old);
+    EXPECT_TRUE(shown);
+}
+
 // A CO2 module whose stored value cannot be converted (NaN where the new
 // layout derives a value from it).
 DataImage Unconvertible() {

@@ -1,0 +1,81 @@
+#include "gui/FolderRun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include "gui/FolderProgress.h"
+#include "runs/Batch.h"
+#include "texts/BatchTexts.h"
+
+namespace morvane {
+namespace {
+
+// Files are independent; more workers than cores only wait for the disk together.
+constexpr unsigned kMaxWorkers = 8;
+
+// Gathers the batch's reports as the command line prints them.
+class GatheringSink : public BatchSink {
+public:
+    GatheringSink(RunResult& result, RunProgress& progress) : result_(result), progress_(progress) {}
+    void File(const FileReport& report) override {
+        for (const std::string& line : report.result.details.Lines()) result_.details.Add(line);
+        progress_.FileDone(ShownPath(report.path));
+    }
+    void Problem(const PathReport& report) override {
+        result_.details.Add("");
+        result_.details.Add(report.message);
+    }
+
+private:
+    RunResult& result_;
+    RunProgress& progress_;
+};
+
+}  // namespace
+
+void ConvertFolder(const std::filesystem::path& folder, const FileOptions& fileOptions, Language language,
+                   RunResult& result, RunProgress& progress, const std::function<bool()>& stop) {
+    result.details.Clear();
+    result.counters = {};
+    BatchOptions options;
+    options.treatment = fileOptions.treatment;
+    options.language = language;
+    options.history = fileOptions.history;
+    options.workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+    options.stop = stop;
+
+    // A second, lighter search counts the files found so far while the run
+    // goes; it ends with the run at the latest.
+    std::atomic<bool> over{false};
+    std::thread counter([&] {
+        try {
+            DataFileWalker(options.backupDir, [&] { return over.load() || (stop && stop()); })
+                .Walk(
+                    {folder}, [&](FoundFile&&) { progress.FileFound(); },
+                    [](PathProblem, const std::filesystem::path&, const std::string&) {});
+        } catch (...) {
+            // Only the count is lost; the run reports every problem itself.
+        }
+    });
+    GatheringSink sink(result, progress);
+    BatchSummary summary;
+    try {
+        summary = RunBatch({folder}, options, sink);
+    } catch (...) {
+        over = true;
+        counter.join();
+        throw;
+    }
+    over = true;
+    counter.join();
+
+    result.counters = summary.counters;
+    if (summary.counters.total == 0) result.details.Add(Texte(text::kNoFilesFound, language));
+    if (summary.stopped) {
+        result.details.Add("");
+        result.details.Add(BatchTexte(BatchText::Interrupted, language));
+    }
+}
+
+}  // namespace morvane
