@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "image/ImageFile.h"
+#include "platform/Hash.h"
 #include "migration/Migration.h"
 #include "runs/History.h"
 #include "runs/Runs.h"
@@ -111,13 +112,11 @@ FileOutcome ConvertLoaded(Session& session, PendingFile& pending, const FileOpti
     if (!options.backupDir.empty() && !KeepOriginal(file, options, result.facts.backupCopy, result.fileError))
         return O::BackupFailed;
     const std::span<const std::uint8_t> bytes = session.image.bytes();
-    if (options.history &&
-        !options.history->Keep(file, bytes, pending.kept, result.facts.historyCopy, result.fileError))
-        return O::HistoryFailed;
     if (options.removeStaleTemporaries) RemoveStaleTemporaries(file.Path().parent_path(), file.Path());
-    if (!file.Stage(bytes, result.fileError, options.saveFault)) {
-        if (options.history) options.history->NotReplaced(pending.kept);
-        return O::SaveFailed;
+    if (!file.Stage(bytes, result.fileError, options.saveFault)) return O::SaveFailed;
+    if (options.history) {
+        pending.sizeWritten = bytes.size();
+        pending.sha256Written = Sha256Hex(bytes);
     }
     pending.staged = true;
     // Until CommitFiles has replaced it.
@@ -191,8 +190,16 @@ void CommitFiles(std::span<PendingFile> files, const FileOptions& options) {
     // The originals and records first, for all files at once.
     if (options.history) {
         RunHistory::Kept last;
-        for (const PendingFile& pending : files)
-            if (pending.staged && pending.kept.ticket > last.ticket) last = pending.kept;
+        for (PendingFile& pending : files) {
+            if (!pending.staged) continue;
+            FileError error;
+            if (!options.history->Keep(pending.file, pending.sizeWritten, pending.sha256Written, pending.kept,
+                                       pending.result.facts.historyCopy, error)) {
+                NotReplaced(pending, options, O::HistoryFailed, error);
+                continue;
+            }
+            last = pending.kept;
+        }
         FileError error;
         if (last && !options.history->MakeDurable(last, error))
             for (PendingFile& pending : files)

@@ -83,26 +83,30 @@ struct FileResult {
     bool replaced = false;
 };
 
-// A file taken as far as its replace: held, converted, its original and
-// record written to the history, and its new content written and flushed
-// beside it. The files of a group are replaced together by CommitFiles, so
-// that the history is flushed once for all of them before the first rename,
-// and each folder once for all files replaced in it.
+// A file taken as far as its replace: held, converted, and its new content
+// written and flushed beside it. The files of a group are replaced together
+// by CommitFiles: their originals and records go to the history and are
+// flushed once for all of them before the first rename (and after the
+// replacements' own flushes, which then carry no copies with them), and each
+// folder is flushed once for all files replaced in it.
 struct PendingFile {
     FileResult result;  // final, unless `staged`
     HeldFile file;      // held until the commit
     RunHistory::Kept kept;
     bool staged = false;  // the new content waits beside the file
+    // What was staged, for the history's record.
+    std::uintmax_t sizeWritten = 0;
+    std::string sha256Written;
 };
 
 // TreatFile up to the replace; `shown` as for TreatFile.
 PendingFile PrepareFile(Session& session, const std::filesystem::path& path, std::string_view shown,
                         const FileOptions& options);
 
-// Replaces the staged files of a group: first the history of every one of
-// them is made durable (a file whose original and record cannot be is not
-// replaced), then each is renamed into place, then each folder is flushed
-// once. Each file's result then says what became of it; the files are released.
+// Replaces the staged files of a group: first the original and record of
+// every one of them are written to the history and made durable (a file
+// whose original and record cannot be is not replaced), then each is renamed
+// into place, then each folder is flushed once. Each file's result then says what became of it; the files are released.
 void CommitFiles(std::span<PendingFile> files, const FileOptions& options);
 
 // The one way a file goes, whatever the run: load, report, decide, convert,

@@ -104,13 +104,13 @@ public:
 
     // Copies the whole file, as it is held, into the run's pack, streamed, and
     // appends its record (path, where the copy starts, the size and SHA-256
-    // of the original and of `replacement`) to run.json. Neither is flushed
+    // of the original and of its replacement) to run.json. Neither is flushed
     // here: MakeDurable does that for many files at once. False when either
     // could not be written (no history folder, disk full...): the file must
     // then not be replaced; `error` says why where the system did. `copy` is
     // where the original went, or was to go.
-    bool Keep(HeldFile& file, std::span<const std::uint8_t> replacement, Kept& kept, std::filesystem::path& copy,
-              FileError& error);
+    bool Keep(HeldFile& file, std::uintmax_t sizeWritten, const std::string& sha256Written, Kept& kept,
+              std::filesystem::path& copy, FileError& error);
 
     // Flushes the pack and run.json (and, the first time, the folders that
     // hold them), so that the original and record of `kept` and of every file

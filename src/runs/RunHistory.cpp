@@ -149,10 +149,9 @@ bool RunHistory::AppendLine(const std::string& line, FileError& error, HistorySt
     return false;
 }
 
-bool RunHistory::Keep(HeldFile& file, std::span<const std::uint8_t> replacement, Kept& kept, fs::path& copy,
-                      FileError& error) {
+bool RunHistory::Keep(HeldFile& file, std::uintmax_t sizeWritten, const std::string& sha256Written, Kept& kept,
+                      fs::path& copy, FileError& error) {
     kept = {};
-    const std::string sha256Written = Sha256Hex(replacement);
     std::lock_guard lock(mutex_);
     if (!MakeFolder(error)) {
         copy = place_.root;
@@ -192,7 +191,7 @@ bool RunHistory::Keep(HeldFile& file, std::span<const std::uint8_t> replacement,
     record.offset = packEnd_;
     record.size = size;
     record.sha256Before = before.HexDigest();
-    record.sizeWritten = replacement.size();
+    record.sizeWritten = sizeWritten;
     record.sha256Written = sha256Written;
     FileError written;
     if (!AppendLine(FileLine(record, static_cast<std::size_t>(kept_)), written, HistoryStep::WriteRecord)) {

@@ -589,7 +589,10 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     TempDir dir;
     TempDir scratch;
     const fs::path tree = dir / "tree";
-    constexpr int kFiles = 40;  // more than one group, so that files are replaced while the run waits
+    // More than two groups of 16 (what a batch replaces together), so that
+    // files are replaced while the run waits for the last.
+    constexpr int kFiles = 40;
+    constexpr int kReplacedFirst = 32;
     for (int i = 0; i < kFiles; ++i) {
         DataImage image = MakeImage('5', '1', kKindParameterSet);
         image.SetI32(block::kFrontSerial, 2000 + i);
@@ -603,8 +606,21 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     const int out = ::open((scratch / "run.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const pid_t child = Spawn({"convert", "--jobs", "1", "--lang", "en", tree.string()}, out);
     ::close(out);
+    // The data files only: the temporary file of the last file kept may be appearing beside them.
+    const auto dataFiles = [&] {
+        Snapshot files = Files(tree);
+        std::erase_if(files, [](const auto& entry) { return !entry.first.ends_with(".set") || entry.first[0] == '.'; });
+        return files;
+    };
+    const auto replaced = [&] {
+        const Snapshot now = dataFiles();
+        return std::count_if(now.begin(), now.end(),
+                             [&](const auto& entry) { return entry.second != originals.at(entry.first); });
+    };
     fs::path folder;
-    // However busy the machine, the run reaches the held file in the end, and then waits there.
+    // However busy the machine, the run reaches the held file in the end, and then waits there:
+    // the two whole groups before the one that waits for the held file recorded (the head and
+    // a line each), and then replaced.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (bool waiting = false; !waiting && std::chrono::steady_clock::now() < deadline;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -612,24 +628,19 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
         for (fs::directory_iterator it(history.path(), ec), end; !ec && it != end; it.increment(ec)) {
             const std::string record = TextOf(it->path() / "run.json");
             folder = it->path();
-            waiting = std::count(record.begin(), record.end(), '\n') == kFiles;  // the head and kFiles - 1 files
+            waiting = std::count(record.begin(), record.end(), '\n') == 1 + kReplacedFirst &&
+                      replaced() == kReplacedFirst;
         }
     }
     ASSERT_FALSE(folder.empty());
     const std::string id = folder.filename().string();
-    // The data files only: the temporary file of the last file kept may be appearing beside them.
-    const auto dataFiles = [&] {
-        Snapshot files = Files(tree);
-        std::erase_if(files, [](const auto& entry) { return !entry.first.ends_with(".set") || entry.first[0] == '.'; });
-        return files;
-    };
     const Snapshot during = dataFiles();
     // A group of files at least is replaced already: an undo now would put those back and leave the rest.
     EXPECT_GE(std::count_if(during.begin(), during.end(),
                             [&](const auto& entry) { return entry.second != originals.at(entry.first); }),
-              16);
+              kReplacedFirst);
     const std::string record = TextOf(folder / "run.json");
-    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), kFiles) << record;
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 1 + kReplacedFirst) << record;
 
     const CliResult undo = RunCli("undo --lang en", scratch.path(), kWithin);
     EXPECT_EQ(undo.exitCode, 1);
