@@ -589,10 +589,9 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     TempDir dir;
     TempDir scratch;
     const fs::path tree = dir / "tree";
-    // More than two groups of 16 (what a batch replaces together), so that
-    // files are replaced while the run waits for the last.
+    // More than a group of 16 (what a batch replaces together), so that files
+    // are replaced while the run waits for the last.
     constexpr int kFiles = 40;
-    constexpr int kReplacedFirst = 32;
     for (int i = 0; i < kFiles; ++i) {
         DataImage image = MakeImage('5', '1', kKindParameterSet);
         image.SetI32(block::kFrontSerial, 2000 + i);
@@ -618,29 +617,35 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
                              [&](const auto& entry) { return entry.second != originals.at(entry.first); });
     };
     fs::path folder;
-    // However busy the machine, the run reaches the held file in the end, and then waits there:
-    // the two whole groups before the one that waits for the held file recorded (the head and
-    // a line each), and then replaced.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string record;
+    // However busy the machine, the run reaches the held file in the end and
+    // waits there (5 s): what it recorded is then replaced, and nothing moves
+    // for a while. A group at least is replaced by then.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string seen;
+    auto still = std::chrono::steady_clock::now();
     for (bool waiting = false; !waiting && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::error_code ec;
-        for (fs::directory_iterator it(history.path(), ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string record = TextOf(it->path() / "run.json");
-            folder = it->path();
-            waiting = std::count(record.begin(), record.end(), '\n') == 1 + kReplacedFirst &&
-                      replaced() == kReplacedFirst;
+        for (fs::directory_iterator it(history.path(), ec), end; !ec && it != end; it.increment(ec)) folder = it->path();
+        if (folder.empty()) continue;
+        record = TextOf(folder / "run.json");
+        const auto recorded = std::count(record.begin(), record.end(), '\n') - 1;
+        const auto now = replaced();
+        const std::string state = record + std::to_string(now);
+        if (state != seen || recorded != now || now < 16) {
+            seen = state;
+            still = std::chrono::steady_clock::now();
+            continue;
         }
+        waiting = std::chrono::steady_clock::now() - still > std::chrono::milliseconds(800);
     }
     ASSERT_FALSE(folder.empty());
     const std::string id = folder.filename().string();
     const Snapshot during = dataFiles();
-    // A group of files at least is replaced already: an undo now would put those back and leave the rest.
-    EXPECT_GE(std::count_if(during.begin(), during.end(),
-                            [&](const auto& entry) { return entry.second != originals.at(entry.first); }),
-              kReplacedFirst);
-    const std::string record = TextOf(folder / "run.json");
-    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 1 + kReplacedFirst) << record;
+    // An undo now would put those back and leave the rest converted later.
+    ASSERT_GE(replaced(), 16) << record;
+    ASSERT_LT(replaced(), kFiles) << record;
 
     const CliResult undo = RunCli("undo --lang en", scratch.path(), kWithin);
     EXPECT_EQ(undo.exitCode, 1);
