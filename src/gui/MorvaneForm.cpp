@@ -31,12 +31,14 @@
 #include "gui/DialogFont.h"
 #include "gui/ErgebnisForm.h"
 #include "gui/HintBar.h"
+#include "gui/HistoryForm.h"
 #include "gui/PathInput.h"
 #include "gui/Pictures.h"
 #include "gui/ScreenPlace.h"
 #include "platform/Drives.h"
 #include "gui/UiText.h"
 #include "texts/HistoryTexts.h"
+#include "texts/HistoryWindowTexts.h"
 
 namespace morvane {
 namespace {
@@ -190,6 +192,8 @@ void MorvaneForm::BuildMenus() {
     SetName(einzelneDatei_, "EinzelneDateikonvertieren1");
     undoLast_ = file1_->addAction(QString());
     SetName(undoLast_, "LetzteKonvertierungRueckgaengig1");
+    history_ = file1_->addAction(QString());
+    SetName(history_, "Verlauf1");
     SetName(file1_->addSeparator(), "N1");
     fileExit_ = file1_->addAction(QString());
     SetName(fileExit_, "FileExitItem");
@@ -227,6 +231,7 @@ void MorvaneForm::BuildMenus() {
     connect(speicherkarte_, &QAction::triggered, this, &MorvaneForm::CardConvert);
     connect(einzelneDatei_, &QAction::triggered, this, &MorvaneForm::DateiConvert);
     connect(undoLast_, &QAction::triggered, this, &MorvaneForm::UndoLastRun);
+    connect(history_, &QAction::triggered, this, &MorvaneForm::ShowHistory);
     // Another program (morvane-cli) may have added or undone runs meanwhile.
     connect(file1_, &QMenu::aboutToShow, this, &MorvaneForm::UpdateUndoItem);
     connect(fileExit_, &QAction::triggered, this, &MorvaneForm::FileExit1Execute);
@@ -378,6 +383,8 @@ void MorvaneForm::Deutsch1Click(QAction* item) {
     }
     undoLast_->setText(Qt8(HistoryTexte(HistoryText::MenuUndo, language)));
     SetHint(undoLast_, Qt8(HistoryTexte(HistoryText::MenuUndoHint, language)));
+    history_->setText(Qt8(HistoryWindowTexte(HistoryWindowText::MenuHistory, language)));
+    SetHint(history_, Qt8(HistoryWindowTexte(HistoryWindowText::MenuHistoryHint, language)));
 
     groupBox1_->setTitle(text(text::kCardGroup));
     label1_->setText(text(text::kCardDriveLabel));
@@ -467,35 +474,15 @@ void MorvaneForm::UpdateUndoItem() { undoLast_->setEnabled(NewestUndoable(servic
 
 void MorvaneForm::UndoLastRun() {
     const HistoryPlace place = services_.historyPlace();
-    const auto run = NewestUndoable(place);
-    if (!run) {
-        UpdateUndoItem();
-        return;
-    }
-    const Language language = session_.language;
-    const QString title = Qt8(HistoryTexte(HistoryText::UndoTitle, language));
-    if (!services_.confirm(this, title,
-                           Qt8(Fill(HistoryTexte(HistoryText::UndoQuestion, language), {DescribeRun(*run, language)}))))
-        return;
-    UndoReport report;
-    {
-        WaitCursor wait;
-        report = UndoRun(place, run->id);
-    }
-    if (const std::string refusal = UndoRefusal(report, language); !refusal.empty()) {
-        UpdateUndoItem();
-        services_.tell(this, title, Qt8(refusal), false);
-        return;
-    }
-    QStringList lines{Qt8(UndoSummary(report, language)), QString()};
-    for (const RestoredFile& file : report.files) {
-        lines << Qt8(RestoreLine(file, language));
-        if (const std::string reason = RestoreReason(file, language); !reason.empty()) lines << Qt8(reason);
-    }
-    if (report.recordFailed)
-        lines << Qt8(HistoryTexte(HistoryText::RecordFailed, language)) + Qt8(PathText(place.root / run->id));
+    if (const auto run = NewestUndoable(place))
+        AskAndUndo(this, place, *run, session_.language, services_.confirm, services_.tell);
     UpdateUndoItem();
-    services_.tell(this, title, lines.join(u'\n'), report.Complete() && !report.recordFailed);
+}
+
+void MorvaneForm::ShowHistory() {
+    HistoryForm window(session_.language, services_.historyPlace(), services_.confirm, services_.tell, this);
+    window.exec();
+    UpdateUndoItem();
 }
 
 void MorvaneForm::Durchsuchen() {

@@ -79,6 +79,8 @@ public:
     void DateiConvert();
     // Puts back the originals of the newest run not yet undone, after asking.
     void UndoLastRun();
+    // Shows the runs kept, the state of their files, and undoes any of them.
+    void ShowHistory();
     void Durchsuchen();
     void Deutsch1Click(QAction* item);
     void HelpAbout1Execute();
@@ -123,6 +125,7 @@ private:
     QAction* speicherkarte_ = nullptr;
     QAction* einzelneDatei_ = nullptr;
     QAction* undoLast_ = nullptr;
+    QAction* history_ = nullptr;
     QAction* fileExit_ = nullptr;
     QAction* deutsch_ = nullptr;
     QAction* englisch_ = nullptr;
