@@ -126,16 +126,16 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     closeButton_->setAutoDefault(true);
     closeButton_->setDefault(true);
 
+    // The note sits beside the buttons: the lists keep their height whether it says something or not.
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(undoButton_);
-    buttons->addWidget(closeButton_);
+    buttons->addWidget(note_, 1);
+    buttons->addWidget(undoButton_, 0, Qt::AlignBottom);
+    buttons->addWidget(closeButton_, 0, Qt::AlignBottom);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(runsLabel_);
     layout->addWidget(runs_, 3);
     layout->addWidget(filesLabel_);
     layout->addWidget(files_, 2);
-    layout->addWidget(note_);
     layout->addLayout(buttons);
     setTabOrder(runs_, files_);
     setTabOrder(files_, undoButton_);
@@ -171,10 +171,13 @@ void HistoryForm::ReadRuns() {
             item->setText(kFilesColumn, QString::number(run.files.size()));
             item->setTextAlignment(kFilesColumn, Qt::AlignRight | Qt::AlignVCenter);
         }
+        // Why a run is damaged can be long: the list says that it is, the
+        // tooltip and the note below the files say why.
         const std::string state = RunStateText(run, language_);
-        item->setText(kStateColumn,
-                      state.empty() ? Qt8(HistoryWindowTexte(HistoryWindowText::NotUndone, language_)) : Qt8(state));
-        item->setToolTip(kStateColumn, item->text(kStateColumn));
+        item->setText(kStateColumn, run.Damaged()   ? Qt8(HistoryTexte(HistoryText::Damaged, language_))
+                                    : state.empty() ? Qt8(HistoryWindowTexte(HistoryWindowText::NotUndone, language_))
+                                                    : Qt8(state));
+        item->setToolTip(kStateColumn, state.empty() ? item->text(kStateColumn) : Qt8(state));
         // The newest run unless the one selected before is still there.
         if (!current || item->data(0, kIdRole).toString() == selected) current = item;
     }

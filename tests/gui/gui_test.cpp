@@ -467,7 +467,7 @@ private slots:
                                            "nicht rückgängig gemacht",
                                            "rückgängig gemacht",
                                            "teilweise rückgängig gemacht (1 von 3)",
-                                           "beschädigt, übergangen (",
+                                           "beschädigt, übergangen",
                                            "kann wiederhergestellt werden",
                                            "wiederhergestellt",
                                            "seitdem geändert",
@@ -482,7 +482,7 @@ private slots:
                                            "not undone",
                                            "undone",
                                            "partly undone (1 of 3)",
-                                           "damaged, passed over (",
+                                           "damaged, passed over",
                                            "can be restored",
                                            "restored",
                                            "changed since",
@@ -497,7 +497,7 @@ private slots:
                                            "non annulée",
                                            "annulée",
                                            "annulée en partie (1 sur 3)",
-                                           "endommagée, ignorée (",
+                                           "endommagée, ignorée",
                                            "peut être restauré",
                                            "restauré",
                                            "modifié depuis",
@@ -567,7 +567,7 @@ private slots:
             }
             const QStringList broken = Row(list, 3);
             QCOMPARE(broken[0], QStringLiteral("20200101-000000"));
-            QVERIFY2(broken[4].startsWith(texts[9]), qPrintable(broken[4]));
+            QCOMPARE(broken[4], texts[9]);  // why shows below, where there is room for it
 
             // The newest run is selected at the opening.
             auto* undo = window.findChild<QPushButton*>(QStringLiteral("UndoButton"));
@@ -584,7 +584,7 @@ private slots:
             QVERIFY(undo->isEnabled());  // partly undone: the rest may be put back later
             QVERIFY(SelectRun(window, 3));
             QVERIFY(FileRows(window).isEmpty());
-            QVERIFY2(window.findChild<QLabel*>(QStringLiteral("Note"))->text().startsWith(texts[9]),
+            QVERIFY2(window.findChild<QLabel*>(QStringLiteral("Note"))->text().startsWith(texts[9] + " ("),
                      qPrintable(window.findChild<QLabel*>(QStringLiteral("Note"))->text()));
             QVERIFY(!undo->isEnabled());
         });
@@ -1559,6 +1559,17 @@ void GuiTest::grabWindows() {
                              window.DetailButtonClick();
                              save(&window, QStringLiteral("results-expanded"));
                          });
+        if (language == 0) {
+            // An undone run and a damaged one beside the card run, for the History window.
+            const auto single = card / "single.set";
+            testing::WriteImage(single, testing::MakeImage('4', '2', kKindParameterSet));
+            program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(single)));
+            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+            const HistoryPlace place = Services().historyPlace();
+            QVERIFY(UndoRun(place, ListRuns(place).at(0).id).Complete());
+            std::filesystem::create_directory(place.root / "20200101-000000");
+            testing::WriteBytes(place.root / "20200101-000000" / "run.json", std::vector<std::uint8_t>{'{', '\n'});
+        }
         QTimer::singleShot(0, program.about, [&] {
             save(program.about, QStringLiteral("about"));
             program.about->accept();
@@ -1570,6 +1581,10 @@ void GuiTest::grabWindows() {
             if (auto* history = qobject_cast<HistoryForm*>(&window)) {
                 (void)QTest::qWaitFor([history] { return !history->Examining(); }, 10'000);
                 save(history, QStringLiteral("history"));
+                // The damaged run, listed last, with why it is passed over.
+                QTreeWidget* runs = RunList(*history);
+                runs->setCurrentItem(runs->topLevelItem(runs->topLevelItemCount() - 1));
+                save(history, QStringLiteral("history-damaged"));
             }
             window.close();
         });
