@@ -83,8 +83,14 @@ QTreeWidget* List(QWidget* parent, const char* name, const QStringList& headings
 
 }  // namespace
 
-HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, TellUser tell, QWidget* parent)
-    : QDialog(parent), language_(language), place_(std::move(place)), ask_(std::move(ask)), tell_(std::move(tell)) {
+HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, TellUser tell, QWidget* parent,
+                         DoWork doWork)
+    : QDialog(parent),
+      language_(language),
+      place_(std::move(place)),
+      ask_(std::move(ask)),
+      tell_(std::move(tell)),
+      doWork_(std::move(doWork)) {
     setObjectName(QStringLiteral("HistoryForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::WindowMaximizeButtonHint);
@@ -252,7 +258,7 @@ void HistoryForm::ShowExamination(const std::string& id, const std::optional<Run
 void HistoryForm::UndoSelected() {
     const RunRecord* run = SelectedRun();
     if (!run || run->Damaged()) return;
-    AskAndUndo(this, place_, *run, language_, ask_, tell_);
+    AskAndUndo(this, place_, *run, language_, ask_, tell_, doWork_);
     ReadRuns();
 }
 

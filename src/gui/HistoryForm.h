@@ -22,7 +22,9 @@ namespace morvane {
 class HistoryForm : public QDialog {
     Q_OBJECT
 public:
-    HistoryForm(Language language, HistoryPlace place, AskUser ask, TellUser tell, QWidget* parent = nullptr);
+    // `doWork` does the undo (see AskAndUndo).
+    HistoryForm(Language language, HistoryPlace place, AskUser ask, TellUser tell, QWidget* parent = nullptr,
+                DoWork doWork = {});
     ~HistoryForm() override;
 
     // The files of the selected run are being looked at (in a thread of their
@@ -46,6 +48,7 @@ private:
     const HistoryPlace place_;
     const AskUser ask_;
     const TellUser tell_;
+    const DoWork doWork_;
     HistoryListing listing_;
     std::uint64_t examination_ = 0;  // the newest one asked for; older ones are dropped when they end
     bool examining_ = false;

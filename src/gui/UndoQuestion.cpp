@@ -14,13 +14,19 @@ QString Qt8(std::string_view text) { return QString::fromUtf8(text.data(), stati
 }  // namespace
 
 void AskAndUndo(QWidget* parent, const HistoryPlace& place, const RunRecord& run, Language language, const AskUser& ask,
-                const TellUser& tell) {
+                const TellUser& tell, const DoWork& doWork) {
     const QString title = Qt8(HistoryTexte(HistoryText::UndoTitle, language));
     if (!ask(parent, title, Qt8(Fill(HistoryTexte(HistoryText::UndoQuestion, language), {DescribeRun(run, language)}))))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const UndoReport report = UndoRun(place, run.id);
-    QApplication::restoreOverrideCursor();
+    UndoReport report;
+    const auto undo = [&] { report = UndoRun(place, run.id); };
+    if (doWork) {
+        doWork(undo);
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        undo();
+        QApplication::restoreOverrideCursor();
+    }
     // Another Morvane may have removed the run since it was listed.
     if (!report.found && !report.refused) {
         tell(parent, title, Qt8(std::string(HistoryTexte(HistoryText::RunNotFound, language)) + run.id), false);
