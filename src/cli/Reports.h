@@ -6,13 +6,9 @@
 #include <vector>
 
 #include "runs/Batch.h"
+#include "runs/RunReport.h"
 
 namespace morvane::cli {
-
-// The six counters, each with its caption, one per line.
-void PrintCounters(const RunCounters& counters, Language language, std::ostream& out);
-// The detail list, an empty line, then the counters.
-void PrintRun(const RunResult& result, Language language, std::ostream& out);
 
 // Writes each file's detail lines as it comes, and a line for each path problem.
 class TextSink : public BatchSink {
@@ -23,21 +19,6 @@ public:
 
 private:
     std::ostream& out_;
-};
-
-// Writes one JSON document: the files as they come, then the path problems and the counters.
-class JsonSink : public BatchSink {
-public:
-    JsonSink(std::ostream& out, Language language);
-    void File(const FileReport& report) override;
-    void Problem(const PathReport& report) override;
-    void Finish(const RunCounters& counters);
-
-private:
-    std::ostream& out_;
-    Language language_;
-    bool first_ = true;
-    std::vector<PathReport> problems_;  // few: one per path given or folder unreadable
 };
 
 // Passes the reports on and shows "done/total files, rate" on standard error,

@@ -39,6 +39,7 @@
 #include "gui/UiText.h"
 #include "texts/HistoryTexts.h"
 #include "texts/HistoryWindowTexts.h"
+#include "texts/ReportTexts.h"
 
 namespace morvane {
 namespace {
@@ -194,6 +195,9 @@ void MorvaneForm::BuildMenus() {
     SetName(undoLast_, "LetzteKonvertierungRueckgaengig1");
     history_ = file1_->addAction(QString());
     SetName(history_, "Verlauf1");
+    saveReport_ = file1_->addAction(QString());
+    SetName(saveReport_, "BerichtSpeichern1");
+    saveReport_->setEnabled(false);  // until a run has a report
     SetName(file1_->addSeparator(), "N1");
     fileExit_ = file1_->addAction(QString());
     SetName(fileExit_, "FileExitItem");
@@ -232,6 +236,7 @@ void MorvaneForm::BuildMenus() {
     connect(einzelneDatei_, &QAction::triggered, this, &MorvaneForm::DateiConvert);
     connect(undoLast_, &QAction::triggered, this, &MorvaneForm::UndoLastRun);
     connect(history_, &QAction::triggered, this, &MorvaneForm::ShowHistory);
+    connect(saveReport_, &QAction::triggered, this, &MorvaneForm::SaveReportExecute);
     // Another program (morvane-cli) may have added or undone runs meanwhile.
     connect(file1_, &QMenu::aboutToShow, this, &MorvaneForm::UpdateUndoItem);
     connect(fileExit_, &QAction::triggered, this, &MorvaneForm::FileExit1Execute);
@@ -385,6 +390,8 @@ void MorvaneForm::Deutsch1Click(QAction* item) {
     SetHint(undoLast_, Qt8(HistoryTexte(HistoryText::MenuUndoHint, language)));
     history_->setText(Qt8(HistoryWindowTexte(HistoryWindowText::MenuHistory, language)));
     SetHint(history_, Qt8(HistoryWindowTexte(HistoryWindowText::MenuHistoryHint, language)));
+    saveReport_->setText(Qt8(ReportTexte(ReportText::MenuSaveReport, language)));
+    SetHint(saveReport_, Qt8(ReportTexte(ReportText::MenuSaveReportHint, language)));
 
     groupBox1_->setTitle(text(text::kCardGroup));
     label1_->setText(text(text::kCardDriveLabel));
@@ -458,16 +465,57 @@ void MorvaneForm::Run(RunKind kind, const std::string& named,
 
 void MorvaneForm::CardConvert() {
     const std::string drive = driveText_->TakePath().toStdString();
+    std::optional<RunReport> report;
     Run(RunKind::Card, drive, [&](const FileOptions& options, const std::function<void()>& show) {
-        morvane::CardConvert(session_, drive, options, result_, show);
+        RunReport kept;
+        kept.language = session_.language;
+        FileOptions reporting = options;
+        reporting.fileDone = [&](const FileResult& file, const std::filesystem::path& path, const std::string& shown) {
+            // As the detail list, which names no card file that is not there.
+            if (file.outcome != FileOutcome::NotThere)
+                kept.files.push_back(ListedFileReport(file, path, shown, kept.language));
+        };
+        morvane::CardConvert(session_, drive, reporting, result_, show);
+        kept.result = result_;
+        report = std::move(kept);
     });
+    KeepReport(std::move(report));
 }
 
 void MorvaneForm::DateiConvert() {
     const std::string file = dateiNameEdit_->TakePath().toStdString();
+    std::optional<RunReport> report;
     Run(RunKind::SingleFile, file, [&](const FileOptions& options, const std::function<void()>& show) {
-        morvane::DateiConvert(session_, file, options, result_, show);
+        RunReport kept;
+        kept.language = session_.language;
+        FileResult treated = morvane::DateiConvert(session_, file, options, result_, show);
+        // The report as `convert FILE` gives it, with the system's reason as a line of its own.
+        kept.result = result_;
+        kept.files.push_back(SingleFileReportOf(std::move(treated), session_, file, kept.result));
+        report = std::move(kept);
     });
+    KeepReport(std::move(report));
+}
+
+// A run that ended in an error leaves no report: saving an earlier run's
+// instead would pass it off as this one's.
+void MorvaneForm::KeepReport(std::optional<RunReport> report) {
+    saveReport_->setEnabled(report.has_value());
+    report_ = report ? std::move(*report) : RunReport{};
+}
+
+void MorvaneForm::SaveReportExecute() {
+    const Language language = session_.language;
+    const QStringList filters{Qt8(ReportTexte(ReportText::TextFilter, language)),
+                              Qt8(ReportTexte(ReportText::JsonFilter, language))};
+    const SaveChoice choice = services_.chooseSaveFile(this, openDir_, filters);
+    if (choice.path.isEmpty()) return;
+    const QString path = QDir::toNativeSeparators(WithSuffix(choice.path, choice.form));
+    QString why;
+    if (!SaveReport(report_, choice.form, path, why))
+        services_.tell(this, ProgramName(),
+                       Qt8(Fill(ReportTexte(ReportText::SaveFailed, language), {path.toStdString(), why.toStdString()})),
+                       false);
 }
 
 void MorvaneForm::UpdateUndoItem() { undoLast_->setEnabled(NewestUndoable(services_.historyPlace()).has_value()); }

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "runs/History.h"
 #include "runs/Runs.h"
 #include "gui/QtTranslations.h"
+#include "gui/ReportSaving.h"
 #include "gui/Settings.h"
 #include "image/Session.h"
 
@@ -52,6 +54,7 @@ struct MorvaneServices {
     // A yes/no question (true: yes) and a message; message boxes unless tests answer.
     std::function<bool(QWidget*, const QString& title, const QString& text)> confirm = AskWithMessageBox;
     std::function<void(QWidget*, const QString& title, const QString& text, bool ok)> tell = TellWithMessageBox;
+    SaveChooser chooseSaveFile = ChooseSaveFileWithDialog;
 };
 
 // The main window: starts the two runs, browses for a file, switches the
@@ -81,6 +84,8 @@ public:
     void UndoLastRun();
     // Shows the runs kept, the state of their files, and undoes any of them.
     void ShowHistory();
+    // Saves the last run's report as text or JSON, the form chosen in the save dialog.
+    void SaveReportExecute();
     void Durchsuchen();
     void Deutsch1Click(QAction* item);
     void HelpAbout1Execute();
@@ -105,10 +110,12 @@ private:
     void Run(RunKind kind, const std::string& named,
              const std::function<void(const FileOptions&, const std::function<void()>&)>& run);
     void UpdateUndoItem();
+    void KeepReport(std::optional<RunReport> report);
 
     Session& session_;
     MorvaneServices services_;
     RunResult result_;
+    RunReport report_;  // the last run's, for "Save report"
     std::function<void()> showResults_;
     AboutBox* aboutBox_ = nullptr;
     QtTranslations qtTexts_;
@@ -126,6 +133,7 @@ private:
     QAction* einzelneDatei_ = nullptr;
     QAction* undoLast_ = nullptr;
     QAction* history_ = nullptr;
+    QAction* saveReport_ = nullptr;
     QAction* fileExit_ = nullptr;
     QAction* deutsch_ = nullptr;
     QAction* englisch_ = nullptr;

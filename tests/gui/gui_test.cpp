@@ -30,7 +30,10 @@
 #include <QUrl>
 #include <QtTest>
 #include <deque>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "MorvaneVersion.h"
 #include "gui/AboutBox.h"
@@ -44,6 +47,7 @@
 #include "gui/PathInput.h"
 #include "gui/Pictures.h"
 #include "gui/QtTranslations.h"
+#include "gui/ReportSaving.h"
 #include "gui/ScreenPlace.h"
 #include "gui/Settings.h"
 #include "gui/UiText.h"
@@ -270,6 +274,13 @@ bool SelectRun(HistoryForm& window, int row) {
 
 QString Shown(const std::filesystem::path& path) { return QString::fromStdString(ShownPath(path)); }
 
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 }  // namespace
 
 class GuiTest : public QObject {
@@ -288,6 +299,8 @@ private:
     QStringList questions_;
     QStringList told_;  // the outcome messages
     QList<bool> toldOk_;
+    std::deque<SaveChoice> saveChoices_;  // what the save dialog gives, in turn
+    QList<QStringList> saveFilters_;      // the filters of each showing
 
     MorvaneServices Services() {
         MorvaneServices services;
@@ -315,6 +328,13 @@ private:
         services.tell = [this](QWidget*, const QString&, const QString& text, bool ok) {
             told_ << text;
             toldOk_ << ok;
+        };
+        services.chooseSaveFile = [this](QWidget*, const QString&, const QStringList& filters) {
+            saveFilters_ << filters;
+            if (saveChoices_.empty()) return SaveChoice{};
+            SaveChoice answer = saveChoices_.front();
+            saveChoices_.pop_front();
+            return answer;
         };
         return services;
     }
@@ -344,6 +364,8 @@ private slots:
         questions_.clear();
         told_.clear();
         toldOk_.clear();
+        saveChoices_.clear();
+        saveFilters_.clear();
     }
 
     void undoLastConversionFromTheMenu() {
@@ -649,6 +671,100 @@ private slots:
         undoLast->trigger();
         QCOMPARE(testing::ReadBytes(newer), original);
         QVERIFY(!undoLast->isEnabled());
+    }
+
+    // The last run's report as the command line writes it: text or JSON, as
+    // the filter chosen in the save dialog says.
+    void saveReportAsTextOrJson_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts");  // the item, its hint, the two filters, the failure
+        QTest::newRow("de") << 0
+                            << QStringList{"Bericht speichern...",
+                                           "Den Bericht der letzten Konvertierung als Text oder JSON speichern",
+                                           "Textdatei (*.txt)", "JSON-Dokument (*.json)",
+                                           "Der Bericht konnte nicht gespeichert werden:\n"};
+        QTest::newRow("en") << 1
+                            << QStringList{"Save report...", "Save the report of the last conversion as text or JSON",
+                                           "Text file (*.txt)", "JSON document (*.json)",
+                                           "The report could not be saved:\n"};
+        QTest::newRow("fr") << 2
+                            << QStringList{"Enregistrer le rapport...",
+                                           "Enregistrer le rapport de la dernière conversion en texte ou en JSON",
+                                           "Fichier texte (*.txt)", "Document JSON (*.json)",
+                                           "Impossible d'enregistrer le rapport :\n"};
+    }
+    void saveReportAsTextOrJson() {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        testing::TempDir card;
+        testing::WriteImage(card / "BACKUP/BACKUP01.PAR", testing::MakeImage('5', '1', kKindBackup));
+        testing::WriteImage(card / "PARASET/1.SET", testing::MakeImage('6', '0', kKindParameterSet));
+        testing::TempDir reports;
+        Program program(Services());
+        program.Action(kLanguageItems[language])->trigger();
+        QAction* save = program.Action("BerichtSpeichern1");
+        const auto* fileMenu = program.form->findChild<QMenu*>(QStringLiteral("File1"));
+        QCOMPARE(fileMenu->actions().indexOf(save), 4);
+        QCOMPARE(save->text(), texts[0]);
+        QCOMPARE(save->statusTip(), texts[1]);
+        QVERIFY(!save->isEnabled());  // no run, no report
+
+        program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+        QVERIFY(save->isEnabled());
+
+        // Text: the detail list, an empty line, the six counters with their captions.
+        saveChoices_ = {{QString::fromStdString(PathText(reports / "card")), ReportForm::Text}};
+        save->trigger();
+        QCOMPARE(saveFilters_, QList<QStringList>{(QStringList{texts[2], texts[3]})});
+        const auto text = [&](int entry) { return UiText(entry, Language(language)); };
+        QString expected = Joined(program.form->Result().details) + "\n\n";
+        const std::pair<int, int> counters[] = {{2, text::kCountTotal},         {1, text::kCountBackups},
+                                                {1, text::kCountParameterSets}, {1, text::kCountUpToDate},
+                                                {1, text::kCountConverted},     {0, text::kCountFailed}};
+        for (const auto& [count, caption] : counters) expected += QString::number(count) + '\t' + text(caption) + '\n';
+        QCOMPARE(QString::fromStdString(FileText(reports / "card.txt")), expected);
+
+        // JSON: each file the card had, and the counters.
+        saveChoices_ = {{QString::fromStdString(PathText(reports / "card")), ReportForm::Json}};
+        save->trigger();
+        const auto cardJson = nlohmann::json::parse(FileText(reports / "card.json"));
+        QCOMPARE(cardJson["files"].size(), std::size_t{2});
+        QCOMPARE(cardJson["files"][0]["path"].get<std::string>(), PathText(CardPath(PathText(card.path()), 0)));
+        QCOMPARE(cardJson["files"][0]["outcome"].get<std::string>(), std::string("converted"));
+        QCOMPARE(cardJson["files"][0]["kind"].get<std::string>(), std::string("backup"));
+        QCOMPARE(cardJson["files"][1]["outcome"].get<std::string>(), std::string("up to date"));
+        QCOMPARE(cardJson["problems"].size(), std::size_t{0});
+        QCOMPARE(cardJson["counters"]["total"].get<int>(), 2);
+        QCOMPARE(cardJson["counters"]["converted"].get<int>(), 1);
+
+        // The single-file run replaces the report; its message is the run's last line.
+        const auto single = card / "single.set";
+        testing::WriteImage(single, testing::MakeImage('4', '2', kKindParameterSet));
+        program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(single)));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        saveChoices_ = {{QString::fromStdString(PathText(reports / "single.json")), ReportForm::Json}};
+        save->trigger();
+        const auto singleJson = nlohmann::json::parse(FileText(reports / "single.json"));
+        QCOMPARE(singleJson["files"].size(), std::size_t{1});
+        QCOMPARE(singleJson["files"][0]["path"].get<std::string>(), PathText(single));
+        QCOMPARE(singleJson["files"][0]["outcome"].get<std::string>(), std::string("converted"));
+        QCOMPARE(QString::fromStdString(singleJson["files"][0]["message"].get<std::string>()),
+                 QString::fromStdString(program.form->Result().details.Lines().back()));
+        QCOMPARE(singleJson["counters"]["total"].get<int>(), 1);
+
+        // A file that cannot be written is told, with the reason; nothing is left behind.
+        const auto nowhere = reports / "missing" / "report.txt";
+        saveChoices_ = {{QString::fromStdString(PathText(nowhere)), ReportForm::Text}};
+        save->trigger();
+        QCOMPARE(told_.size(), 1);
+        QVERIFY2(told_[0].startsWith(texts[4] + QDir::toNativeSeparators(QString::fromStdString(PathText(nowhere)))),
+                 qPrintable(told_[0]));
+        QVERIFY(!toldOk_[0]);
+        QVERIFY(!std::filesystem::exists(reports / "missing"));
+        // Cancelled: nothing written, nothing told.
+        save->trigger();
+        QCOMPARE(told_.size(), 1);
     }
 
     void keepHistorySetting() {
