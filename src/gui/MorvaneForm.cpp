@@ -513,9 +513,9 @@ void MorvaneForm::SaveReportExecute() {
     const QString path = QDir::toNativeSeparators(WithSuffix(choice.path, choice.form));
     QString why;
     if (!SaveReport(report_, choice.form, path, why))
-        services_.tell(this, ProgramName(),
-                       Qt8(Fill(ReportTexte(ReportText::SaveFailed, language), {path.toStdString(), why.toStdString()})),
-                       false);
+        services_.tell(
+            this, ProgramName(),
+            Qt8(Fill(ReportTexte(ReportText::SaveFailed, language), {path.toStdString(), why.toStdString()})), false);
 }
 
 void MorvaneForm::UpdateUndoItem() { undoLast_->setEnabled(NewestUndoable(services_.historyPlace()).has_value()); }

@@ -54,6 +54,7 @@
 #include "image/HeaderReport.h"
 #include "support/TestImages.h"
 #include "texts/HistoryTexts.h"
+#include "texts/ReportTexts.h"
 
 using namespace morvane;
 
@@ -1705,6 +1706,24 @@ void GuiTest::grabWindows() {
             window.close();
         });
         program.Action("Verlauf1")->trigger();
+
+        // The save dialog of "Save report" with its two forms, and its failure.
+        const Language shown = Language(language);
+        WhenModalShows([&](QWidget& dialog) {
+            save(&dialog, QStringLiteral("save-report"));
+            dialog.close();
+        });
+        ChooseSaveFileWithDialog(program.form.get(), QDir::tempPath(),
+                                 {QString::fromUtf8(ReportTexte(ReportText::TextFilter, shown).data()),
+                                  QString::fromUtf8(ReportTexte(ReportText::JsonFilter, shown).data())});
+        WhenModalShows([&](QWidget& box) {
+            save(&box, QStringLiteral("save-report-failed"));
+            box.close();
+        });
+        TellWithMessageBox(program.form.get(), ProgramName(),
+                           QString::fromStdString(Fill(ReportTexte(ReportText::SaveFailed, shown),
+                                                       {"/media/user/SD/report.txt", "Permission denied"})),
+                           false);
 
         // The refusal of a read-only file, and Qt's own file dialog, in the language.
         writeBlocks_[QStringLiteral("/cards/locked.par")] = WriteBlock::ReadOnlyFolder;
