@@ -178,7 +178,7 @@ void HistoryForm::ReadRuns() {
             item->setTextAlignment(kFilesColumn, Qt::AlignRight | Qt::AlignVCenter);
         }
         // Why a run is damaged can be long: the list says that it is, the
-        // tooltip and the note below the files say why.
+        // tooltip and the note beside the buttons say why.
         const std::string state = RunStateText(run, language_);
         item->setText(kStateColumn, run.Damaged()   ? Qt8(HistoryTexte(HistoryText::Damaged, language_))
                                     : state.empty() ? Qt8(HistoryWindowTexte(HistoryWindowText::NotUndone, language_))
