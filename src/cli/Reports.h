@@ -1,29 +1,14 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <chrono>
 #include <cstddef>
-#include <filesystem>
 #include <iosfwd>
-#include <string>
 #include <vector>
 
 #include "runs/Batch.h"
+#include "runs/RunReport.h"
 
 namespace morvane::cli {
-
-// Sets `key` of the JSON object to the path as UTF-8 text, exactly as it is
-// for a name in UTF-8. A name that is not (a Latin-1 name from an old system
-// or a FAT card) shows each stray byte as \xHH there, and `key` + "Bytes"
-// holds the path's exact bytes in lower-case hex: every file is named apart
-// from every other, and can be found again from the report.
-void SetPathMember(nlohmann::ordered_json& object, const std::string& key, const std::filesystem::path& path);
-
-// The six counters, each with its caption, one per line.
-void PrintCounters(const RunCounters& counters, Language language, std::ostream& out);
-// The detail list, an empty line, then the counters.
-void PrintRun(const RunResult& result, Language language, std::ostream& out);
 
 // Writes each file's detail lines as it comes, and a line for each path problem.
 class TextSink : public BatchSink {
@@ -34,21 +19,6 @@ public:
 
 private:
     std::ostream& out_;
-};
-
-// Writes one JSON document: the files as they come, then the path problems and the counters.
-class JsonSink : public BatchSink {
-public:
-    JsonSink(std::ostream& out, Language language);
-    void File(const FileReport& report) override;
-    void Problem(const PathReport& report) override;
-    void Finish(const RunCounters& counters);
-
-private:
-    std::ostream& out_;
-    Language language_;
-    bool first_ = true;
-    std::vector<PathReport> problems_;  // few: one per path given or folder unreadable
 };
 
 // Passes the reports on and shows "done/total files, rate" on standard error,

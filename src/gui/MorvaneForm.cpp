@@ -34,12 +34,15 @@
 #include "gui/FolderProgress.h"
 #include "gui/FolderRun.h"
 #include "gui/HintBar.h"
+#include "gui/HistoryForm.h"
 #include "gui/PathInput.h"
 #include "gui/Pictures.h"
 #include "gui/ScreenPlace.h"
 #include "platform/Drives.h"
 #include "gui/UiText.h"
 #include "texts/HistoryTexts.h"
+#include "texts/HistoryWindowTexts.h"
+#include "texts/ReportTexts.h"
 
 namespace morvane {
 namespace {
@@ -190,6 +193,11 @@ void MorvaneForm::BuildMenus() {
     SetName(einzelneDatei_, "EinzelneDateikonvertieren1");
     undoLast_ = file1_->addAction(QString());
     SetName(undoLast_, "LetzteKonvertierungRueckgaengig1");
+    history_ = file1_->addAction(QString());
+    SetName(history_, "Verlauf1");
+    saveReport_ = file1_->addAction(QString());
+    SetName(saveReport_, "BerichtSpeichern1");
+    saveReport_->setEnabled(false);  // until a run has a report
     SetName(file1_->addSeparator(), "N2");
     folder_ = file1_->addAction(QString());
     SetName(folder_, "OrdnerKonvertieren1");
@@ -235,6 +243,8 @@ void MorvaneForm::BuildMenus() {
     connect(einzelneDatei_, &QAction::triggered, this, &MorvaneForm::DateiConvert);
     connect(undoLast_, &QAction::triggered, this, &MorvaneForm::UndoLastRun);
     connect(folder_, &QAction::triggered, this, &MorvaneForm::FolderConvert);
+    connect(history_, &QAction::triggered, this, &MorvaneForm::ShowHistory);
+    connect(saveReport_, &QAction::triggered, this, &MorvaneForm::SaveReportExecute);
     // Another program (morvane-cli) may have added or undone runs meanwhile.
     connect(file1_, &QMenu::aboutToShow, this, &MorvaneForm::UpdateUndoItem);
     connect(fileExit_, &QAction::triggered, this, &MorvaneForm::FileExit1Execute);
@@ -391,6 +401,10 @@ void MorvaneForm::Deutsch1Click(QAction* item) {
     SetHint(folder_, DesktopTexte(DesktopText::MenuFolderHint, language));
     checkOnly_->setText(DesktopTexte(DesktopText::MenuCheckOnly, language));
     SetHint(checkOnly_, DesktopTexte(DesktopText::MenuCheckOnlyHint, language));
+    history_->setText(Qt8(HistoryWindowTexte(HistoryWindowText::MenuHistory, language)));
+    SetHint(history_, Qt8(HistoryWindowTexte(HistoryWindowText::MenuHistoryHint, language)));
+    saveReport_->setText(Qt8(ReportTexte(ReportText::MenuSaveReport, language)));
+    SetHint(saveReport_, Qt8(ReportTexte(ReportText::MenuSaveReportHint, language)));
 
     groupBox1_->setTitle(text(text::kCardGroup));
     label1_->setText(text(text::kCardDriveLabel));
@@ -436,9 +450,9 @@ void MorvaneForm::ShowLanguageCheck() {
 // The run goes on a thread of its own while the window goes on: it repaints,
 // shows the busy cursor and keeps the controls that would start another run
 // disabled. The results window opens, modal, when the run is over.
-void MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& work,
+bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& work,
                       const std::function<std::unique_ptr<QWidget>()>& showProgress) {
-    if (running_) return;
+    if (running_) return false;
     const bool check = checkOnly_->isChecked();
     std::unique_ptr<RunHistory> history;
     // A check writes nothing, so it has nothing to keep.
@@ -491,19 +505,20 @@ void MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
     SetRunning(false);
     if (closeRequested_) {
         close();
-        return;
+        return false;
     }
     if (!failure.isEmpty()) {
         QMessageBox::critical(this, ProgramName(), failure);
-        return;
+        return false;
     }
     if (results_) results_->SetNothingWritten(check);
     if (showResults_) showResults_();
+    return true;
 }
 
 void MorvaneForm::SetRunning(bool running) {
     running_ = running;
-    for (QAction* action : {speicherkarte_, einzelneDatei_, folder_}) action->setEnabled(!running);
+    for (QAction* action : {speicherkarte_, einzelneDatei_, folder_, history_}) action->setEnabled(!running);
     speedButton1_->setEnabled(!running);
     speedButton2_->setEnabled(!running);
     if (running)
@@ -516,19 +531,59 @@ void MorvaneForm::SetRunning(bool running) {
 void MorvaneForm::CardConvert() {
     if (running_) return;
     const std::string drive = driveText_->TakePath().toStdString();
-    Run(RunKind::Card, drive,
-        [drive](Session& session, const FileOptions& options, RunResult& result, const std::function<bool()>& stop) {
-            morvane::CardConvert(session, drive, options, result, {}, stop);
+    // The report is kept as the run goes, for File > Save report.
+    auto kept = std::make_shared<RunReport>();
+    const bool done = Run(RunKind::Card, drive,
+        [drive, kept](Session& session, const FileOptions& options, RunResult& result, const std::function<bool()>& stop) {
+            kept->language = session.language;
+            FileOptions reporting = options;
+            reporting.fileDone = [kept](const FileResult& file, const std::filesystem::path& path,
+                                        const std::string& shown) {
+                // As the detail list, which names no card file that is not there.
+                if (file.outcome != FileOutcome::NotThere)
+                    kept->files.push_back(ListedFileReport(file, path, shown, kept->language));
+            };
+            morvane::CardConvert(session, drive, reporting, result, {}, stop);
         });
+    kept->result = result_;  // as the results window showed it
+    KeepReport(done ? std::optional<RunReport>(std::move(*kept)) : std::nullopt);
 }
 
 void MorvaneForm::DateiConvert() {
     if (running_) return;
     const std::string file = dateiNameEdit_->TakePath().toStdString();
-    Run(RunKind::SingleFile, file,
-        [file](Session& session, const FileOptions& options, RunResult& result, const std::function<bool()>&) {
-            morvane::DateiConvert(session, file, options, result);
+    auto kept = std::make_shared<RunReport>();
+    const bool done = Run(RunKind::SingleFile, file,
+        [file, kept](Session& session, const FileOptions& options, RunResult& result, const std::function<bool()>&) {
+            kept->language = session.language;
+            FileResult treated = morvane::DateiConvert(session, file, options, result);
+            // The report as `convert FILE` gives it, with the system's reason as a line of its own.
+            RunResult lines = result;
+            kept->files.push_back(SingleFileReportOf(std::move(treated), session, file, lines));
         });
+    kept->result = result_;
+    KeepReport(done ? std::optional<RunReport>(std::move(*kept)) : std::nullopt);
+}
+
+// A run that ended in an error leaves no report: saving an earlier run's
+// instead would pass it off as this one's.
+void MorvaneForm::KeepReport(std::optional<RunReport> report) {
+    saveReport_->setEnabled(report.has_value());
+    report_ = report ? std::move(*report) : RunReport{};
+}
+
+void MorvaneForm::SaveReportExecute() {
+    const Language language = session_.language;
+    const QStringList filters{Qt8(ReportTexte(ReportText::TextFilter, language)),
+                              Qt8(ReportTexte(ReportText::JsonFilter, language))};
+    const SaveChoice choice = services_.chooseSaveFile(this, openDir_, filters);
+    if (choice.path.isEmpty()) return;
+    const QString path = QDir::toNativeSeparators(WithSuffix(choice.path, choice.form));
+    QString why;
+    if (!SaveReport(report_, choice.form, path, why))
+        services_.tell(
+            this, ProgramName(),
+            Qt8(Fill(ReportTexte(ReportText::SaveFailed, language), {path.toStdString(), why.toStdString()})), false);
 }
 
 void MorvaneForm::FolderConvert() {
@@ -559,45 +614,32 @@ void MorvaneForm::UpdateUndoItem() {
 void MorvaneForm::UndoLastRun() {
     if (running_) return;
     const HistoryPlace place = services_.historyPlace();
-    const auto run = NewestUndoable(place);
-    if (!run) {
-        UpdateUndoItem();
-        return;
-    }
-    const Language language = session_.language;
-    const QString title = Qt8(HistoryTexte(HistoryText::UndoTitle, language));
-    if (!services_.confirm(this, title,
-                           Qt8(Fill(HistoryTexte(HistoryText::UndoQuestion, language), {DescribeRun(*run, language)}))))
-        return;
-    // Putting back the files of a large run takes a while: the window goes on meanwhile.
-    UndoReport report;
-    SetRunning(true);
-    try {
-        RunInBackground([&] { report = UndoRun(place, run->id); });
-    } catch (const std::exception& error) {
-        SetRunning(false);
-        QMessageBox::critical(this, ProgramName(), QString::fromLocal8Bit(error.what()));
-        return;
-    }
-    SetRunning(false);
-    if (closeRequested_) {
-        close();
-        return;
-    }
-    if (const std::string refusal = UndoRefusal(report, language); !refusal.empty()) {
-        UpdateUndoItem();
-        services_.tell(this, title, Qt8(refusal), false);
-        return;
-    }
-    QStringList lines{Qt8(UndoSummary(report, language)), QString()};
-    for (const RestoredFile& file : report.files) {
-        lines << Qt8(RestoreLine(file, language));
-        if (const std::string reason = RestoreReason(file, language); !reason.empty()) lines << Qt8(reason);
-    }
-    if (report.recordFailed)
-        lines << Qt8(HistoryTexte(HistoryText::RecordFailed, language)) + Qt8(ShownPath(place.root / run->id));
+    if (const auto run = NewestUndoable(place))
+        AskAndUndo(this, place, *run, session_.language, services_.confirm, services_.tell, BackgroundWork());
     UpdateUndoItem();
-    services_.tell(this, title, lines.join(u'\n'), report.Complete() && !report.recordFailed);
+    if (closeRequested_) close();
+}
+
+// Putting back the files of a large run takes a while: the window goes on meanwhile.
+DoWork MorvaneForm::BackgroundWork() {
+    return [this](const std::function<void()>& work) {
+        SetRunning(true);
+        try {
+            RunInBackground(work);
+        } catch (...) {
+            SetRunning(false);
+            throw;
+        }
+        SetRunning(false);
+    };
+}
+
+void MorvaneForm::ShowHistory() {
+    if (running_) return;
+    HistoryForm window(session_.language, services_.historyPlace(), services_.confirm, services_.tell, this,
+                       BackgroundWork());
+    window.exec();
+    UpdateUndoItem();
 }
 
 void MorvaneForm::Durchsuchen() {

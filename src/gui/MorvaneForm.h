@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "runs/History.h"
 #include "runs/Runs.h"
 #include "gui/QtTranslations.h"
+#include "gui/ReportSaving.h"
 #include "gui/Settings.h"
+#include "gui/UndoQuestion.h"
 #include "image/Session.h"
 
 class QAction;
@@ -65,6 +68,7 @@ struct MorvaneServices {
     // A yes/no question (true: yes) and a message; message boxes unless tests answer.
     std::function<bool(QWidget*, const QString& title, const QString& text)> confirm = AskWithMessageBox;
     std::function<void(QWidget*, const QString& title, const QString& text, bool ok)> tell = TellWithMessageBox;
+    SaveChooser chooseSaveFile = ChooseSaveFileWithDialog;
 };
 
 // The main window: starts the two runs, browses for a file, switches the
@@ -99,6 +103,10 @@ public:
     void OpenPath(const QString& path);
     // Puts back the originals of the newest run not yet undone, after asking.
     void UndoLastRun();
+    // Shows the runs kept, the state of their files, and undoes any of them.
+    void ShowHistory();
+    // Saves the last run's report as text or JSON, the form chosen in the save dialog.
+    void SaveReportExecute();
     void Durchsuchen();
     void Deutsch1Click(QAction* item);
     void HelpAbout1Execute();
@@ -125,14 +133,19 @@ private:
     // asked for the run to end after the file in hand.
     using RunWork = std::function<void(Session& session, const FileOptions& options, RunResult& result,
                                        const std::function<bool()>& stop)>;
-    void Run(RunKind kind, const std::string& named, const RunWork& work,
+    // True when the run ended and its results were shown.
+    bool Run(RunKind kind, const std::string& named, const RunWork& work,
              const std::function<std::unique_ptr<QWidget>()>& showProgress = {});
     void SetRunning(bool running);
     void UpdateUndoItem();
+    void KeepReport(std::optional<RunReport> report);
+    // Hands work to a thread while the window goes on, its run controls off.
+    DoWork BackgroundWork();
 
     Session& session_;
     MorvaneServices services_;
     RunResult result_;
+    RunReport report_;  // the last run's, for "Save report"
     std::function<void()> showResults_;
     AboutBox* aboutBox_ = nullptr;
     QtTranslations qtTexts_;
@@ -155,6 +168,8 @@ private:
     QAction* undoLast_ = nullptr;
     QAction* folder_ = nullptr;
     QAction* checkOnly_ = nullptr;
+    QAction* history_ = nullptr;
+    QAction* saveReport_ = nullptr;
     QAction* fileExit_ = nullptr;
     QAction* deutsch_ = nullptr;
     QAction* englisch_ = nullptr;

@@ -120,6 +120,10 @@ FileReport ReportListedFile(Session& session, const FoundFile& found, const Batc
 FileReport SingleFileReport(Session& session, std::string_view fileText, const FileOptions& options) {
     RunResult result;
     FileResult file = DateiConvert(session, fileText, options, result);
+    return SingleFileReportOf(std::move(file), session, fileText, result);
+}
+
+FileReport SingleFileReportOf(FileResult&& file, const Session& session, std::string_view fileText, RunResult& result) {
     const fs::path path = PathFromText(fileText);
     const std::string message = FileMessage(file, session.status, result.details.Lines().back(), path,
                                             session.language, false);
@@ -129,8 +133,12 @@ FileReport SingleFileReport(Session& session, std::string_view fileText, const F
     FileReport report = ReportOf(std::move(file), path);
     report.message = message;
     report.reason = reason;
-    report.result = std::move(result);
+    report.result = result;
     return report;
+}
+
+FileReport ListedFileReport(const FileResult& file, const fs::path& path, const std::string& shown, Language language) {
+    return ListedReport(FileResult(file), FoundFile{path, path.filename()}, shown, language);
 }
 
 namespace {

@@ -62,6 +62,13 @@ FileReport ReportListedFile(Session& session, const FoundFile& file, const Batch
 
 // The single-file run of `fileText` with the options, told as a batch tells a file.
 FileReport SingleFileReport(Session& session, std::string_view fileText, const FileOptions& options);
+// The same once DateiConvert has treated the file: its message, and the line
+// with the system's reason added to `result`, as `convert FILE` tells them.
+FileReport SingleFileReportOf(FileResult&& file, const Session& session, std::string_view fileText, RunResult& result);
+
+// A file of a card run as a batch tells a file of its list.
+FileReport ListedFileReport(const FileResult& file, const std::filesystem::path& path, const std::string& shown,
+                            Language language);
 
 // Treats every data file of the paths, one after the other as the card run
 // does, each file on its own: with several workers, each has its own session,

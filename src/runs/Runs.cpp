@@ -264,7 +264,10 @@ void CardConvert(Session& session, std::string_view driveText, const FileOptions
         files.push_back(PrepareFile(session, path, shown.back(), options));
     }
     CommitFiles(files, options);
-    for (std::size_t i = 0; i < files.size(); ++i) AddListedFile(files[i].result, shown[i], session.language, result);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        AddListedFile(files[i].result, shown[i], session.language, result);
+        if (options.fileDone) options.fileDone(files[i].result, CardPath(driveText, i), shown[i]);
+    }
     // The per-file lines say what happened; a card run has no final message.
     session.status = status::kOk;
     FinishRun(session, result, showResults);

@@ -26,10 +26,14 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QUrl>
 #include <QtTest>
 #include <deque>
+#include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "MorvaneVersion.h"
 #include "gui/AboutBox.h"
@@ -40,10 +44,12 @@
 #include "gui/ErgebnisForm.h"
 #include "gui/FolderProgress.h"
 #include "gui/HintBar.h"
+#include "gui/HistoryForm.h"
 #include "gui/MorvaneForm.h"
 #include "gui/PathInput.h"
 #include "gui/Pictures.h"
 #include "gui/QtTranslations.h"
+#include "gui/ReportSaving.h"
 #include "gui/ScreenPlace.h"
 #include "gui/Settings.h"
 #include "gui/UiText.h"
@@ -52,6 +58,8 @@
 #include "runs/DataFileWalker.h"
 #include "texts/BatchTexts.h"
 #include "support/TestImages.h"
+#include "texts/HistoryTexts.h"
+#include "texts/ReportTexts.h"
 
 using namespace morvane;
 
@@ -242,6 +250,57 @@ bool DragAndDrop(QWidget& window, const QPoint& where, QMimeData* data) {
     return drop.isAccepted();
 }
 
+// Opens the History window from the File menu, runs `whileOpen` on it once
+// the files of the selected run show, then closes it.
+void WithHistoryWindow(Program& program, const std::function<void(HistoryForm&)>& whileOpen) {
+    bool opened = false;
+    WhenModalShows([&](QWidget& modal) {
+        auto* window = qobject_cast<HistoryForm*>(&modal);
+        if (!window) {
+            modal.close();
+            return;
+        }
+        opened = true;
+        if (QTest::qWaitFor([window] { return !window->Examining(); }, 10'000)) whileOpen(*window);
+        window->reject();
+    });
+    program.Action("Verlauf1")->trigger();
+    QVERIFY2(opened, "the History window did not open");
+}
+
+QTreeWidget* RunList(HistoryForm& window) { return window.findChild<QTreeWidget*>(QStringLiteral("RunList")); }
+QTreeWidget* FileList(HistoryForm& window) { return window.findChild<QTreeWidget*>(QStringLiteral("FileList")); }
+
+QStringList Row(const QTreeWidget* list, int row) {
+    QStringList texts;
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    for (int column = 0; column < list->columnCount(); ++column) texts << (item ? item->text(column) : QString());
+    return texts;
+}
+
+// The files of the selected run as "path: state", in the run's order.
+QStringList FileRows(HistoryForm& window) {
+    QStringList rows;
+    const QTreeWidget* list = FileList(window);
+    for (int row = 0; row < list->topLevelItemCount(); ++row) rows << Row(list, row).join(QStringLiteral(": "));
+    return rows;
+}
+
+// Selects the run listed in `row` and waits until its files show.
+bool SelectRun(HistoryForm& window, int row) {
+    RunList(window)->setCurrentItem(RunList(window)->topLevelItem(row));
+    return QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000);
+}
+
+QString Shown(const std::filesystem::path& path) { return QString::fromStdString(ShownPath(path)); }
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 }  // namespace
 
 class GuiTest : public QObject {
@@ -261,6 +320,8 @@ private:
     QStringList told_;  // the outcome messages
     std::deque<QString> folderAnswers_;  // what the folder dialog gives, in turn
     QList<bool> toldOk_;
+    std::deque<SaveChoice> saveChoices_;  // what the save dialog gives, in turn
+    QList<QStringList> saveFilters_;      // the filters of each showing
 
     MorvaneServices Services() {
         MorvaneServices services;
@@ -295,6 +356,13 @@ private:
             told_ << text;
             toldOk_ << ok;
         };
+        services.chooseSaveFile = [this](QWidget*, const QString&, const QStringList& filters) {
+            saveFilters_ << filters;
+            if (saveChoices_.empty()) return SaveChoice{};
+            SaveChoice answer = saveChoices_.front();
+            saveChoices_.pop_front();
+            return answer;
+        };
         return services;
     }
     void Store(const char* key, const QVariant& value) {
@@ -324,6 +392,8 @@ private slots:
         told_.clear();
         toldOk_.clear();
         folderAnswers_.clear();
+        saveChoices_.clear();
+        saveFilters_.clear();
     }
 
     // A file held by another program is waited for up to 5 s: meanwhile the
@@ -767,6 +837,300 @@ private slots:
         QVERIFY2(seen[0].contains(QStringLiteral("Einzelne Datei ")), qPrintable(seen[0]));
         QVERIFY2(seen[1].startsWith(QStringLiteral("1 von 1 Datei(en) wiederhergestellt")), qPrintable(seen[1]));
         QCOMPARE(testing::ReadBytes(file), original);
+    }
+
+    // Each run kept, newest first, with what it converted and what became of
+    // it, and for the selected run the state of each of its files.
+    void historyWindowListsRunsAndTheirFiles_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts");
+        // Menu item, its hint, caption, headings; kinds; run states; file states.
+        QTest::newRow("de") << 0
+                            << QStringList{"Verlauf...",
+                                           "Die aufbewahrten Konvertierungen ansehen und einzeln rückgängig machen",
+                                           "Morvane-Verlauf",
+                                           "Zeit|Art|Laufwerk oder Pfade|Dateien|Zustand",
+                                           "Speicherkarte",
+                                           "Einzelne Datei",
+                                           "nicht rückgängig gemacht",
+                                           "rückgängig gemacht",
+                                           "teilweise rückgängig gemacht (1 von 3)",
+                                           "beschädigt, übergangen",
+                                           "kann wiederhergestellt werden",
+                                           "wiederhergestellt",
+                                           "seitdem geändert",
+                                           "fehlt"};
+        QTest::newRow("en") << 1
+                            << QStringList{"History...",
+                                           "See the conversions kept and undo any one of them",
+                                           "Morvane History",
+                                           "Time|Kind|Drive or paths|Files|State",
+                                           "Memory card",
+                                           "Single file",
+                                           "not undone",
+                                           "undone",
+                                           "partly undone (1 of 3)",
+                                           "damaged, passed over",
+                                           "can be restored",
+                                           "restored",
+                                           "changed since",
+                                           "missing"};
+        QTest::newRow("fr") << 2
+                            << QStringList{"Historique...",
+                                           "Voir les conversions conservées et annuler l'une d'elles",
+                                           "Morvane Historique",
+                                           "Date et heure|Type|Lecteur ou chemins|Fichiers|État",
+                                           "Carte mémoire",
+                                           "Fichier individuel",
+                                           "non annulée",
+                                           "annulée",
+                                           "annulée en partie (1 sur 3)",
+                                           "endommagée, ignorée",
+                                           "peut être restauré",
+                                           "restauré",
+                                           "modifié depuis",
+                                           "introuvable"};
+    }
+    void historyWindowListsRunsAndTheirFiles() {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        const HistoryPlace place = Services().historyPlace();
+        testing::TempDir card;
+        testing::WriteImage(card / "BACKUP/BACKUP01.PAR", testing::MakeImage('5', '1', kKindBackup));
+        testing::WriteImage(card / "PARASET/1.SET", testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteImage(card / "PARASET/2.SET", testing::MakeImage('4', '2', kKindParameterSet));
+        testing::TempDir folder;
+        const auto undone = folder / "undone.set", kept = folder / "kept.set";
+        testing::WriteImage(undone, testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteImage(kept, testing::MakeImage('4', '2', kKindParameterSet));
+
+        Program program(Services());
+        program.Action(kLanguageItems[language])->trigger();
+        QAction* item = program.Action("Verlauf1");
+        const auto* fileMenu = program.form->findChild<QMenu*>(QStringLiteral("File1"));
+        QCOMPARE(fileMenu->actions().indexOf(item), 3);  // next to "Undo last"
+        QCOMPARE(item->text(), texts[0]);
+        QCOMPARE(item->statusTip(), texts[1]);
+        QVERIFY(item->isEnabled());
+
+        program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+        for (const auto& file : {undone, kept}) {
+            program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(file)));
+            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        }
+        // A run damaged long ago: listed, and no reason to keep the window shut.
+        const auto damaged = place.root / "20200101-000000";
+        std::filesystem::create_directory(damaged);
+        const std::string unknownFormat = "{\"format\": 99, \"kind\": \"card\"}\n";
+        testing::WriteBytes(damaged / "run.json",
+                            std::vector<std::uint8_t>(unknownFormat.begin(), unknownFormat.end()));
+        const std::vector<RunRecord> runs = ListRuns(place);
+        QCOMPARE(runs.size(), std::size_t{4});
+        QVERIFY(runs[3].Damaged());
+        // The card run partly undone: one file changed since, one gone.
+        testing::WriteImage(card / "PARASET/1.SET", testing::MakeImage('6', '1', kKindParameterSet));
+        std::filesystem::remove(card / "PARASET/2.SET");
+        QVERIFY(!UndoRun(place, runs[2].id).Complete());
+        QVERIFY(UndoRun(place, runs[1].id).Complete());
+
+        WithHistoryWindow(program, [&](HistoryForm& window) {
+            QCOMPARE(window.windowTitle(), texts[2]);
+            QTreeWidget* list = RunList(window);
+            QStringList headings;
+            for (int column = 0; column < list->columnCount(); ++column) headings << list->headerItem()->text(column);
+            QCOMPARE(headings.join(u'|'), texts[3]);
+            QCOMPARE(list->topLevelItemCount(), 4);
+            const QString what[] = {Shown(kept), Shown(undone),
+                                    QString::fromStdString(ShownText(PathText(card.path())))};
+            const QString kinds[] = {texts[5], texts[5], texts[4]};
+            const QString files[] = {"1", "1", "3"};
+            const QString states[] = {texts[6], texts[7], texts[8]};
+            for (int row = 0; row < 3; ++row) {
+                const QStringList seen = Row(list, row);
+                // The time as the command line's history gives it.
+                const std::string described = DescribeRun(runs[row], Language(language));
+                QVERIFY2(described.starts_with(seen[0].toStdString() + ", "), qPrintable(seen.join(u'|')));
+                QCOMPARE(seen.mid(1), (QStringList{kinds[row], what[row], files[row], states[row]}));
+            }
+            const QStringList broken = Row(list, 3);
+            QCOMPARE(broken[0], QStringLiteral("20200101-000000"));
+            QCOMPARE(broken[4], texts[9]);  // why shows below, where there is room for it
+
+            // The newest run is selected at the opening.
+            auto* undo = window.findChild<QPushButton*>(QStringLiteral("UndoButton"));
+            QCOMPARE(list->currentItem(), list->topLevelItem(0));
+            QCOMPARE(FileRows(window), QStringList{Shown(kept) + ": " + texts[10]});
+            QVERIFY(undo->isEnabled());
+            QVERIFY(SelectRun(window, 1));
+            QCOMPARE(FileRows(window), QStringList{Shown(undone) + ": " + texts[11]});
+            QVERIFY(!undo->isEnabled());
+            QVERIFY(SelectRun(window, 2));
+            QCOMPARE(FileRows(window), (QStringList{Shown(CardPath(PathText(card.path()), 0)) + ": " + texts[11],
+                                                    Shown(CardPath(PathText(card.path()), 1)) + ": " + texts[12],
+                                                    Shown(CardPath(PathText(card.path()), 2)) + ": " + texts[13]}));
+            QVERIFY(undo->isEnabled());  // partly undone: the rest may be put back later
+            QVERIFY(SelectRun(window, 3));
+            QVERIFY(FileRows(window).isEmpty());
+            QVERIFY2(window.findChild<QLabel*>(QStringLiteral("Note"))->text().startsWith(texts[9] + " ("),
+                     qPrintable(window.findChild<QLabel*>(QStringLiteral("Note"))->text()));
+            QVERIFY(!undo->isEnabled());
+        });
+    }
+
+    // Any run, not only the newest, undone with the question and the outcome of "Undo last".
+    void historyWindowUndoesTheSelectedRun() {
+        testing::TempDir folder;
+        const auto older = folder / "older.set", newer = folder / "newer.set";
+        const auto original = testing::ImageBytes(testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteBytes(older, original);
+        testing::WriteBytes(newer, original);
+        Program program(Services());
+
+        // Without runs the window opens, says where it looked and offers no undo.
+        WithHistoryWindow(program, [&](HistoryForm& window) {
+            QCOMPARE(RunList(window)->topLevelItemCount(), 0);
+            const QString note = window.findChild<QLabel*>(QStringLiteral("Note"))->text();
+            QVERIFY2(note.startsWith(QStringLiteral("Keine Konvertierungen im Verlauf: ")), qPrintable(note));
+            QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("UndoButton"))->isEnabled());
+        });
+
+        for (const auto& file : {older, newer}) {
+            program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(file)));
+            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        }
+        const auto written = testing::ReadBytes(older);
+        QVERIFY(written != original);
+        const RunRecord olderRun = ListRuns(Services().historyPlace()).at(1);
+
+        WithHistoryWindow(program, [&](HistoryForm& window) {
+            auto* undo = window.findChild<QPushButton*>(QStringLiteral("UndoButton"));
+            QVERIFY(SelectRun(window, 1));
+            // "No" changes nothing.
+            confirmAnswers_ = {false};
+            undo->click();
+            QCOMPARE(questions_,
+                     QStringList{QString::fromStdString(Fill(HistoryTexte(HistoryText::UndoQuestion, Language::German),
+                                                             {DescribeRun(olderRun, Language::German)}))});
+            QVERIFY(told_.isEmpty());
+            QCOMPARE(testing::ReadBytes(older), written);
+
+            confirmAnswers_ = {true};
+            undo->click();
+            QCOMPARE(testing::ReadBytes(older), original);
+            QCOMPARE(testing::ReadBytes(newer), written);
+            QCOMPARE(told_, QStringList{QStringLiteral("1 von 1 Datei(en) wiederhergestellt\n\nWiederhergestellt: ") +
+                                        Shown(older)});
+            QCOMPARE(toldOk_, QList<bool>{true});
+            // Read afresh: the same run still selected, now undone, its file back.
+            QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000));
+            QCOMPARE(RunList(window)->currentItem(), RunList(window)->topLevelItem(1));
+            QCOMPARE(Row(RunList(window), 1)[4], QStringLiteral("rückgängig gemacht"));
+            QCOMPARE(FileRows(window), QStringList{Shown(older) + QStringLiteral(": wiederhergestellt")});
+            QVERIFY(!undo->isEnabled());
+        });
+
+        // "Undo last" goes on as before: to the newest run not yet undone.
+        QAction* undoLast = program.Action("LetzteKonvertierungRueckgaengig1");
+        QVERIFY(undoLast->isEnabled());
+        confirmAnswers_ = {true};
+        undoLast->trigger();
+        QCOMPARE(testing::ReadBytes(newer), original);
+        QVERIFY(!undoLast->isEnabled());
+    }
+
+    // The last run's report as the command line writes it: text or JSON, as
+    // the filter chosen in the save dialog says.
+    void saveReportAsTextOrJson_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts");  // the item, its hint, the two filters, the failure
+        QTest::newRow("de") << 0
+                            << QStringList{"Bericht speichern...",
+                                           "Den Bericht der letzten Konvertierung als Text oder JSON speichern",
+                                           "Textdatei (*.txt)", "JSON-Dokument (*.json)",
+                                           "Der Bericht konnte nicht gespeichert werden:\n"};
+        QTest::newRow("en") << 1
+                            << QStringList{"Save report...", "Save the report of the last conversion as text or JSON",
+                                           "Text file (*.txt)", "JSON document (*.json)",
+                                           "The report could not be saved:\n"};
+        QTest::newRow("fr") << 2
+                            << QStringList{"Enregistrer le rapport...",
+                                           "Enregistrer le rapport de la dernière conversion en texte ou en JSON",
+                                           "Fichier texte (*.txt)", "Document JSON (*.json)",
+                                           "Impossible d'enregistrer le rapport :\n"};
+    }
+    void saveReportAsTextOrJson() {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        testing::TempDir card;
+        testing::WriteImage(card / "BACKUP/BACKUP01.PAR", testing::MakeImage('5', '1', kKindBackup));
+        testing::WriteImage(card / "PARASET/1.SET", testing::MakeImage('6', '0', kKindParameterSet));
+        testing::TempDir reports;
+        Program program(Services());
+        program.Action(kLanguageItems[language])->trigger();
+        QAction* save = program.Action("BerichtSpeichern1");
+        const auto* fileMenu = program.form->findChild<QMenu*>(QStringLiteral("File1"));
+        QCOMPARE(fileMenu->actions().indexOf(save), 4);
+        QCOMPARE(save->text(), texts[0]);
+        QCOMPARE(save->statusTip(), texts[1]);
+        QVERIFY(!save->isEnabled());  // no run, no report
+
+        program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+        QVERIFY(save->isEnabled());
+
+        // Text: the detail list, an empty line, the six counters with their captions.
+        saveChoices_ = {{QString::fromStdString(PathText(reports / "card")), ReportForm::Text}};
+        save->trigger();
+        QCOMPARE(saveFilters_, QList<QStringList>{(QStringList{texts[2], texts[3]})});
+        const auto text = [&](int entry) { return UiText(entry, Language(language)); };
+        QString expected = Joined(program.form->Result().details) + "\n\n";
+        const std::pair<int, int> counters[] = {{2, text::kCountTotal},         {1, text::kCountBackups},
+                                                {1, text::kCountParameterSets}, {1, text::kCountUpToDate},
+                                                {1, text::kCountConverted},     {0, text::kCountFailed}};
+        for (const auto& [count, caption] : counters) expected += QString::number(count) + '\t' + text(caption) + '\n';
+        QCOMPARE(QString::fromStdString(FileText(reports / "card.txt")), expected);
+
+        // JSON: each file the card had, and the counters.
+        saveChoices_ = {{QString::fromStdString(PathText(reports / "card")), ReportForm::Json}};
+        save->trigger();
+        const auto cardJson = nlohmann::json::parse(FileText(reports / "card.json"));
+        QCOMPARE(cardJson["files"].size(), std::size_t{2});
+        QCOMPARE(cardJson["files"][0]["path"].get<std::string>(), PathText(CardPath(PathText(card.path()), 0)));
+        QCOMPARE(cardJson["files"][0]["outcome"].get<std::string>(), std::string("converted"));
+        QCOMPARE(cardJson["files"][0]["kind"].get<std::string>(), std::string("backup"));
+        QCOMPARE(cardJson["files"][1]["outcome"].get<std::string>(), std::string("up to date"));
+        QCOMPARE(cardJson["problems"].size(), std::size_t{0});
+        QCOMPARE(cardJson["counters"]["total"].get<int>(), 2);
+        QCOMPARE(cardJson["counters"]["converted"].get<int>(), 1);
+
+        // The single-file run replaces the report; its message is the run's last line.
+        const auto single = card / "single.set";
+        testing::WriteImage(single, testing::MakeImage('4', '2', kKindParameterSet));
+        program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(single)));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        saveChoices_ = {{QString::fromStdString(PathText(reports / "single.json")), ReportForm::Json}};
+        save->trigger();
+        const auto singleJson = nlohmann::json::parse(FileText(reports / "single.json"));
+        QCOMPARE(singleJson["files"].size(), std::size_t{1});
+        QCOMPARE(singleJson["files"][0]["path"].get<std::string>(), PathText(single));
+        QCOMPARE(singleJson["files"][0]["outcome"].get<std::string>(), std::string("converted"));
+        QCOMPARE(QString::fromStdString(singleJson["files"][0]["message"].get<std::string>()),
+                 QString::fromStdString(program.form->Result().details.Lines().back()));
+        QCOMPARE(singleJson["counters"]["total"].get<int>(), 1);
+
+        // A file that cannot be written is told, with the reason; nothing is left behind.
+        const auto nowhere = reports / "missing" / "report.txt";
+        saveChoices_ = {{QString::fromStdString(PathText(nowhere)), ReportForm::Text}};
+        save->trigger();
+        QCOMPARE(told_.size(), 1);
+        QVERIFY2(told_[0].startsWith(texts[4] + QDir::toNativeSeparators(QString::fromStdString(PathText(nowhere)))),
+                 qPrintable(told_[0]));
+        QVERIFY(!toldOk_[0]);
+        QVERIFY(!std::filesystem::exists(reports / "missing"));
+        // Cancelled: nothing written, nothing told.
+        save->trigger();
+        QCOMPARE(told_.size(), 1);
     }
 
     void keepHistorySetting() {
@@ -1969,11 +2333,54 @@ void GuiTest::grabWindows() {
                              window.DetailButtonClick();
                              save(&window, QStringLiteral("results-expanded"));
                          });
+        if (language == 0) {
+            // An undone run and a damaged one beside the card run, for the History window.
+            const auto single = card / "single.set";
+            testing::WriteImage(single, testing::MakeImage('4', '2', kKindParameterSet));
+            program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(single)));
+            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+            const HistoryPlace place = Services().historyPlace();
+            QVERIFY(UndoRun(place, ListRuns(place).at(0).id).Complete());
+            std::filesystem::create_directory(place.root / "20200101-000000");
+            testing::WriteBytes(place.root / "20200101-000000" / "run.json", std::vector<std::uint8_t>{'{', '\n'});
+        }
         QTimer::singleShot(0, program.about, [&] {
             save(program.about, QStringLiteral("about"));
             program.about->accept();
         });
         program.Action("HelpAboutItem")->trigger();
+
+        // The History window with the card run selected and its files looked at.
+        WhenModalShows([&](QWidget& window) {
+            if (auto* history = qobject_cast<HistoryForm*>(&window)) {
+                (void)QTest::qWaitFor([history] { return !history->Examining(); }, 10'000);
+                save(history, QStringLiteral("history"));
+                // The damaged run, listed last, with why it is passed over.
+                QTreeWidget* runs = RunList(*history);
+                runs->setCurrentItem(runs->topLevelItem(runs->topLevelItemCount() - 1));
+                save(history, QStringLiteral("history-damaged"));
+            }
+            window.close();
+        });
+        program.Action("Verlauf1")->trigger();
+
+        // The save dialog of "Save report" with its two forms, and its failure.
+        const Language shown = Language(language);
+        WhenModalShows([&](QWidget& dialog) {
+            save(&dialog, QStringLiteral("save-report"));
+            dialog.close();
+        });
+        ChooseSaveFileWithDialog(program.form.get(), QDir::tempPath(),
+                                 {QString::fromUtf8(ReportTexte(ReportText::TextFilter, shown).data()),
+                                  QString::fromUtf8(ReportTexte(ReportText::JsonFilter, shown).data())});
+        WhenModalShows([&](QWidget& box) {
+            save(&box, QStringLiteral("save-report-failed"));
+            box.close();
+        });
+        TellWithMessageBox(program.form.get(), ProgramName(),
+                           QString::fromStdString(Fill(ReportTexte(ReportText::SaveFailed, shown),
+                                                       {"/media/user/SD/report.txt", "Permission denied"})),
+                           false);
 
         // The refusal of a read-only file, and Qt's own file dialog, in the language.
         writeBlocks_[QStringLiteral("/cards/locked.par")] = WriteBlock::ReadOnlyFolder;
