@@ -98,11 +98,12 @@ void JsonSink::Problem(const PathReport& report) { problems_.push_back(report); 
 
 void JsonSink::Finish(const RunCounters& c) {
     json problems = json::array();
-    for (const auto& problem : problems_)
+    for (const auto& problem : problems_) {
         json item = json::object();
         SetPathMember(item, "path", problem.path);
         item["message"] = problem.message;
         problems.push_back(std::move(item));
+    }
     const json counters = {{"total", c.total},         {"backups", c.backups},
                            {"parameterSets", c.parameterSets}, {"upToDate", c.upToDate},
                            {"converted", c.converted}, {"failed", c.failed}};

@@ -665,8 +665,10 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
 }
 #endif
 
+#ifndef _WIN32
 // The history folder is a name like any other: its line in `history` cannot
-// forge run lines or drive the terminal, and the JSON names it exactly.
+// forge run lines or drive the terminal, and the JSON names it exactly. (A
+// name of bytes that are not UTF-8 is a POSIX name; Windows names are UTF-16.)
 TEST(HistoryCli, TheFolderIsShownEscapedAndNamedExactlyInTheJson) {
     const std::string name = "hist\xE9\nFake run\x1B[2J";
     HistoryFolder history(name);
@@ -689,6 +691,7 @@ TEST(HistoryCli, TheFolderIsShownEscapedAndNamedExactlyInTheJson) {
     EXPECT_EQ(bytes, history.path().string());
     EXPECT_EQ(json.at("runs").size(), 1u);
 }
+#endif
 
 }  // namespace
 }  // namespace morvane

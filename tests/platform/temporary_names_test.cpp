@@ -45,19 +45,22 @@ const NameCase kNames[] = {
 
 TEST(TemporaryNames, CleanUpTakesOnlyTheExactShapeASaveWrites) {
     TempDir dir;
-    std::vector<fs::path> made;
+    // Where the file system folds case (Windows), a name differing from an
+    // earlier one only in case is that name: it is left out.
+    std::vector<NameCase> made;
     for (const auto& c : kNames) {
+        if (fs::exists(dir / c.name)) continue;
         WriteBytes(dir / c.name, std::vector<std::uint8_t>(10, 1));
-        made.push_back(dir / c.name);
+        made.push_back(c);
     }
     // A name as a save makes it, for a name so long that it is shortened.
     const fs::path written = platform::TemporaryNameFor(dir / (std::string(250, 'n') + ".par"));
     WriteBytes(written, std::vector<std::uint8_t>(10, 1));
 
     std::size_t expected = 1;
-    for (const auto& c : kNames) expected += c.removed;
+    for (const auto& c : made) expected += c.removed;
     EXPECT_EQ(RemoveStaleTemporaries(dir.path()), expected);
-    for (const auto& c : kNames) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
+    for (const auto& c : made) EXPECT_EQ(fs::exists(dir / c.name), !c.removed) << c.name;
     EXPECT_FALSE(fs::exists(written)) << written.filename();
 }
 
