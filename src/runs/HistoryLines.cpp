@@ -77,7 +77,7 @@ std::string RestoreReason(const RestoredFile& file, Language language) {
 }
 
 std::string UndoRefusal(const UndoReport& report, Language language) {
-    if (report.refused) return HistoryRefusal({report.folder, {}}, report.refused, language);
+    if (report.refused) return HistoryRefusal(HistoryPlace{report.folder, {}, {}}, report.refused, language);
     if (report.run.Damaged())
         return Fill(HistoryTexte(HistoryText::RunDamaged, language), {report.run.id}) + ShownText(report.run.damaged);
     if (report.stillRunning) return Fill(HistoryTexte(HistoryText::RunStillRunning, language), {report.run.id});
