@@ -40,6 +40,9 @@ using HistoryFault = std::function<bool(HistoryStep)>;
 
 // Where the history lives and how much of it is kept.
 struct HistoryPlace {
+    HistoryPlace() = default;
+    HistoryPlace(std::filesystem::path root_, HistoryLimits limits_ = {}, HistoryFault fault_ = {})
+        : root(std::move(root_)), limits(limits_), fault(std::move(fault_)) {}
     std::filesystem::path root;  // empty: the system names no folder for it
     HistoryLimits limits;
     HistoryFault fault;

@@ -343,7 +343,7 @@ private:
         };
         services.writeBlock = [this](const QString& path) { return writeBlocks_.value(path, WriteBlock::None); };
         services.historyPlace = [this] {
-            return HistoryPlace{std::filesystem::path(historyDir_->filePath(QStringLiteral("history")).toStdString()), {}};
+            return HistoryPlace{std::filesystem::path(historyDir_->filePath(QStringLiteral("history")).toStdString()), {}, {}};
         };
         services.confirm = [this](QWidget*, const QString&, const QString& text) {
             questions_ << text;

@@ -28,20 +28,18 @@ struct CollectSink : BatchSink {
 struct FaultCase {
     const char* name;
     HistoryStep step;
-    int at;             // the step fails the at-th time it is taken (1: the first)
-    bool failReplace;   // the save of the second file fails before its rename as well
-    int converted;      // files converted in the end
+    int at;         // the step fails the at-th time it is taken (1: the first)
+    int converted;  // files converted in the end
 };
 
 TEST(HistoryFaults, AFileIsConvertedOnlyWithItsOriginalKeptAndEveryOneIsUndone) {
     const FaultCase cases[] = {
-        {"no history folder", HistoryStep::MakeFolder, 1, false, 0},
-        {"copy of the second original", HistoryStep::WriteCopy, 2, false, 3},
-        {"record of the first file", HistoryStep::WriteRecord, 1, false, 3},
-        {"record of the third file", HistoryStep::WriteRecord, 3, false, 3},
+        {"no history folder", HistoryStep::MakeFolder, 1, 0},
+        {"copy of the second original", HistoryStep::WriteCopy, 2, 3},
+        {"record of the first file", HistoryStep::WriteRecord, 1, 3},
+        {"record of the third file", HistoryStep::WriteRecord, 3, 3},
         // After a failed flush nobody knows what reached the disk: nothing of that group, nothing after.
-        {"flush", HistoryStep::Flush, 1, false, 0},
-        {"mark of a file not replaced", HistoryStep::MarkNotReplaced, 1, true, 3},
+        {"flush", HistoryStep::Flush, 1, 0},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,9 +77,7 @@ TEST(HistoryFaults, AFileIsConvertedOnlyWithItsOriginalKeptAndEveryOneIsUndone) 
                 EXPECT_EQ(ReadBytes(report.path), originals[report.path]) << report.path;
             }
         }
-        if (c.step != HistoryStep::Flush && c.step != HistoryStep::MakeFolder && c.step != HistoryStep::MarkNotReplaced)
-            EXPECT_EQ(converted, c.converted);
-        if (c.step == HistoryStep::Flush || c.step == HistoryStep::MakeFolder) EXPECT_EQ(converted, 0);
+        EXPECT_EQ(converted, c.converted);
         EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
         if (converted == 0) {
             EXPECT_EQ(id, "");

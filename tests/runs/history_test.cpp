@@ -65,7 +65,7 @@ struct Card {
     fs::path Path(const std::string& entry) const { return dir / entry; }
 };
 
-HistoryPlace PlaceIn(const TempDir& dir, HistoryLimits limits = {}) { return {dir / "history", limits}; }
+HistoryPlace PlaceIn(const TempDir& dir, HistoryLimits limits = {}) { return {dir / "history", limits, {}}; }
 
 // The copy of a file's original as its run folder holds it.
 Bytes CopyOf(const HistoryPlace& place, const std::string& id, const KeptFile& file) {
@@ -761,7 +761,7 @@ TEST(History, TheHistoryAndItsRunFoldersAreOpenToTheUserAlone) {
     TempDir dir;
     TempDir home;
     // Below a folder that does not exist yet: every folder the run makes is private.
-    const HistoryPlace place{home / "data" / "history", {}};
+    const HistoryPlace place{home / "data" / "history", {}, {}};
     WriteImage(dir / "a.set", MakeImage('5', '1', kKindParameterSet));
     const std::string id = SingleFileRun(place, dir / "a.set");
     ASSERT_NE(id, "");

@@ -205,7 +205,7 @@ TEST(PowerCut, UndoBringsBackEveryFileReplacedWhereverThePowerWent) {
         const fs::path root = fs::weakly_canonical(temp.path());
         const fs::path data = root / "data";
         const std::map<fs::path, Bytes> originals = WriteCards(data);
-        const HistoryPlace place{root / "history", {}};
+        const HistoryPlace place{root / "history", {}, {}};
         DiskModel disk(root);
         std::map<fs::path, Bytes> converted;  // what the run reported converted, as it is now
         {
