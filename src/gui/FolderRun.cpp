@@ -6,6 +6,7 @@
 
 #include "gui/FolderProgress.h"
 #include "runs/Batch.h"
+#include "runs/RunReport.h"
 #include "texts/BatchTexts.h"
 
 namespace morvane {
@@ -17,25 +18,34 @@ constexpr unsigned kMaxWorkers = 8;
 // Gathers the batch's reports as the command line prints them.
 class GatheringSink : public BatchSink {
 public:
-    GatheringSink(RunResult& result, RunProgress& progress) : result_(result), progress_(progress) {}
+    GatheringSink(RunResult& result, RunProgress& progress, RunReport* report)
+        : result_(result), progress_(progress), report_(report) {}
     void File(const FileReport& report) override {
         for (const std::string& line : report.result.details.Lines()) result_.details.Add(line);
         progress_.FileDone(ShownPath(report.path));
+        if (report_) {
+            // What the JSON report takes of a file; its lines are in the run's result already.
+            FileReport kept = report;
+            kept.result.details.Clear();
+            report_->files.push_back(std::move(kept));
+        }
     }
     void Problem(const PathReport& report) override {
         result_.details.Add("");
         result_.details.Add(report.message);
+        if (report_) report_->problems.push_back(report);
     }
 
 private:
     RunResult& result_;
     RunProgress& progress_;
+    RunReport* report_;
 };
 
 }  // namespace
 
 void ConvertFolder(const std::filesystem::path& folder, const FileOptions& fileOptions, Language language,
-                   RunResult& result, RunProgress& progress, const std::function<bool()>& stop) {
+                   RunResult& result, RunProgress& progress, const std::function<bool()>& stop, RunReport* report) {
     result.details.Clear();
     result.counters = {};
     BatchOptions options;
@@ -58,7 +68,8 @@ void ConvertFolder(const std::filesystem::path& folder, const FileOptions& fileO
             // Only the count is lost; the run reports every problem itself.
         }
     });
-    GatheringSink sink(result, progress);
+    if (report) report->language = language;
+    GatheringSink sink(result, progress, report);
     BatchSummary summary;
     try {
         summary = RunBatch({folder}, options, sink);

@@ -593,11 +593,12 @@ void MorvaneForm::FolderConvert() {
     if (chosen.isEmpty()) return;
     const std::string folder = QDir::toNativeSeparators(chosen).toStdString();
     RunProgress progress;
-    Run(
+    auto kept = std::make_shared<RunReport>();
+    const bool done = Run(
         RunKind::Batch, folder,
-        [folder, &progress](Session& session, const FileOptions& options, RunResult& result,
-                            const std::function<bool()>& stop) {
-            ConvertFolder(PathFromText(folder), options, session.language, result, progress, stop);
+        [folder, &progress, kept](Session& session, const FileOptions& options, RunResult& result,
+                                  const std::function<bool()>& stop) {
+            ConvertFolder(PathFromText(folder), options, session.language, result, progress, stop, kept.get());
         },
         [this, &progress, language]() -> std::unique_ptr<QWidget> {
             auto window = std::make_unique<FolderProgress>(
@@ -605,6 +606,8 @@ void MorvaneForm::FolderConvert() {
             window->show();
             return window;
         });
+    kept->result = result_;
+    KeepReport(done ? std::optional<RunReport>(std::move(*kept)) : std::nullopt);
 }
 
 void MorvaneForm::UpdateUndoItem() {

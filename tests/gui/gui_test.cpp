@@ -652,6 +652,15 @@ private slots:
         QVERIFY(!seen.memo.contains(QStringLiteral("x.par")));
         QCOMPARE(testing::ReadBytes(folder / "a/BACKUP01.PAR").at(block::kMajorDigit), '6');
         QCOMPARE(testing::ReadBytes(folder / "copies/x.par"), old);
+        // Its report is the one File > Save report saves, as `convert --json` writes it.
+        testing::TempDir reports;
+        saveChoices_ = {{QString::fromStdString(PathText(reports / "folder.json")), ReportForm::Json}};
+        program.Action("BerichtSpeichern1")->trigger();
+        const auto json = nlohmann::json::parse(FileText(reports / "folder.json"));
+        QCOMPARE(json["files"].size(), std::size_t{3});
+        QCOMPARE(json["files"][0]["path"].get<std::string>(), PathText(folder / "a/BACKUP01.PAR"));
+        QCOMPARE(json["counters"]["total"].get<int>(), 3);
+        QCOMPARE(json["counters"]["converted"].get<int>(), 1);
 
         // Chosen itself, the folder of copies is refused with the reason.
         const QString copies = QDir::toNativeSeparators(folderText + QStringLiteral("/copies"));
