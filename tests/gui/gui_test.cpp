@@ -658,7 +658,7 @@ private slots:
         program.Action("BerichtSpeichern1")->trigger();
         const auto json = nlohmann::json::parse(FileText(reports / "folder.json"));
         QCOMPARE(json["files"].size(), std::size_t{3});
-        QCOMPARE(json["files"][0]["path"].get<std::string>(), PathText(folder / "a/BACKUP01.PAR"));
+        QVERIFY(PathFromText(json["files"][0]["path"].get<std::string>()) == folder / "a" / "BACKUP01.PAR");
         QCOMPARE(json["counters"]["total"].get<int>(), 3);
         QCOMPARE(json["counters"]["converted"].get<int>(), 1);
 
