@@ -2,6 +2,7 @@
 
 // Small fixtures made in code: images, files and folders for the tests.
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,21 @@
 #include "image/DataImage.h"
 
 namespace morvane::testing {
+
+// A test program started by hand, not by ctest (which sets it), would keep
+// its runs' originals in the user's own history: it gets a folder of its own.
+inline const bool kHistoryOfItsOwn = [] {
+    if (const char* set = std::getenv("MORVANE_HISTORY_DIR"); set && *set) return true;
+    const std::string folder =
+        (std::filesystem::temp_directory_path() / ("morvane-test-history-" + std::to_string(std::random_device{}())))
+            .string();
+#ifdef _WIN32
+    _putenv_s("MORVANE_HISTORY_DIR", folder.c_str());
+#else
+    setenv("MORVANE_HISTORY_DIR", folder.c_str(), 1);
+#endif
+    return true;
+}();
 
 // A valid image of the given data version and kind, with a correct checksum.
 inline DataImage MakeImage(char major = '5', char minor = '1', std::uint8_t kind = kKindBackup) {
