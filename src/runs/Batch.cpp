@@ -217,7 +217,7 @@ public:
     }
 
 private:
-    static constexpr unsigned kSlotsPerWorker = 32;
+    static constexpr unsigned kSlotsPerWorker = 64;
     // Files replaced together. Half a worker's share of the ring, so that
     // the walk can go on filling the other half meanwhile.
     static constexpr std::size_t kGroup = kSlotsPerWorker / 2;
