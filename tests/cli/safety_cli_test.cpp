@@ -483,7 +483,8 @@ TEST(Interrupt, SigintSigtermAndSighupEndTheRunCleanly) {
         TempDir dir;
         // Long names make long reports: the run fills the pipe early.
         const fs::path tree = dir / std::string(200, 'i');
-        const auto originals = MakeOldFiles(tree, 120);
+        // More files than a batch keeps in flight, so that some are still queued when it ends.
+        const auto originals = MakeOldFiles(tree, 300);
         std::vector<std::string> arguments = {"convert", "--jobs", c.jobs};
         if (*c.backup) arguments.insert(arguments.end(), {"--backup-dir", (dir / c.backup).string()});
         arguments.push_back(tree.string());
