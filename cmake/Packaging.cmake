@@ -14,7 +14,7 @@ set(MORVANE_PACKAGE_MAINTAINER "Zendrix <morvane@zendrix.invalid>"
     CACHE STRING "Maintainer named in the Debian package")
 
 if(WIN32)
-  # Windows: the programs and the README side by side in one folder, the
+  # Windows: the programs and the user guide side by side in one folder, the
   # layout of the ZIP and of the installed program.
   enable_language(RC)
   set(MORVANE_ICO ${MORVANE_PACKAGING_DIR}/icons/morvane.ico)
@@ -40,11 +40,13 @@ if(WIN32)
   if(TARGET morvane)
     install(TARGETS morvane RUNTIME DESTINATION .)
   endif()
-  install(FILES README.md DESTINATION . RENAME README.txt)
+  # As text: a double click on it opens an editor, which a .md file would not.
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/user-guide.md DESTINATION . RENAME user-guide.txt)
 else()
   install(TARGETS morvane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-  # The man pages and the changelog, filled in and compressed as Debian policy has them.
+  # The man pages, the changelog and the user guide, filled in and compressed
+  # as Debian policy has them.
   set(generated morvane-cli.1)
   if(TARGET morvane)
     list(APPEND generated morvane.1)
@@ -52,9 +54,13 @@ else()
   list(APPEND generated changelog)
   execute_process(COMMAND date -u -R -d "${MORVANE_RELEASE_DATE} 12:00"
                   OUTPUT_VARIABLE MORVANE_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE)
-  set(compressed)
   foreach(file IN LISTS generated)
     configure_file(${MORVANE_PACKAGING_DIR}/${file}.in ${CMAKE_BINARY_DIR}/packaging/${file} @ONLY)
+  endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/docs/user-guide.md ${CMAKE_BINARY_DIR}/packaging/user-guide.md COPYONLY)
+  list(APPEND generated user-guide.md)
+  set(compressed)
+  foreach(file IN LISTS generated)
     add_custom_command(
       OUTPUT ${CMAKE_BINARY_DIR}/packaging/${file}.gz
       COMMAND gzip -9nkf ${file}
@@ -65,13 +71,15 @@ else()
     list(APPEND compressed ${CMAKE_BINARY_DIR}/packaging/${file}.gz)
   endforeach()
   add_custom_target(morvane_compressed_docs ALL DEPENDS ${compressed})
-  list(FILTER compressed INCLUDE REGEX "\\.1\\.gz$")
-  install(FILES ${compressed} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  set(manuals ${compressed})
+  list(FILTER manuals INCLUDE REGEX "\\.1\\.gz$")
+  install(FILES ${manuals} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
   install(FILES ${MORVANE_PACKAGING_DIR}/morvane-cli.bash-completion
           DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME morvane-cli)
-  install(FILES README.md ${MORVANE_PACKAGING_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morvane)
+  # The user guide, not the README: the README is for those who build Morvane.
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/user-guide.md.gz ${MORVANE_PACKAGING_DIR}/copyright
+          ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morvane)
 
   if(TARGET morvane)
     install(TARGETS morvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

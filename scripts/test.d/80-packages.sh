@@ -2,9 +2,9 @@
 # The release packages, made from the builds of the earlier stages (build/,
 # build-windows-gui/). The Debian package is installed with apt as a user would
 # install it, and what it installed is checked: the programs on the demo card,
-# the desktop entry, icons, AppStream data, man page and bash completion. The
-# Windows ZIP and installer are listed, and the installer is run and undone
-# under Wine. The package is removed again at the end.
+# the desktop entry, icons, AppStream data, man page, bash completion and user
+# guide. The Windows ZIP and installer are listed, and the installer is run and
+# undone under Wine. The package is removed again at the end.
 set -euo pipefail
 scripts/package.sh --from-test-builds
 
@@ -147,6 +147,15 @@ if [ "$gui" = yes ]; then
   check "man page of the desktop program renders" gui_manual
 fi
 
+# The user guide, not the README, beside the copyright and the changelog.
+user_guide() {
+  local doc=/usr/share/doc/morvane
+  for file in user-guide.md.gz copyright changelog.gz; do [ -f "$doc/$file" ] || { echo "no $doc/$file"; ls "$doc"; return 1; }; done
+  [ ! -e "$doc/README.md" ] || { echo "the README is for those who build Morvane, not in $doc"; return 1; }
+  cmp -s <(zcat "$doc/user-guide.md.gz") docs/user-guide.md || { echo "$doc/user-guide.md.gz is not docs/user-guide.md"; return 1; }
+}
+check "user guide in /usr/share/doc/morvane" user_guide
+
 # The man page renders without warnings and names every command and option the program has.
 manual() {
   local page
@@ -196,7 +205,7 @@ check "bash completion offers every command and option" completion
 # --- Windows: the ZIP and the installer
 unzip -l "$zip" >"$work/zip.txt"
 cat "$work/zip.txt"
-windows_files=(morvane-cli.exe README.txt)
+windows_files=(morvane-cli.exe user-guide.txt)
 [ "$windows_gui" = yes ] && windows_files+=(morvane.exe)
 zip_contents() {
   for file in "${windows_files[@]}"; do
