@@ -6,7 +6,14 @@
 #   MORVANE_VERSION     the version the packages must carry
 #   MORVANE_PACKAGES    the folder that holds them
 #   MORVANE_PACKAGE_WORK  a folder of this run's own (card, logs, Wine prefix)
+# They install and remove packages on this machine: only when asked for
+# (MORVANE_PACKAGE_TESTS=1, which the test preset "packages" sets); a plain
+# `ctest` counts them as skipped.
 set -euo pipefail
+if [ "${MORVANE_PACKAGE_TESTS:-}" != 1 ]; then
+  echo "skipped: run with ctest --preset packages (they install the package)"
+  exit 77
+fi
 version=$MORVANE_VERSION
 packages=$MORVANE_PACKAGES
 work=$MORVANE_PACKAGE_WORK
