@@ -1,8 +1,8 @@
-# The host's packages do not fit a cross build: GoogleTest is built from its
-# sources with the cross compiler, and the header-only CLI11 and nlohmann-json are reached
-# through a folder that holds nothing but its headers, so that no other host
-# header can shadow the target's. find_package() in the subfolders is
-# redirected to these targets.
+# The host's packages do not fit a cross build: the header-only CLI11 and
+# nlohmann-json are reached through a folder that holds nothing but their
+# headers, so that no other host header can shadow the target's.
+# find_package() in the subfolders is redirected to these targets. (GoogleTest
+# is built from its sources by every build: tests/CMakeLists.txt.)
 
 # Header-only libraries of the host that the cross build may use, by the
 # folder name below /usr/include and the package and target they stand for.
@@ -29,10 +29,3 @@ endfunction()
 
 morvane_cross_header_package(CLI11 CLI11::CLI11 CLI)
 morvane_cross_header_package(nlohmann_json nlohmann_json::nlohmann_json nlohmann)
-
-if(MORVANE_BUILD_TESTS)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
-  file(WRITE "${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake" "# GoogleTest is part of this build.\n")
-endif()

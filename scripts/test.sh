@@ -7,8 +7,11 @@ export QT_QPA_PLATFORM=offscreen
 # One compiler cache for every build of every checkout: paths inside the
 # checkout are hashed as relative, so a new clone finds what an old one built.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+total=$SECONDS
 for stage in scripts/test.d/*.sh; do
   echo "=== ${stage##*/}"
+  started=$SECONDS
   bash "$stage"
+  echo "=== ${stage##*/} passed in $((SECONDS - started)) s"
 done
-echo "=== all tests passed"
+echo "=== all tests passed in $(((SECONDS - total) / 60)) min $(((SECONDS - total) % 60)) s"

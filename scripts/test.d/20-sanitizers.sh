@@ -3,6 +3,4 @@
 # (with leak checks) and UndefinedBehaviorSanitizer; the first report fails
 # the test. Qt itself is not instrumented, the code that calls it is.
 set -euo pipefail
-cmake --preset sanitizers
-cmake --build --preset sanitizers
-ctest --preset sanitizers
+cmake --workflow --preset sanitizers

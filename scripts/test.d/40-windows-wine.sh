@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Windows: Qt cross-built for MinGW-w64 (once; scripts/build-qt-mingw.sh keeps
 # it in a cache), then morvane.exe (the desktop program, one static file) and
-# morvane-cli.exe. The core and GUI tests run under Wine with a drive E: that
-# Wine reports as removable, and the desktop program is started on an X
-# server (Xvfb) in each language (scripts/wine-desktop-check.sh).
+# morvane-cli.exe. The core and GUI tests run under Wine, each test program
+# once with all its cases (XML reports in build-windows-gui/tests/results),
+# with a drive E: that Wine reports as removable; and the desktop program is
+# started on an X server (Xvfb) in each language (scripts/wine-desktop-check.sh).
 # MORVANE_GRAB_DIR, when set, receives pictures of the windows.
 set -euo pipefail
 build=build-windows-gui
