@@ -1,6 +1,7 @@
 #include "runs/FileTreatment.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 #include <vector>
 #include <string>
@@ -8,7 +9,6 @@
 
 #include "image/ImageFile.h"
 #include "platform/Hash.h"
-#include "migration/Migration.h"
 #include "runs/History.h"
 #include "runs/Runs.h"
 #include "texts/BatchTexts.h"
@@ -45,15 +45,6 @@ constexpr bool RulesInOrder() {
     return true;
 }
 static_assert(RulesInOrder(), "kRules must list the outcomes in their order");
-
-void NoteFacts(const Session& session, FileFacts& facts) {
-    facts.reported = true;
-    facts.kind = session.image.U8(block::kKindByte);
-    facts.majorDigit = session.image.U8(block::kMajorDigit);
-    facts.minorDigit = session.image.U8(block::kMinorDigit);
-    facts.frontSerial = session.image.I32(block::kFrontSerial);
-    facts.header = session.header;
-}
 
 // Enough numbered names for any number of runs over the same files.
 constexpr int kMaxBackupSuffix = 100000;
@@ -94,24 +85,13 @@ bool KeepOriginal(HeldFile& file, const FileOptions& options, fs::path& copy, Fi
     return false;
 }
 
-// A valid image below version 6.0, after its report: converts it as the
-// options say, up to the replace.
-FileOutcome ConvertLoaded(Session& session, PendingFile& pending, const FileOptions& options) {
+// A file converted in memory: keeps its original as the options say and
+// stages the new content beside it, up to the replace.
+FileOutcome StageConverted(std::span<const std::uint8_t> bytes, PendingFile& pending, const FileOptions& options) {
     FileResult& result = pending.result;
     HeldFile& file = pending.file;
-    try {
-        MigrateToCurrent(session);
-    } catch (const ConversionError&) {
-        // A value the migration cannot carry over ends this file only.
-        return O::ConversionFailed;
-    }
-    // The whole conversion in memory, stamp and checksum included: the
-    // history records what will be written before it is.
-    StampCurrentVersion(session.image);
-    if (options.treatment == Treatment::Check) return O::WouldConvert;
     if (!options.backupDir.empty() && !KeepOriginal(file, options, result.facts.backupCopy, result.fileError))
         return O::BackupFailed;
-    const std::span<const std::uint8_t> bytes = session.image.bytes();
     if (options.removeStaleTemporaries) RemoveStaleTemporaries(file.Path().parent_path(), file.Path());
     if (!file.Stage(bytes, result.fileError, options.saveFault)) return O::SaveFailed;
     if (options.history) {
@@ -131,18 +111,18 @@ FileOutcome Treat(Session& session, const fs::path& path, std::string_view shown
         session.status = result.loadStatus = status::kCannotOpen;
         return result.fileError.kind == FileError::Kind::NotThere ? O::NotThere : O::CannotOpen;
     }
-    LoadImage(session, pending.file);
-    result.loadStatus = session.status;
-    // A short read leaves bytes of an earlier file in the image: nothing of it is reported.
-    if (session.status != status::kShortFile) {
-        ReportHeader(session, shown, result.report);
-        NoteFacts(session, result.facts);
-    }
-    // A defective file is never up to date, whatever its version digits say.
-    if (session.status != status::kOk) return O::Defective;
-    if (session.header.versionCode >= kStage60) return O::UpToDate;
-    if (options.treatment == Treatment::Inspect) return O::NeedsConversion;
-    return ConvertLoaded(session, pending, options);
+    std::array<std::uint8_t, kImageSize> buffer;
+    const ReadOutcome read = pending.file.Read(buffer);
+    ContentTreatment treated =
+        TreatContent({std::span(buffer).first(read.bytes), read.readError, shown}, options.treatment, session.language);
+    // The session holds the file in hand, as the treatment left it.
+    session.status = result.loadStatus = treated.loadStatus;
+    session.header = treated.facts.header;
+    session.image = treated.image;
+    result.report = std::move(treated.report);
+    result.facts = std::move(treated.facts);
+    if (treated.outcome != O::Converted) return treated.outcome;
+    return StageConverted(session.image.bytes(), pending, options);
 }
 
 // The copies named in a result are those that exist and hold an original.

@@ -13,30 +13,9 @@
 #include "image/Session.h"
 #include "platform/Files.h"
 #include "runs/History.h"
+#include "runs/Treatment.h"
 
 namespace morvane {
-
-// What happened to one file.
-enum class FileOutcome {
-    NotThere,          // nothing at the path
-    CannotOpen,        // there, but not readable (no access, held by another program)
-    Defective,         // read, but too short, a bad checksum or an unknown kind
-    UpToDate,          // data version 6.0 or later
-    NeedsConversion,   // older, reported only
-    WouldConvert,      // older, converted in memory only
-    Converted,         // converted and written back
-    ConversionFailed,  // the migration met a value it cannot carry over
-    BackupFailed,      // the copy of the original could not be kept; not converted
-    HistoryFailed,     // the original could not be kept in the history of runs; not converted
-    SaveFailed,        // converted, but could not be written back
-    InternalError,     // the program failed; the file was not written
-};
-
-enum class Treatment {
-    Convert,  // convert and write back
-    Check,    // convert in memory only, write nothing: says what a conversion would do
-    Inspect,  // report only, convert nothing
-};
 
 // How a file is treated. The defaults are the desktop runs'.
 struct FileResult;
@@ -63,18 +42,6 @@ struct FileOptions {
     // Told of each file of a card run once its treatment is over (the
     // desktop program keeps them for the report the user may save).
     std::function<void(const FileResult& file, const std::filesystem::path& path, const std::string& shown)> fileDone;
-};
-
-// What a run learnt of one file besides its outcome.
-struct FileFacts {
-    bool reported = false;  // the values below were read from this file
-    std::uint8_t kind = 0;
-    std::uint8_t majorDigit = 0;
-    std::uint8_t minorDigit = 0;
-    std::int32_t frontSerial = 0;
-    HeaderSummary header;
-    std::filesystem::path backupCopy;  // where the original was kept, or the copy that failed
-    std::filesystem::path historyCopy;  // the same for the history of runs
 };
 
 struct FileResult {
@@ -115,9 +82,9 @@ PendingFile PrepareFile(Session& session, const std::filesystem::path& path, std
 // into place, then each folder is flushed once. Each file's result then says what became of it; the files are released.
 void CommitFiles(std::span<PendingFile> files, const FileOptions& options);
 
-// The one way a file goes, whatever the run: load, report, decide, convert,
-// keep a copy of the original, save (PrepareFile, then CommitFiles of the one
-// file). `shown` is the path as the report names it.
+// The one way a file goes, whatever the run: load, report, decide, convert
+// (TreatContent), keep a copy of the original, save (PrepareFile, then
+// CommitFiles of the one file). `shown` is the path as the report names it.
 // Counting and the lines around the report are the run's, by the outcome table.
 FileResult TreatFile(Session& session, const std::filesystem::path& path, std::string_view shown,
                      const FileOptions& options);

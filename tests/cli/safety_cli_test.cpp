@@ -26,8 +26,8 @@
 
 #include "image/Crc16.h"
 #include "runs/Runs.h"
+#include "runs/Treatment.h"
 #include "support/HistoryFolder.h"
-#include "support/InMemoryRun.h"
 #include "support/Leftovers.h"
 #include "support/RunCli.h"
 #include "support/ScratchMount.h"
@@ -75,8 +75,8 @@ std::vector<std::string> TemporariesBelow(const fs::path& root) {
 }
 
 Bytes Converted(const Bytes& original) {
-    const InMemoryRun run = ConvertInMemory(original);
-    return run.converted ? Bytes(run.image.bytes().begin(), run.image.bytes().end()) : original;
+    const ContentTreatment run = TreatContent({original}, Treatment::Convert, Language::German);
+    return run.outcome == FileOutcome::Converted ? Bytes(run.image.bytes().begin(), run.image.bytes().end()) : original;
 }
 
 // Old files with different contents (front serials), `count` of them spread over a few folders.

@@ -36,8 +36,8 @@
 #include "platform/UserData.h"
 #include "runs/History.h"
 #include "runs/Runs.h"
+#include "runs/Treatment.h"
 #include "image/Crc16.h"
-#include "support/InMemoryRun.h"
 #include "support/Leftovers.h"
 #include "support/RandomImages.h"
 #include "support/TestImages.h"
@@ -81,10 +81,10 @@ std::vector<CardFile> MakeFiles(const Options& options, std::mt19937& random) {
         file.original.assign(image.bytes().begin(), image.bytes().end());
         if (i % 23 == 0) file.original[0x1000] ^= 0x5A;  // checksum no longer holds
         if (i % 7 == 0) file.original.resize(kImageSize + 1 + random() % 3000, 0xEE);
-        const InMemoryRun run = ConvertInMemory(file.original);
-        file.converts = run.converted;
-        file.current = run.loadStatus == status::kOk && run.header.versionCode >= kStage60;
-        file.expected = run.converted ? Bytes(run.image.bytes().begin(), run.image.bytes().end()) : file.original;
+        const ContentTreatment run = TreatContent({file.original}, Treatment::Convert, Language::German);
+        file.converts = run.outcome == FileOutcome::Converted;
+        file.current = run.outcome == FileOutcome::UpToDate;
+        file.expected = file.converts ? Bytes(run.image.bytes().begin(), run.image.bytes().end()) : file.original;
         files.push_back(std::move(file));
     }
     return files;

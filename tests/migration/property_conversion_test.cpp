@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "runs/Runs.h"
+#include "runs/Treatment.h"
 #include "image/Crc16.h"
 #include "image/ImageFile.h"
 #include "migration/Migration.h"
-#include "support/InMemoryRun.h"
 #include "support/Leftovers.h"
 #include "support/MigrationTesting.h"
 #include "support/RandomImages.h"
@@ -21,6 +21,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace morvane::testing;
+
+// What a run makes of the file, with nothing written.
+ContentTreatment ConvertInMemory(std::span<const std::uint8_t> file) {
+    return TreatContent({file}, Treatment::Convert, Language::German);
+}
+
+bool Converts(const ContentTreatment& run) { return run.outcome == FileOutcome::Converted; }
 
 // Family of a version code for the tally: 3, 4, 5, or 0 for anything else.
 int FamilyOf(std::uint8_t version) { return version >= 0x30 && version < 0x60 ? version >> 4 : 0; }
@@ -33,22 +40,22 @@ TEST(ConversionProperties, AConvertedImageIsCurrentValidAndChangedOnlyWhereTheMi
     for (int i = 0; i < 3000; ++i) {
         const DataImage original = RandomImage(random);
         const std::uint8_t version = VersionCodeOf(original);
-        const InMemoryRun run = ConvertInMemory(original.bytes());
-        if (!run.converted) {
+        const ContentTreatment run = ConvertInMemory(original.bytes());
+        if (!Converts(run)) {
             abandoned += version < kStage60;
             continue;
         }
         ++convertedByFamily[FamilyOf(version)];
-        for (const auto& slot : run.header.modules) ++convertedByModule[slot.code];
+        for (const auto& slot : run.facts.header.modules) ++convertedByModule[slot.code];
         const DataImage& converted = run.image;
         ASSERT_EQ(VersionCodeOf(converted), kStage60) << "image " << i;
         ASSERT_EQ(ImageChecksum(converted), StoredChecksum(converted)) << "image " << i;
         ASSERT_EQ(converted.U8(block::kKindByte), original.U8(block::kKindByte)) << "image " << i;
-        ASSERT_TRUE(ChangedOnlyWithin(original, converted, WrittenRanges(run.header, version))) << "image " << i;
+        ASSERT_TRUE(ChangedOnlyWithin(original, converted, WrittenRanges(run.facts.header, version))) << "image " << i;
 
-        const InMemoryRun again = ConvertInMemory(converted.bytes());
+        const ContentTreatment again = ConvertInMemory(converted.bytes());
         ASSERT_EQ(again.loadStatus, status::kOk) << "image " << i;
-        ASSERT_EQ(again.header.versionCode, kStage60) << "image " << i << " is current once converted";
+        ASSERT_EQ(again.facts.header.versionCode, kStage60) << "image " << i << " is current once converted";
     }
     // Every family and every module the instrument knows went through the check.
     for (int family : {0, 3, 4, 5}) EXPECT_GT(convertedByFamily[family], 20) << "version family " << family;
@@ -68,12 +75,12 @@ TEST(ConversionProperties, OnDiskAConvertedFileIsExactlyTheConversionAndASecondR
         const fs::path path = dir / ("F" + std::to_string(i) + (i % 2 ? ".SET" : ".PAR"));
         WriteBytes(path, file);
 
-        const InMemoryRun expected = ConvertInMemory(original.bytes());
+        const ContentTreatment expected = ConvertInMemory(original.bytes());
         Session session;
         RunResult first;
         DateiConvert(session, PathText(path), first);
         const auto written = ReadBytes(path);
-        if (expected.converted) {
+        if (Converts(expected)) {
             ASSERT_EQ(first.counters.converted, 1) << "file " << i;
             ASSERT_EQ(written.size(), kImageSize) << "file " << i;
             ASSERT_TRUE(std::equal(written.begin(), written.end(), expected.image.bytes().begin())) << "file " << i;
@@ -85,7 +92,7 @@ TEST(ConversionProperties, OnDiskAConvertedFileIsExactlyTheConversionAndASecondR
         RunResult second;
         DateiConvert(session, PathText(path), second);
         ASSERT_EQ(ReadBytes(path), written) << "file " << i;
-        if (expected.converted) {
+        if (Converts(expected)) {
             ASSERT_EQ(second.counters.upToDate, 1) << "file " << i;
         }
         totals.converted += first.counters.converted;

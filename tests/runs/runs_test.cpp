@@ -45,6 +45,27 @@ Lines AsShownHere(Lines lines, [[maybe_unused]] const std::string& card) {
     return lines;
 }
 
+// The header report of an image as MakeImage makes it, named `name`: its
+// kind and name (a file of unknown kind has neither), the front, and the
+// base module every empty slot reads as.
+Lines HeaderLines(std::uint8_t kind, const std::string& name, const std::string& version,
+                  const std::string& frontSerial = "0000000") {
+    Lines lines;
+    if (kind == kKindBackup || kind == kKindParameterSet) {
+        lines.push_back(kind == kKindBackup ? "Backup: " : "Parametersatz: ");
+        lines.push_back("== " + name + " ==");
+    }
+    lines.push_back("FRONT V" + version + "\tSerien Nr " + frontSerial);
+    for (int slot = 0; slot < block::kModuleSlots; ++slot) lines.push_back("BASE -742\tSerien Nr 0000000");
+    return lines;
+}
+
+Lines Joined(std::initializer_list<Lines> parts) {
+    Lines lines;
+    for (const Lines& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+    return lines;
+}
+
 DataImage BrokenChecksum(DataImage image) {
     image.SetU8(block::kChecksum, static_cast<std::uint8_t>(image.U8(block::kChecksum) ^ 0x5A));
     return image;
@@ -76,29 +97,12 @@ TEST(CardConvert, CountsAndLinesPerFile) {
          },
          {3, 1, 2, 1, 2, 0},
          [](const std::string& c) {
-             return Lines{"",
-                          "Backup: ",
-                          "== " + c + "/BACKUP/BACKUP01.PAR ==",
-                          "FRONT V5.1\tSerien Nr 0012345",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "Konvertierung: OK",
-                          "",
-                          "Parametersatz: ",
-                          "== " + c + "/PARASET/2.SET ==",
-                          "FRONT V3.0\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "Konvertierung: OK",
-                          "",
-                          "Parametersatz: ",
-                          "== " + c + "/PARASET/5.SET ==",
-                          "FRONT V6.0\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000"};
+             return Joined({{""},
+                            HeaderLines(kKindBackup, c + "/BACKUP/BACKUP01.PAR", "5.1", "0012345"),
+                            {"Konvertierung: OK", ""},
+                            HeaderLines(kKindParameterSet, c + "/PARASET/2.SET", "3.0"),
+                            {"Konvertierung: OK", ""},
+                            HeaderLines(kKindParameterSet, c + "/PARASET/5.SET", "6.0")});
          }},
         {"defective files fail, whatever their version digits",
          [&](const fs::path& c) {
@@ -112,41 +116,22 @@ TEST(CardConvert, CountsAndLinesPerFile) {
          },
          {3, 1, 0, 0, 0, 3},
          [](const std::string& c) {
-             return Lines{"",
-                          "Backup: ",
-                          "== " + c + "/BACKUP/BACKUP01.PAR ==",
-                          "FRONT V6.0\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "Fehler in Datei " + c + "/BACKUP/BACKUP01.PAR",
-                          "",
-                          // A short file is reported by its error line only: what the
-                          // buffer still holds belongs to the previous file.
-                          "Fehler in Datei " + c + "/PARASET/1.SET",
-                          "",
-                          "FRONT V5.0\tSerien Nr 0000000",
-                          "Fehler in Datei " + c + "/PARASET/3.SET"};
+             return Joined({{""},
+                            HeaderLines(kKindBackup, c + "/BACKUP/BACKUP01.PAR", "6.0"),
+                            {"Fehler in Datei " + c + "/BACKUP/BACKUP01.PAR", "",
+                             // A short file is reported by its error line only: what the
+                             // buffer still holds belongs to the previous file.
+                             "Fehler in Datei " + c + "/PARASET/1.SET", "", "FRONT V5.0\tSerien Nr 0000000",
+                             "Fehler in Datei " + c + "/PARASET/3.SET"}});
          }},
         {"card copied to a disk with lower-case names",
          [&](const fs::path& c) { MakeCard(c, {{"backup/Backup01.par", backup}, {"paraset/4.set", set60}}); },
          {2, 1, 1, 1, 1, 0},
          [](const std::string& c) {
-             return Lines{"",
-                          "Backup: ",
-                          "== " + c + "/backup/Backup01.par ==",
-                          "FRONT V5.1\tSerien Nr 0012345",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "Konvertierung: OK",
-                          "",
-                          "Parametersatz: ",
-                          "== " + c + "/paraset/4.set ==",
-                          "FRONT V6.0\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000"};
+             return Joined({{""},
+                            HeaderLines(kKindBackup, c + "/backup/Backup01.par", "5.1", "0012345"),
+                            {"Konvertierung: OK", ""},
+                            HeaderLines(kKindParameterSet, c + "/paraset/4.set", "6.0")});
          }},
         {"a card entry that is there but cannot be opened",
          [&](const fs::path& c) {
@@ -155,15 +140,8 @@ TEST(CardConvert, CountsAndLinesPerFile) {
          },
          {2, 0, 1, 1, 0, 1},
          [](const std::string& c) {
-             return Lines{"",
-                          "Fehler in Datei " + c + "/PARASET/1.SET",
-                          "",
-                          "Parametersatz: ",
-                          "== " + c + "/PARASET/2.SET ==",
-                          "FRONT V6.0\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000"};
+             return Joined({{"", "Fehler in Datei " + c + "/PARASET/1.SET", ""},
+                            HeaderLines(kKindParameterSet, c + "/PARASET/2.SET", "6.0")});
          }},
     };
     for (const auto& c : cases) {
@@ -434,15 +412,7 @@ struct SingleCase {
 };
 
 TEST(DateiConvert, CountsLinesAndFinalMessage) {
-    const auto report5 = [](const std::string& f) {
-        return Lines{"",
-                     "Backup: ",
-                     "== " + f + " ==",
-                     "FRONT V5.1\tSerien Nr 0000000",
-                     "BASE -742\tSerien Nr 0000000",
-                     "BASE -742\tSerien Nr 0000000",
-                     "BASE -742\tSerien Nr 0000000"};
-    };
+    const auto report5 = [](const std::string& f) { return Joined({{""}, HeaderLines(kKindBackup, f, "5.1")}); };
     const auto with = [](Lines lines, std::initializer_list<std::string> more) {
         lines.insert(lines.end(), more);
         return lines;
@@ -455,40 +425,22 @@ TEST(DateiConvert, CountsLinesAndFinalMessage) {
         {"6.0 is current", [](const fs::path& f) { WriteImage(f, MakeImage('6', '1', kKindParameterSet)); },
          status::kUpToDate, {1, 0, 1, 1, 0, 0},
          [](const std::string& f) {
-             return Lines{"",
-                          "Parametersatz: ",
-                          "== " + f + " ==",
-                          "FRONT V6.1\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "keine Konvertierung notwendig,",
-                          "Version ist aktuell"};
+             return Joined({{""},
+                            HeaderLines(kKindParameterSet, f, "6.1"),
+                            {"keine Konvertierung notwendig,", "Version ist aktuell"}});
          }},
         {"6.0 digits with a wrong checksum is defective",
          [](const fs::path& f) { WriteImage(f, BrokenChecksum(MakeImage('6', '0'))); }, status::kChecksumError,
          {1, 1, 0, 0, 0, 1},
          [](const std::string& f) {
-             return Lines{"",
-                          "Backup: ",
-                          "== " + f + " ==",
-                          "FRONT V6.0\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "Datei ist defekt - Checksum-Fehler"};
+             return Joined({{""}, HeaderLines(kKindBackup, f, "6.0"), {"Datei ist defekt - Checksum-Fehler"}});
          }},
         {"short", [](const fs::path& f) { WriteBytes(f, std::vector<std::uint8_t>(16383, 0)); }, status::kShortFile,
          {1, 0, 0, 0, 0, 1}, [](const std::string&) { return Lines{"", "Datei ist defekt - falsche Dateilänge"}; }},
         {"unknown kind", [](const fs::path& f) { WriteImage(f, MakeImage('5', '1', 'b')); }, status::kUnknownKind,
          {1, 0, 0, 0, 0, 1},
-         [](const std::string&) {
-             return Lines{"",
-                          "FRONT V5.1\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "BASE -742\tSerien Nr 0000000",
-                          "Unbekannter Dateiinhalt (Formatfehler)"};
+         [](const std::string& f) {
+             return Joined({{""}, HeaderLines('b', f, "5.1"), {"Unbekannter Dateiinhalt (Formatfehler)"}});
          }},
 #ifndef _WIN32
         {"read-only",
