@@ -162,13 +162,6 @@ std::string ShownText(std::string_view text) {
 
 namespace {
 
-// After the line of a save that failed: a save that met write protection says
-// so, as a technician would first look for the card's lock switch.
-void AddWriteProtectionLine(const FileResult& file, Language language, RunResult& result) {
-    if (file.outcome == FileOutcome::SaveFailed && file.fileError.kind == FileError::Kind::WriteProtected)
-        result.details.Add(BatchTexte(BatchText::WriteProtected, language));
-}
-
 // A path a run names and passes over before treating anything, in the words
 // the batch has for it.
 void AddProblemLine(BatchText text, std::string_view shown, Language language, RunResult& result,
@@ -234,11 +227,7 @@ void CountFile(const FileResult& file, RunCounters& counters) {
 void AddListedFile(const FileResult& file, std::string_view shown, Language language, RunResult& result) {
     if (file.outcome == FileOutcome::NotThere) return;
     CountFile(file, result.counters);
-    result.details.Add("");
-    for (const std::string& line : file.report.Lines()) result.details.Add(line);
-    const std::string line = OutcomeLineText(file, shown, language);
-    if (!line.empty()) result.details.Add(line);
-    AddWriteProtectionLine(file, language, result);
+    for (const std::string& line : CardFileWords(file, shown, language).lines) result.details.Add(line);
 }
 
 void CardConvert(Session& session, std::string_view driveText, const FileOptions& options, RunResult& result,
@@ -290,16 +279,12 @@ FileResult DateiConvert(Session& session, std::string_view fileText, const FileO
         FinishRun(session, result, showResults);
         return FileResult{};
     }
-    result.details.Add("");
     FileResult file = TreatFile(session, path, shown, options);
     // Here a file that is not there ends as one that cannot be opened: "file not found".
     if (file.outcome == FileOutcome::NotThere) file.outcome = FileOutcome::CannotOpen;
     CountFile(file, result.counters);
-    for (const std::string& line : file.report.Lines()) result.details.Add(line);
-    if (RuleFor(file.outcome).lineInSingleRun) result.details.Add(OutcomeLineText(file, shown, session.language));
+    for (const std::string& line : SingleFileWords(file, shown, session.language).lines) result.details.Add(line);
     session.status = StatusOf(file);
-    FinishRun(session, result);
-    AddWriteProtectionLine(file, session.language, result);
     if (showResults) showResults();
     return file;
 }
@@ -307,22 +292,6 @@ FileResult DateiConvert(Session& session, std::string_view fileText, const FileO
 void DateiConvert(Session& session, std::string_view fileText, RunResult& result,
                   const std::function<void()>& showResults) {
     DateiConvert(session, fileText, FileOptions{}, result, showResults);
-}
-
-std::string_view FinalMessage(RunStatus runStatus, Language language) {
-    int entry = -1;
-    switch (runStatus) {
-        case status::kUpToDate: entry = text::kAlreadyCurrent; break;
-        case status::kConverted: entry = text::kConversionSuccessful; break;
-        case status::kShortFile: entry = text::kWrongLength; break;
-        case status::kChecksumError: entry = text::kChecksumError; break;
-        case status::kUnknownKind: entry = text::kFormatError; break;
-        case status::kCannotOpen: entry = text::kFileNotFound; break;
-        case status::kCannotSave: entry = text::kWriteError; break;
-        case status::kWouldConvert: return BatchTexte(BatchText::WouldConvert, language);
-        default: return {};  // a conversion, backup or internal error has its line already
-    }
-    return Texte(entry, language);
 }
 
 void FinishRun(Session& session, RunResult& result, const std::function<void()>& showResults) {

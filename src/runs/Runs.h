@@ -11,6 +11,7 @@
 #include "image/DetailList.h"
 #include "image/Session.h"
 #include "runs/FileTreatment.h"
+#include "runs/FileWording.h"
 
 namespace morvane {
 
@@ -76,9 +77,8 @@ inline std::string ShownPath(const std::filesystem::path& path) { return ShownTe
 // Counts one file: in the total, by its kind when it could be read, and by its outcome.
 void CountFile(const FileResult& file, RunCounters& counters);
 
-// One file of a run over several (the card run, a batch): nothing for a file
-// that is not there; otherwise an empty line, its report and the outcome's
-// line (and, when a save met write protection, a line saying so), and its counts.
+// One file of the card run: its lines (CardFileWords) and its counts; nothing
+// for a file that is not there.
 void AddListedFile(const FileResult& file, std::string_view shown, Language language, RunResult& result);
 
 // The card run: the six card files under the drive text, each treated with
@@ -98,10 +98,6 @@ FileResult DateiConvert(Session& session, std::string_view fileText, const FileO
                         const std::function<void()>& showResults = {});
 void DateiConvert(Session& session, std::string_view fileText, RunResult& result,
                   const std::function<void()>& showResults = {});
-
-// The closing message of a single-file run for its status; empty for 0 and
-// for the failures that have a line of their own.
-std::string_view FinalMessage(RunStatus runStatus, Language language);
 
 // Closing lines of both runs, then the results.
 void FinishRun(Session& session, RunResult& result, const std::function<void()>& showResults = {});
