@@ -12,19 +12,13 @@
 
 namespace morvane::cli {
 
-std::unique_ptr<RunHistory> StartHistory(bool off, RunKind kind, std::string drive, std::vector<std::string> paths) {
-    if (off) return nullptr;
-    return std::make_unique<RunHistory>(DefaultHistoryPlace(), kind, std::move(drive), std::move(paths));
+HistoryGuard CommandHistory(bool off, RunKind kind, const std::vector<std::string>& named) {
+    if (off) return HistoryGuard();
+    return HistoryGuard(DefaultHistoryPlace(), kind, named);
 }
 
 void AddNoHistoryFlag(CLI::App& command, bool& off) {
     command.add_flag("--no-history", off, "Keep no copy of the originals in the history of runs (no undo)");
-}
-
-std::string FinishHistory(RunHistory* history, Language language) {
-    if (!history) return {};
-    history->Finish();
-    return PrunedNotice(*history, language);
 }
 
 namespace {

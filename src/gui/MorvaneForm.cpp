@@ -40,6 +40,7 @@
 #include "gui/ScreenPlace.h"
 #include "platform/Drives.h"
 #include "gui/UiText.h"
+#include "runs/HistoryGuard.h"
 #include "texts/HistoryTexts.h"
 #include "texts/HistoryWindowTexts.h"
 #include "texts/ReportTexts.h"
@@ -454,12 +455,9 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
                       const std::function<std::unique_ptr<QWidget>()>& showProgress) {
     if (running_) return false;
     const bool check = checkOnly_->isChecked();
-    std::unique_ptr<RunHistory> history;
     // A check writes nothing, so it has nothing to keep.
-    if (keepHistory_ && !check)
-        history = std::make_unique<RunHistory>(
-            services_.historyPlace(), kind, kind == RunKind::Card ? named : std::string(),
-            kind == RunKind::Card ? std::vector<std::string>{} : std::vector<std::string>{named});
+    HistoryGuard history =
+        keepHistory_ && !check ? HistoryGuard(services_.historyPlace(), kind, {named}) : HistoryGuard();
     FileOptions options;
     options.history = history.get();
     options.treatment = check ? Treatment::Check : Treatment::Convert;
@@ -478,10 +476,10 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
             try {
                 work(runSession, options, result, stop);
             } catch (...) {
-                if (history) history->Finish();
+                history.Finish();
                 throw;
             }
-            if (history) history->Finish();
+            history.Finish();
         });
     } catch (const std::exception& error) {
         // The run ends where the error arose; the user is told, the program goes on.
@@ -499,8 +497,7 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
         result.details = std::move(lines);
     }
     // Older runs removed for the size limit are told with the results.
-    if (history)
-        if (const std::string notice = PrunedNotice(*history, language); !notice.empty()) result.details.Add(notice);
+    if (const std::string notice = history.Notice(language); !notice.empty()) result.details.Add(notice);
     result_ = std::move(result);
     SetRunning(false);
     if (closeRequested_) {
