@@ -533,14 +533,10 @@ void MorvaneForm::CardConvert() {
     const bool done = Run(RunKind::Card, drive,
         [drive, kept](Session& session, const FileOptions& options, RunResult& result, const std::function<bool()>& stop) {
             kept->language = session.language;
-            FileOptions reporting = options;
-            reporting.fileDone = [kept](const FileResult& file, const std::filesystem::path& path,
-                                        const std::string& shown) {
+            for (const CardRunFile& file : morvane::CardConvert(session, drive, options, result, stop))
                 // As the detail list, which names no card file that is not there.
-                if (file.outcome != FileOutcome::NotThere)
-                    kept->files.push_back(ListedFileReport(file, path, shown, kept->language));
-            };
-            morvane::CardConvert(session, drive, reporting, result, {}, stop);
+                if (file.result.outcome != FileOutcome::NotThere)
+                    kept->files.push_back(ListedFileReport(file.result, file.path, file.shown, kept->language));
         });
     kept->result = result_;  // as the results window showed it
     KeepReport(done ? std::optional<RunReport>(std::move(*kept)) : std::nullopt);

@@ -39,8 +39,6 @@ enum class Treatment {
 };
 
 // How a file is treated. The defaults are the desktop runs'.
-struct FileResult;
-
 struct FileOptions {
     Treatment treatment = Treatment::Convert;
     // When backupDir is not empty, the original file is copied byte for byte
@@ -60,9 +58,6 @@ struct FileOptions {
     // Before the save, temporary files that interrupted saves of this file left
     // beside it are removed. A batch does it once per folder instead.
     bool removeStaleTemporaries = true;
-    // Told of each file of a card run once its treatment is over (the
-    // desktop program keeps them for the report the user may save).
-    std::function<void(const FileResult& file, const std::filesystem::path& path, const std::string& shown)> fileDone;
 };
 
 // What a run learnt of one file besides its outcome.

@@ -230,15 +230,15 @@ void AddListedFile(const FileResult& file, std::string_view shown, Language lang
     for (const std::string& line : CardFileWords(file, shown, language).lines) result.details.Add(line);
 }
 
-void CardConvert(Session& session, std::string_view driveText, const FileOptions& options, RunResult& result,
-                 const std::function<void()>& showResults, const std::function<bool()>& stop) {
+std::vector<CardRunFile> CardConvert(Session& session, std::string_view driveText, const FileOptions& options,
+                                     RunResult& result, const std::function<bool()>& stop) {
     result.details.Clear();
     result.counters = {};
     result.problems = 0;
     session.status = status::kOk;
     if (CardRefused(driveText, session.language, result)) {
-        FinishRun(session, result, showResults);
-        return;
+        FinishRun(session, result);
+        return {};
     }
     // The six files are replaced together: one flush of the history for the
     // card, and one of each of its two folders.
@@ -253,22 +253,23 @@ void CardConvert(Session& session, std::string_view driveText, const FileOptions
         files.push_back(PrepareFile(session, path, shown.back(), options));
     }
     CommitFiles(files, options);
+    std::vector<CardRunFile> done;
+    done.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         AddListedFile(files[i].result, shown[i], session.language, result);
-        if (options.fileDone) options.fileDone(files[i].result, CardPath(driveText, i), shown[i]);
+        done.push_back({std::move(files[i].result), CardPath(driveText, i), std::move(shown[i])});
     }
     // The per-file lines say what happened; a card run has no final message.
     session.status = status::kOk;
-    FinishRun(session, result, showResults);
+    FinishRun(session, result);
+    return done;
 }
 
-void CardConvert(Session& session, std::string_view driveText, RunResult& result,
-                 const std::function<void()>& showResults) {
-    CardConvert(session, driveText, FileOptions{}, result, showResults);
+std::vector<CardRunFile> CardConvert(Session& session, std::string_view driveText, RunResult& result) {
+    return CardConvert(session, driveText, FileOptions{}, result);
 }
 
-FileResult DateiConvert(Session& session, std::string_view fileText, const FileOptions& options, RunResult& result,
-                        const std::function<void()>& showResults) {
+FileResult DateiConvert(Session& session, std::string_view fileText, const FileOptions& options, RunResult& result) {
     result.details.Clear();
     result.counters = {};
     result.problems = 0;
@@ -276,7 +277,7 @@ FileResult DateiConvert(Session& session, std::string_view fileText, const FileO
     const std::string shown = ShownText(fileText);
     if (RefusedAsBackupCopies(path, shown, session.language, result)) {
         session.status = status::kOk;
-        FinishRun(session, result, showResults);
+        FinishRun(session, result);
         return FileResult{};
     }
     FileResult file = TreatFile(session, path, shown, options);
@@ -285,20 +286,17 @@ FileResult DateiConvert(Session& session, std::string_view fileText, const FileO
     CountFile(file, result.counters);
     for (const std::string& line : SingleFileWords(file, shown, session.language).lines) result.details.Add(line);
     session.status = StatusOf(file);
-    if (showResults) showResults();
     return file;
 }
 
-void DateiConvert(Session& session, std::string_view fileText, RunResult& result,
-                  const std::function<void()>& showResults) {
-    DateiConvert(session, fileText, FileOptions{}, result, showResults);
+FileResult DateiConvert(Session& session, std::string_view fileText, RunResult& result) {
+    return DateiConvert(session, fileText, FileOptions{}, result);
 }
 
-void FinishRun(Session& session, RunResult& result, const std::function<void()>& showResults) {
+void FinishRun(Session& session, RunResult& result) {
     if (result.counters.total == 0) result.details.Add(Texte(text::kNoFilesFound, session.language));
     const std::string_view message = FinalMessage(session.status, session.language);
     if (!message.empty()) result.details.Add(message);
-    if (showResults) showResults();
 }
 
 }  // namespace morvane

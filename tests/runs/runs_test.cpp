@@ -172,9 +172,8 @@ TEST(CardConvert, CountsAndLinesPerFile) {
         c.make(card);
         Session session;
         RunResult result;
-        bool shown = false;
-        CardConvert(session, PathText(card), result, [&] { shown = true; });
-        EXPECT_TRUE(shown) << c.name;
+        // All six, those not there among them, for the report the desktop keeps.
+        EXPECT_EQ(CardConvert(session, PathText(card), result).size(), CardFiles.size()) << c.name;
         EXPECT_EQ(result.counters, c.counters) << c.name;
         EXPECT_EQ(result.details.Lines(), AsShownHere(c.lines(PathText(card)), PathText(card))) << c.name;
         EXPECT_EQ(session.status, status::kOk) << c.name;
@@ -216,15 +215,16 @@ TEST(CardConvert, AStopAskedForEndsTheRunAfterTheFileInHand) {
     Session session;
     RunResult result;
     int asked = 0;
-    bool shown = false;
     // Asked before each file but the first; the window closed while the first was in hand.
-    CardConvert(
-        session, PathText(card), FileOptions{}, result, [&] { shown = true; }, [&] { return ++asked > 0; });
+    const std::vector<CardRunFile> files =
+        CardConvert(session, PathText(card), FileOptions{}, result, [&] { return ++asked > 0; });
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(result.counters, (RunCounters{1, 1, 0, 0, 1, 0}));
     EXPECT_EQ(ReadBytes(card / "BACKUP" / "BACKUP01.PAR")[2], '6');
     EXPECT_EQ(ReadBytes(card / "PARASET" / "1.SET"), old);
-    EXPECT_TRUE(shown);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].result.outcome, FileOutcome::Converted);
+    EXPECT_EQ(files[0].path, CardPath(PathText(card), 0));
 }
 
 // A CO2 module whose stored value cannot be converted (NaN where the new
@@ -321,9 +321,7 @@ TEST(BackupCopies, BothRunsRefuseThemAsTheBatchDoesAndWriteNothing) {
         Session session;
         session.language = Language::English;
         RunResult result;
-        bool shown = false;
-        CardConvert(session, PathText(card), result, [&] { shown = true; });
-        EXPECT_TRUE(shown) << c.name;
+        EXPECT_TRUE(CardConvert(session, PathText(card), result).empty()) << c.name;
         EXPECT_EQ(result.problems, 1) << c.name;
         EXPECT_TRUE(result.Failed()) << c.name;
         EXPECT_EQ(result.counters, RunCounters{}) << c.name;
@@ -337,9 +335,7 @@ TEST(BackupCopies, BothRunsRefuseThemAsTheBatchDoesAndWriteNothing) {
         // The same file given to the single-file run.
         const std::string file = PathText(card / "PARASET/1.SET");
         RunResult single;
-        shown = false;
-        DateiConvert(session, file, single, [&] { shown = true; });
-        EXPECT_TRUE(shown) << c.name;
+        DateiConvert(session, file, single);
         EXPECT_EQ(single.problems, 1) << c.name;
         EXPECT_EQ(single.counters, RunCounters{}) << c.name;
         EXPECT_EQ(single.details.Lines(),
@@ -512,9 +508,7 @@ TEST(DateiConvert, CountsLinesAndFinalMessage) {
         session.image.bytes().fill(0x33);  // what an earlier file left behind
         RunResult result;
         result.details.Add("from an earlier run");
-        bool shown = false;
-        DateiConvert(session, PathText(file), result, [&] { shown = true; });
-        EXPECT_TRUE(shown) << c.name;
+        DateiConvert(session, PathText(file), result);
         EXPECT_EQ(session.status, c.status) << c.name;
         EXPECT_EQ(result.counters, c.counters) << c.name;
         EXPECT_EQ(result.details.Lines(), c.lines(PathText(file))) << c.name;
