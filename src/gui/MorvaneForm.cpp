@@ -552,7 +552,7 @@ void MorvaneForm::DateiConvert() {
             FileResult treated = morvane::DateiConvert(session, file, options, result);
             // The report as `convert FILE` gives it, with the system's reason as a line of its own.
             RunResult lines = result;
-            kept->files.push_back(SingleFileReportOf(std::move(treated), session, file, lines));
+            kept->files.push_back(SingleFileReportOf(std::move(treated), session.language, file, lines));
         });
     kept->result = result_;
     KeepReport(done ? std::optional<RunReport>(std::move(*kept)) : std::nullopt);

@@ -86,13 +86,13 @@ FileReport ReportListedFile(Session& session, const FoundFile& found, const Batc
 FileReport SingleFileReport(Session& session, std::string_view fileText, const FileOptions& options) {
     RunResult result;
     FileResult file = DateiConvert(session, fileText, options, result);
-    return SingleFileReportOf(std::move(file), session, fileText, result);
+    return SingleFileReportOf(std::move(file), session.language, fileText, result);
 }
 
-FileReport SingleFileReportOf(FileResult&& file, const Session& session, std::string_view fileText, RunResult& result) {
-    FileWords words = SingleFileWords(file, ShownText(fileText), session.language);
+FileReport SingleFileReportOf(FileResult&& file, Language language, std::string_view fileText, RunResult& result) {
+    FileWords words = SingleFileWords(file, ShownText(fileText), language);
     // As in a list: the final line alone does not say what the system refused.
-    if (!words.reason.empty()) result.details.Add(ReasonLine(words.reason, session.language));
+    if (!words.reason.empty()) result.details.Add(ReasonLine(words.reason, language));
     return ReportOf(std::move(file), PathFromText(fileText), std::move(words), RunResult(result));
 }
 

@@ -235,9 +235,8 @@ std::vector<CardRunFile> CardConvert(Session& session, std::string_view driveTex
     result.details.Clear();
     result.counters = {};
     result.problems = 0;
-    session.status = status::kOk;
     if (CardRefused(driveText, session.language, result)) {
-        FinishRun(session, result);
+        FinishRun(status::kOk, session.language, result);
         return {};
     }
     // The six files are replaced together: one flush of the history for the
@@ -260,8 +259,7 @@ std::vector<CardRunFile> CardConvert(Session& session, std::string_view driveTex
         done.push_back({std::move(files[i].result), CardPath(driveText, i), std::move(shown[i])});
     }
     // The per-file lines say what happened; a card run has no final message.
-    session.status = status::kOk;
-    FinishRun(session, result);
+    FinishRun(status::kOk, session.language, result);
     return done;
 }
 
@@ -276,8 +274,7 @@ FileResult DateiConvert(Session& session, std::string_view fileText, const FileO
     const fs::path path = PathFromText(fileText);
     const std::string shown = ShownText(fileText);
     if (RefusedAsBackupCopies(path, shown, session.language, result)) {
-        session.status = status::kOk;
-        FinishRun(session, result);
+        FinishRun(status::kOk, session.language, result);
         return FileResult{};
     }
     FileResult file = TreatFile(session, path, shown, options);
@@ -285,7 +282,6 @@ FileResult DateiConvert(Session& session, std::string_view fileText, const FileO
     if (file.outcome == FileOutcome::NotThere) file.outcome = FileOutcome::CannotOpen;
     CountFile(file, result.counters);
     for (const std::string& line : SingleFileWords(file, shown, session.language).lines) result.details.Add(line);
-    session.status = StatusOf(file);
     return file;
 }
 
@@ -293,9 +289,9 @@ FileResult DateiConvert(Session& session, std::string_view fileText, RunResult& 
     return DateiConvert(session, fileText, FileOptions{}, result);
 }
 
-void FinishRun(Session& session, RunResult& result) {
-    if (result.counters.total == 0) result.details.Add(Texte(text::kNoFilesFound, session.language));
-    const std::string_view message = FinalMessage(session.status, session.language);
+void FinishRun(RunStatus finalStatus, Language language, RunResult& result) {
+    if (result.counters.total == 0) result.details.Add(Texte(text::kNoFilesFound, language));
+    const std::string_view message = FinalMessage(finalStatus, language);
     if (!message.empty()) result.details.Add(message);
 }
 

@@ -100,15 +100,15 @@ std::vector<CardRunFile> CardConvert(Session& session, std::string_view driveTex
                                      RunResult& result, const std::function<bool()>& stop = {});
 std::vector<CardRunFile> CardConvert(Session& session, std::string_view driveText, RunResult& result);
 
-// The single-file run: the file named by the text, taken unchanged. Leaves the
-// status it ends with in the session. A file at or below a folder of backup
-// copies is refused as the batch refuses it: named, not treated, counted in
-// result.problems; the file returned is then one not there.
+// The single-file run: the file named by the text, taken unchanged. The file
+// returned says how it ended (StatusOf it: the run's status). A file at or
+// below a folder of backup copies is refused as the batch refuses it: named,
+// not treated, counted in result.problems; the file returned is then one not there.
 FileResult DateiConvert(Session& session, std::string_view fileText, const FileOptions& options, RunResult& result);
 FileResult DateiConvert(Session& session, std::string_view fileText, RunResult& result);
 
 // The closing lines of a run: "no files found" when it counted none, then the
 // closing message for the status it ends with.
-void FinishRun(Session& session, RunResult& result);
+void FinishRun(RunStatus finalStatus, Language language, RunResult& result);
 
 }  // namespace morvane

@@ -173,7 +173,7 @@ std::string Said(const WordingCase& c, Language language) {
         RunResult result;
         FileResult file = DateiConvert(session, PathText(shape.file()), shape.options(), result);
         Put(out, "single", result.details.Lines());
-        const FileReport report = SingleFileReportOf(std::move(file), session, PathText(shape.file()), result);
+        const FileReport report = SingleFileReportOf(std::move(file), language, PathText(shape.file()), result);
         Put(out, "single with reason", report.result.details.Lines());
         out << "single message: " << report.message << "\nsingle reason: " << report.reason
             << "\nsingle status: " << report.status << "\n";

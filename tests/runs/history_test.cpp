@@ -293,7 +293,7 @@ TEST(History, AnOriginalThatCannotBeKeptStopsThatFile) {
         RunResult result;
         const FileResult outcome = DateiConvert(session, PathText(file), options, result);
         EXPECT_EQ(outcome.outcome, FileOutcome::HistoryFailed);
-        EXPECT_EQ(session.status, status::kBackupFailed);
+        EXPECT_EQ(StatusOf(outcome), status::kBackupFailed);
         EXPECT_EQ(result.counters.failed, 1);
         EXPECT_EQ(ReadBytes(file), original);
         const std::string expected = "Original konnte nicht im Verlauf aufbewahrt werden, Datei nicht konvertiert: " +

@@ -176,7 +176,6 @@ TEST(CardConvert, CountsAndLinesPerFile) {
         EXPECT_EQ(CardConvert(session, PathText(card), result).size(), CardFiles.size()) << c.name;
         EXPECT_EQ(result.counters, c.counters) << c.name;
         EXPECT_EQ(result.details.Lines(), AsShownHere(c.lines(PathText(card)), PathText(card))) << c.name;
-        EXPECT_EQ(session.status, status::kOk) << c.name;
     }
 }
 
@@ -253,11 +252,11 @@ TEST(CardConvert, AFileThatCannotBeConvertedFailsAloneAndTheRunGoesOn) {
     EXPECT_EQ(ReadBytes(card / "BACKUP" / "BACKUP01.PAR"), bad);
 
     RunResult single;
-    DateiConvert(session, PathText(card / "BACKUP" / "BACKUP01.PAR"), single);
+    const FileResult file = DateiConvert(session, PathText(card / "BACKUP" / "BACKUP01.PAR"), single);
     EXPECT_EQ(single.counters, (RunCounters{1, 1, 0, 0, 0, 1}));
     EXPECT_EQ(single.details.Lines().back(),
               "Fehler bei der Konvertierung in " + PathText(card / "BACKUP" / "BACKUP01.PAR"));
-    EXPECT_EQ(session.status, status::kConversionError);
+    EXPECT_EQ(StatusOf(file), status::kConversionError);
     EXPECT_EQ(ReadBytes(card / "BACKUP" / "BACKUP01.PAR"), bad);
 }
 
@@ -508,8 +507,8 @@ TEST(DateiConvert, CountsLinesAndFinalMessage) {
         session.image.bytes().fill(0x33);  // what an earlier file left behind
         RunResult result;
         result.details.Add("from an earlier run");
-        DateiConvert(session, PathText(file), result);
-        EXPECT_EQ(session.status, c.status) << c.name;
+        const FileResult treated = DateiConvert(session, PathText(file), result);
+        EXPECT_EQ(StatusOf(treated), c.status) << c.name;
         EXPECT_EQ(result.counters, c.counters) << c.name;
         EXPECT_EQ(result.details.Lines(), c.lines(PathText(file))) << c.name;
         if (c.status != status::kConverted) {
@@ -540,16 +539,13 @@ TEST(FinishRun, FinalMessagePerStatus) {
         {status::kConversionError, {}},
     };
     for (const auto& [runStatus, lines] : rows) {
-        Session session;
-        session.status = runStatus;
         RunResult result;
         result.counters.total = 1;
-        FinishRun(session, result);
+        FinishRun(runStatus, Language::German, result);
         EXPECT_EQ(result.details.Lines(), lines) << runStatus;
     }
-    Session session;
     RunResult none;
-    FinishRun(session, none);
+    FinishRun(status::kOk, Language::German, none);
     EXPECT_EQ(none.details.Lines(), (Lines{"keine Datei(en) gefunden"}));
 }
 
