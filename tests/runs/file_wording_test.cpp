@@ -18,6 +18,8 @@
 #include "runs/Runs.h"
 #include "support/TestImages.h"
 
+// The system's reasons and the paths in the texts are POSIX's.
+#ifndef _WIN32
 namespace morvane {
 namespace {
 
@@ -99,7 +101,6 @@ std::vector<WordingCase> Cases() {
              return false;
          }},
     };
-#ifndef _WIN32
     cases.push_back({"write protected",
                      [](const fs::path& f) {
                          Old(f);
@@ -109,7 +110,6 @@ std::vector<WordingCase> Cases() {
                      false,
                      false,
                      {}});
-#endif
     return cases;
 }
 
@@ -207,8 +207,6 @@ std::string SaidInAll() {
     return said;
 }
 
-#ifndef _WIN32
-// The system's reasons are POSIX's words here.
 #include "file_wording_golden.inc"
 
 TEST(FileWording, EveryRunShapeSaysWhatItSaidForEveryOutcomeInEveryLanguage) {
@@ -216,7 +214,7 @@ TEST(FileWording, EveryRunShapeSaysWhatItSaidForEveryOutcomeInEveryLanguage) {
     if (const char* to = std::getenv("MORVANE_WRITE_WORDING")) std::ofstream(to, std::ios::binary) << said;
     EXPECT_EQ(said, kWordingGolden);
 }
-#endif
 
 }  // namespace
 }  // namespace morvane
+#endif
