@@ -22,11 +22,11 @@ public:
         Session session;
         session.language = LanguageOfCode(language_);
         RunResult result;
-        const auto history = StartHistory(noHistory_, RunKind::Card, drive_, {});
+        HistoryGuard history = CommandHistory(noHistory_, RunKind::Card, {drive_});
         FileOptions options;
         options.history = history.get();
         CardConvert(session, drive_, options, result);
-        const std::string notice = FinishHistory(history.get(), session.language);
+        const std::string notice = history.Finish(session.language);
         PrintRun(result, session.language, std::cout);
         if (!notice.empty()) std::cout << notice << '\n';
         // A card not there, or a folder of backup copies, is named and fails the run.

@@ -31,14 +31,14 @@ public:
         if (paths_.size() == 1 && !std::filesystem::is_directory(single, ec) && !WithinBackupFolder(single))
             return SingleFile(treatment);
         // A check writes nothing, so it has nothing to keep.
-        const auto history = StartHistory(noHistory_ || check_, RunKind::Batch, {}, paths_);
+        HistoryGuard history = CommandHistory(noHistory_ || check_, RunKind::Batch, paths_);
         BatchOptions options;
         options.treatment = treatment;
         options.backupDir = Backup();
         options.history = history.get();
         const int exit = RunAndReport(options, true);
         // Older runs removed for this one are told after its report, never inside a JSON document.
-        if (const std::string notice = FinishHistory(history.get(), TheLanguage()); !notice.empty())
+        if (const std::string notice = history.Finish(TheLanguage()); !notice.empty())
             (json_ ? std::cerr : std::cout) << notice << '\n';
         return exit;
     }
@@ -53,10 +53,10 @@ private:
         options.treatment = treatment;
         options.backupDir = Backup();
         options.backupName = PathFromText(paths_.front()).filename();
-        const auto history = StartHistory(noHistory_ || check_, RunKind::SingleFile, {}, paths_);
+        HistoryGuard history = CommandHistory(noHistory_ || check_, RunKind::SingleFile, paths_);
         options.history = history.get();
         const FileReport report = SingleFileReport(session, paths_.front(), options);
-        const std::string notice = FinishHistory(history.get(), session.language);
+        const std::string notice = history.Finish(session.language);
         if (json_) {
             JsonSink json(std::cout, session.language);
             json.File(report);

@@ -7,23 +7,18 @@
 #include "cli/Reports.h"
 #include "runs/History.h"
 #include "runs/Runs.h"
+#include "runs/UndoWording.h"
 #include "texts/HistoryTexts.h"
 
 namespace morvane::cli {
 
-std::unique_ptr<RunHistory> StartHistory(bool off, RunKind kind, std::string drive, std::vector<std::string> paths) {
-    if (off) return nullptr;
-    return std::make_unique<RunHistory>(DefaultHistoryPlace(), kind, std::move(drive), std::move(paths));
+HistoryGuard CommandHistory(bool off, RunKind kind, const std::vector<std::string>& named) {
+    if (off) return HistoryGuard();
+    return HistoryGuard(DefaultHistoryPlace(), kind, named);
 }
 
 void AddNoHistoryFlag(CLI::App& command, bool& off) {
     command.add_flag("--no-history", off, "Keep no copy of the originals in the history of runs (no undo)");
-}
-
-std::string FinishHistory(RunHistory* history, Language language) {
-    if (!history) return {};
-    history->Finish();
-    return PrunedNotice(*history, language);
 }
 
 namespace {
@@ -121,30 +116,9 @@ public:
             }
             id = newest->id;
         }
-        const UndoReport report = UndoRun(place, id);
-        if (report.refused) {
-            std::cout << HistoryRefusal(place, report.refused, language) << '\n';
-            return kExitFailed;
-        }
-        if (!report.found) {
-            // The id as typed: it may hold anything, so it is shown escaped.
-            std::cout << HistoryTexte(HistoryText::RunNotFound, language) << ShownText(id) << '\n';
-            return kExitFailed;
-        }
-        if (const std::string refusal = UndoRefusal(report, language); !refusal.empty()) {
-            std::cout << refusal << '\n';
-            return kExitFailed;
-        }
-        std::cout << report.run.id << "  " << DescribeRun(report.run, language) << "\n\n";
-        for (const RestoredFile& file : report.files) {
-            std::cout << RestoreLine(file, language) << '\n';
-            if (const std::string reason = RestoreReason(file, language); !reason.empty()) std::cout << reason << '\n';
-        }
-        if (report.recordFailed)
-            std::cout << HistoryTexte(HistoryText::RecordFailed, language) << ShownPath(place.root / report.run.id)
-                      << '\n';
-        std::cout << '\n' << UndoSummary(report, language) << '\n';
-        return report.Complete() && !report.recordFailed ? kExitOk : kExitFailed;
+        const UndoWords words = UndoText(UndoRun(place, id), id, language, UndoLayout::Console);
+        std::cout << words.text << '\n';
+        return words.ok ? kExitOk : kExitFailed;
     }
 
 private:

@@ -40,6 +40,7 @@
 #include "gui/ScreenPlace.h"
 #include "platform/Drives.h"
 #include "gui/UiText.h"
+#include "runs/HistoryGuard.h"
 #include "texts/HistoryTexts.h"
 #include "texts/HistoryWindowTexts.h"
 #include "texts/ReportTexts.h"
@@ -454,12 +455,9 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
                       const std::function<std::unique_ptr<QWidget>()>& showProgress) {
     if (running_) return false;
     const bool check = checkOnly_->isChecked();
-    std::unique_ptr<RunHistory> history;
     // A check writes nothing, so it has nothing to keep.
-    if (keepHistory_ && !check)
-        history = std::make_unique<RunHistory>(
-            services_.historyPlace(), kind, kind == RunKind::Card ? named : std::string(),
-            kind == RunKind::Card ? std::vector<std::string>{} : std::vector<std::string>{named});
+    HistoryGuard history =
+        keepHistory_ && !check ? HistoryGuard(services_.historyPlace(), kind, {named}) : HistoryGuard();
     FileOptions options;
     options.history = history.get();
     options.treatment = check ? Treatment::Check : Treatment::Convert;
@@ -478,10 +476,10 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
             try {
                 work(runSession, options, result, stop);
             } catch (...) {
-                if (history) history->Finish();
+                history.Finish();
                 throw;
             }
-            if (history) history->Finish();
+            history.Finish();
         });
     } catch (const std::exception& error) {
         // The run ends where the error arose; the user is told, the program goes on.
@@ -499,8 +497,7 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
         result.details = std::move(lines);
     }
     // Older runs removed for the size limit are told with the results.
-    if (history)
-        if (const std::string notice = PrunedNotice(*history, language); !notice.empty()) result.details.Add(notice);
+    if (const std::string notice = history.Notice(language); !notice.empty()) result.details.Add(notice);
     result_ = std::move(result);
     SetRunning(false);
     if (closeRequested_) {
@@ -536,14 +533,10 @@ void MorvaneForm::CardConvert() {
     const bool done = Run(RunKind::Card, drive,
         [drive, kept](Session& session, const FileOptions& options, RunResult& result, const std::function<bool()>& stop) {
             kept->language = session.language;
-            FileOptions reporting = options;
-            reporting.fileDone = [kept](const FileResult& file, const std::filesystem::path& path,
-                                        const std::string& shown) {
+            for (const CardRunFile& file : morvane::CardConvert(session, drive, options, result, stop))
                 // As the detail list, which names no card file that is not there.
-                if (file.outcome != FileOutcome::NotThere)
-                    kept->files.push_back(ListedFileReport(file, path, shown, kept->language));
-            };
-            morvane::CardConvert(session, drive, reporting, result, {}, stop);
+                if (file.result.outcome != FileOutcome::NotThere)
+                    kept->files.push_back(ListedFileReport(file.result, file.path, file.shown, kept->language));
         });
     kept->result = result_;  // as the results window showed it
     KeepReport(done ? std::optional<RunReport>(std::move(*kept)) : std::nullopt);
@@ -559,7 +552,7 @@ void MorvaneForm::DateiConvert() {
             FileResult treated = morvane::DateiConvert(session, file, options, result);
             // The report as `convert FILE` gives it, with the system's reason as a line of its own.
             RunResult lines = result;
-            kept->files.push_back(SingleFileReportOf(std::move(treated), session, file, lines));
+            kept->files.push_back(SingleFileReportOf(std::move(treated), session.language, file, lines));
         });
     kept->result = result_;
     KeepReport(done ? std::optional<RunReport>(std::move(*kept)) : std::nullopt);

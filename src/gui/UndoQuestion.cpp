@@ -1,9 +1,8 @@
 #include "gui/UndoQuestion.h"
 
 #include <QApplication>
-#include <QStringList>
 
-#include "runs/Runs.h"
+#include "runs/UndoWording.h"
 #include "texts/HistoryTexts.h"
 
 namespace morvane {
@@ -27,23 +26,8 @@ void AskAndUndo(QWidget* parent, const HistoryPlace& place, const RunRecord& run
         undo();
         QApplication::restoreOverrideCursor();
     }
-    // Another Morvane may have removed the run since it was listed.
-    if (!report.found && !report.refused) {
-        tell(parent, title, Qt8(std::string(HistoryTexte(HistoryText::RunNotFound, language)) + run.id), false);
-        return;
-    }
-    if (const std::string refusal = UndoRefusal(report, language); !refusal.empty()) {
-        tell(parent, title, Qt8(refusal), false);
-        return;
-    }
-    QStringList lines{Qt8(UndoSummary(report, language)), QString()};
-    for (const RestoredFile& file : report.files) {
-        lines << Qt8(RestoreLine(file, language));
-        if (const std::string reason = RestoreReason(file, language); !reason.empty()) lines << Qt8(reason);
-    }
-    if (report.recordFailed)
-        lines << Qt8(HistoryTexte(HistoryText::RecordFailed, language)) + Qt8(PathText(place.root / run.id));
-    tell(parent, title, lines.join(u'\n'), report.Complete() && !report.recordFailed);
+    const UndoWords words = UndoText(report, run.id, language, UndoLayout::Window);
+    tell(parent, title, Qt8(words.text), words.ok);
 }
 
 }  // namespace morvane

@@ -25,14 +25,6 @@ std::string PathMessage(BatchText text, const fs::path& path, Language language,
     return message;
 }
 
-// A closing message as one line (the up-to-date message holds a line break).
-std::string OneLine(std::string_view text) {
-    std::string line(text);
-    std::replace(line.begin(), line.end(), '\r', ' ');
-    line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
-    return line;
-}
-
 BatchText ProblemText(PathProblem problem) {
     switch (problem) {
         case PathProblem::NotFound: return BatchText::NotFound;
@@ -45,34 +37,16 @@ BatchText ProblemText(PathProblem problem) {
     return BatchText::CannotExamine;
 }
 
-std::string FileMessage(const FileResult& file, RunStatus runStatus, std::string_view line, const fs::path& path,
-                        Language language, bool listed) {
-    switch (file.outcome) {
-        case FileOutcome::NotThere: return PathMessage(BatchText::NotFound, path, language);
-        case FileOutcome::NeedsConversion: return std::string(BatchTexte(BatchText::NeedsConversion, language));
-        case FileOutcome::CannotOpen:
-            if (listed) return std::string(BatchTexte(BatchText::CannotOpen, language));
-            break;
-        default: break;
-    }
-    const std::string_view message = FinalMessage(runStatus, language);
-    // A failure without a closing message has its own line.
-    return message.empty() ? std::string(line) : OneLine(message);
-}
-
-// "Reason: " and the system's words, which may quote a name (of an attribute,
-// say): shown escaped here, exact in the JSON.
-void AddReasonLine(const std::string& reason, Language language, DetailList& details) {
-    if (!reason.empty()) details.Add(std::string(BatchTexte(BatchText::Reason, language)) + ShownText(reason));
-}
-
-FileReport ReportOf(FileResult&& file, const fs::path& path) {
+FileReport ReportOf(FileResult&& file, const fs::path& path, FileWords&& words, RunResult&& result) {
     FileReport report;
     report.path = path;
     report.outcome = file.outcome;
     report.status = StatusOf(file);
+    report.message = std::move(words.message);
     report.facts = std::move(file.facts);
     report.error = std::move(file.error);
+    report.reason = std::move(words.reason);
+    report.result = std::move(result);
     return report;
 }
 
@@ -93,19 +67,11 @@ FileOptions ListedFileOptions(const FoundFile& found, const BatchOptions& option
 
 // A file of a list as the batch tells it, once its treatment is over.
 FileReport ListedReport(FileResult&& file, const FoundFile& found, const std::string& shown, Language language) {
+    FileWords words = ListedFileWords(file, shown, language);
     RunResult result;
-    AddListedFile(file, shown, language, result);
-    const std::string message =
-        FileMessage(file, StatusOf(file), OutcomeLineText(file, shown, language), found.path, language, true);
-    // "Error in file" alone does not say what is wrong with it.
-    if (RuleFor(file.outcome).explainInList) result.details.Add(message);
-    const std::string reason = ReasonText(file, language);
-    AddReasonLine(reason, language, result.details);
-    FileReport report = ReportOf(std::move(file), found.path);
-    report.message = message;
-    report.reason = reason;
-    report.result = std::move(result);
-    return report;
+    if (file.outcome != FileOutcome::NotThere) CountFile(file, result.counters);
+    for (const std::string& line : words.lines) result.details.Add(line);
+    return ReportOf(std::move(file), found.path, std::move(words), std::move(result));
 }
 
 }  // namespace
@@ -120,21 +86,14 @@ FileReport ReportListedFile(Session& session, const FoundFile& found, const Batc
 FileReport SingleFileReport(Session& session, std::string_view fileText, const FileOptions& options) {
     RunResult result;
     FileResult file = DateiConvert(session, fileText, options, result);
-    return SingleFileReportOf(std::move(file), session, fileText, result);
+    return SingleFileReportOf(std::move(file), session.language, fileText, result);
 }
 
-FileReport SingleFileReportOf(FileResult&& file, const Session& session, std::string_view fileText, RunResult& result) {
-    const fs::path path = PathFromText(fileText);
-    const std::string message = FileMessage(file, session.status, result.details.Lines().back(), path,
-                                            session.language, false);
-    const std::string reason = ReasonText(file, session.language);
+FileReport SingleFileReportOf(FileResult&& file, Language language, std::string_view fileText, RunResult& result) {
+    FileWords words = SingleFileWords(file, ShownText(fileText), language);
     // As in a list: the final line alone does not say what the system refused.
-    AddReasonLine(reason, session.language, result.details);
-    FileReport report = ReportOf(std::move(file), path);
-    report.message = message;
-    report.reason = reason;
-    report.result = result;
-    return report;
+    if (!words.reason.empty()) result.details.Add(ReasonLine(words.reason, language));
+    return ReportOf(std::move(file), PathFromText(fileText), std::move(words), RunResult(result));
 }
 
 FileReport ListedFileReport(const FileResult& file, const fs::path& path, const std::string& shown, Language language) {
@@ -151,7 +110,9 @@ namespace {
 class OrderedBatch {
 public:
     OrderedBatch(const BatchOptions& options, BatchSink& sink, BatchSummary& summary)
-        : options_(options), sink_(sink), summary_(summary),
+        : options_(options),
+          sink_(sink),
+          summary_(summary),
           commitOptions_(ListedFileOptions(FoundFile{}, options)),
           slots_(kSlotsPerWorker * std::max(1u, options.workers)) {
         for (unsigned i = 0; i < std::max(1u, options_.workers); ++i) workers_.emplace_back([this] { Work(); });
@@ -376,7 +337,7 @@ private:
     const BatchOptions& options_;
     BatchSink& sink_;
     BatchSummary& summary_;
-    const FileOptions commitOptions_;  // what a group's replace needs: the history
+    const FileOptions commitOptions_;          // what a group's replace needs: the history
     std::unordered_set<std::string> cleared_;  // folders cleared of stale temporary files
 
     std::vector<Slot> slots_;

@@ -64,7 +64,7 @@ FileReport ReportListedFile(Session& session, const FoundFile& file, const Batch
 FileReport SingleFileReport(Session& session, std::string_view fileText, const FileOptions& options);
 // The same once DateiConvert has treated the file: its message, and the line
 // with the system's reason added to `result`, as `convert FILE` tells them.
-FileReport SingleFileReportOf(FileResult&& file, const Session& session, std::string_view fileText, RunResult& result);
+FileReport SingleFileReportOf(FileResult&& file, Language language, std::string_view fileText, RunResult& result);
 
 // A file of a card run as a batch tells a file of its list.
 FileReport ListedFileReport(const FileResult& file, const std::filesystem::path& path, const std::string& shown,

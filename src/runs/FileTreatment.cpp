@@ -11,8 +11,6 @@
 #include "platform/Hash.h"
 #include "runs/History.h"
 #include "runs/Runs.h"
-#include "texts/BatchTexts.h"
-#include "texts/HistoryTexts.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
@@ -24,18 +22,18 @@ using L = OutcomeLine;
 
 // One row per outcome, in the order of FileOutcome.
 constexpr OutcomeRule kRules[] = {
-    {O::NotThere, status::kCannotOpen, Tally::Failed, L::None, false, false, "failed"},
-    {O::CannotOpen, status::kCannotOpen, Tally::Failed, L::ErrorInFile, false, true, "failed"},
-    {O::Defective, kFromLoad, Tally::Failed, L::ErrorInFile, false, true, "failed"},
-    {O::UpToDate, status::kUpToDate, Tally::UpToDate, L::None, false, false, "up to date"},
-    {O::NeedsConversion, status::kOk, Tally::None, L::None, false, false, "needs conversion"},
-    {O::WouldConvert, status::kWouldConvert, Tally::Converted, L::WouldConvert, false, false, "would convert"},
-    {O::Converted, status::kConverted, Tally::Converted, L::ConversionOk, false, false, "converted"},
-    {O::ConversionFailed, status::kConversionError, Tally::Failed, L::ErrorConverting, true, false, "failed"},
-    {O::BackupFailed, status::kBackupFailed, Tally::Failed, L::BackupFailed, true, false, "failed"},
-    {O::HistoryFailed, status::kBackupFailed, Tally::Failed, L::HistoryFailed, true, false, "failed"},
-    {O::SaveFailed, status::kCannotSave, Tally::Failed, L::ErrorSaving, false, false, "failed"},
-    {O::InternalError, status::kInternalError, Tally::Failed, L::InternalError, true, false, "failed"},
+    {O::NotThere, status::kCannotOpen, Tally::Failed, L::None, "failed"},
+    {O::CannotOpen, status::kCannotOpen, Tally::Failed, L::ErrorInFile, "failed"},
+    {O::Defective, kFromLoad, Tally::Failed, L::ErrorInFile, "failed"},
+    {O::UpToDate, status::kUpToDate, Tally::UpToDate, L::None, "up to date"},
+    {O::NeedsConversion, status::kOk, Tally::None, L::None, "needs conversion"},
+    {O::WouldConvert, status::kWouldConvert, Tally::Converted, L::WouldConvert, "would convert"},
+    {O::Converted, status::kConverted, Tally::Converted, L::ConversionOk, "converted"},
+    {O::ConversionFailed, status::kConversionError, Tally::Failed, L::ErrorConverting, "failed"},
+    {O::BackupFailed, status::kBackupFailed, Tally::Failed, L::BackupFailed, "failed"},
+    {O::HistoryFailed, status::kBackupFailed, Tally::Failed, L::HistoryFailed, "failed"},
+    {O::SaveFailed, status::kCannotSave, Tally::Failed, L::ErrorSaving, "failed"},
+    {O::InternalError, status::kInternalError, Tally::Failed, L::InternalError, "failed"},
 };
 static_assert(std::size(kRules) == static_cast<std::size_t>(O::InternalError) + 1);
 
@@ -254,56 +252,6 @@ FileResult TreatFile(Session& session, const fs::path& path, std::string_view sh
 RunStatus StatusOf(const FileResult& result) {
     const RunStatus status = RuleFor(result.outcome).status;
     return status == kFromLoad ? result.loadStatus : status;
-}
-
-std::string OutcomeLineText(const FileResult& result, std::string_view shown, Language language) {
-    const auto line = [](std::string_view head, std::string_view tail = {}) {
-        std::string text(head);
-        text += tail;
-        return text;
-    };
-    switch (RuleFor(result.outcome).line) {
-        case L::None: break;
-        case L::ErrorInFile: return line(Texte(text::kErrorInFile, language), shown);
-        case L::ConversionOk: return line(Texte(text::kConversionOk, language));
-        case L::WouldConvert: return line(BatchTexte(BatchText::WouldConvert, language));
-        case L::ErrorConverting: return line(Texte(text::kErrorConverting, language), shown);
-        case L::BackupFailed:
-            return line(BatchTexte(BatchText::BackupFailed, language), ShownPath(result.facts.backupCopy));
-        case L::HistoryFailed:
-            return line(HistoryTexte(HistoryText::KeepFailed, language),
-                        result.facts.historyCopy.empty() ? std::string(shown) : ShownPath(result.facts.historyCopy));
-        case L::ErrorSaving: return line(Texte(text::kErrorSaving, language), shown);
-        case L::InternalError: return line(BatchTexte(BatchText::InternalError, language), shown);
-    }
-    return {};
-}
-
-std::string ReasonText(const FileResult& result, Language language) { return ReasonText(result.fileError, language); }
-
-std::string ReasonText(const FileError& error, Language language) {
-    using K = FileError::Kind;
-    switch (error.kind) {
-        case K::None:
-        case K::NotThere: return {};
-        case K::NotRegular: {
-            // The text heads a path elsewhere; here it stands alone.
-            std::string_view text = BatchTexte(BatchText::NotRegularFile, language);
-            while (!text.empty() && (text.back() == ' ' || text.back() == ':')) text.remove_suffix(1);
-            return std::string(text);
-        }
-        case K::Busy: return std::string(BatchTexte(BatchText::HeldByAnother, language));
-        case K::Changed: return std::string(BatchTexte(BatchText::ChangedDuringConversion, language));
-        case K::OwnerNotKept:
-        case K::WriteProtected: {
-            std::string text(BatchTexte(
-                error.kind == K::WriteProtected ? BatchText::WriteProtected : BatchText::OwnerNotKept, language));
-            if (!error.detail.empty()) text += " (" + error.detail + ")";
-            return text;
-        }
-        case K::System: return error.detail;
-    }
-    return error.detail;
 }
 
 }  // namespace morvane

@@ -18,8 +18,6 @@
 namespace morvane {
 
 // How a file is treated. The defaults are the desktop runs'.
-struct FileResult;
-
 struct FileOptions {
     Treatment treatment = Treatment::Convert;
     // When backupDir is not empty, the original file is copied byte for byte
@@ -39,17 +37,14 @@ struct FileOptions {
     // Before the save, temporary files that interrupted saves of this file left
     // beside it are removed. A batch does it once per folder instead.
     bool removeStaleTemporaries = true;
-    // Told of each file of a card run once its treatment is over (the
-    // desktop program keeps them for the report the user may save).
-    std::function<void(const FileResult& file, const std::filesystem::path& path, const std::string& shown)> fileDone;
 };
 
 struct FileResult {
     FileOutcome outcome = FileOutcome::NotThere;
     RunStatus loadStatus = status::kOk;  // what the load found; says what is wrong with a defective file
     FileFacts facts;
-    DetailList report;  // the header report; empty when the file could not be read whole
-    std::string error;  // what went wrong inside the program, for an internal error
+    DetailList report;    // the header report; empty when the file could not be read whole
+    std::string error;    // what went wrong inside the program, for an internal error
     FileError fileError;  // why the file could not be opened, copied or saved
     // The new content was renamed over the file, whatever failed after (a
     // folder that could not be flushed): its original stays in the history.
@@ -112,10 +107,8 @@ struct OutcomeRule {
     FileOutcome outcome;
     RunStatus status;  // as a single-file run ends; kFromLoad: the status the load found
     Tally tally;
-    OutcomeLine line;      // the line after the report when a run lists several files
-    bool lineInSingleRun;  // the single-file run has no closing message for it and takes the line instead
-    bool explainInList;    // the line names the file, not what is wrong with it: a message line follows
-    const char* name;      // the outcome as the JSON report names it
+    OutcomeLine line;  // the line after the report (FileWording.h says which run shape takes it where)
+    const char* name;  // the outcome as the JSON report names it
 };
 inline constexpr RunStatus kFromLoad = -1;
 
@@ -123,13 +116,6 @@ const OutcomeRule& RuleFor(FileOutcome outcome);
 
 // The status a single-file run ends with for this file.
 RunStatus StatusOf(const FileResult& result);
-
-// The line the rule adds for this file (empty for none), naming `shown` where the line takes a path.
-std::string OutcomeLineText(const FileResult& result, std::string_view shown, Language language);
-
-// Why the file could not be opened, copied or saved, in words (empty when it could).
-std::string ReasonText(const FileResult& result, Language language);
-std::string ReasonText(const FileError& error, Language language);
 
 // The name of the file a folder that holds copies of originals has in its root.
 // A folder with it is never searched for files to convert.

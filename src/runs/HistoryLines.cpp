@@ -1,10 +1,9 @@
 #include <cstdio>
 
 #include "platform/UserData.h"
-#include "runs/FileTreatment.h"
+#include "runs/FileWording.h"
 #include "runs/History.h"
 #include "runs/Runs.h"
-#include "texts/BatchTexts.h"
 #include "texts/HistoryTexts.h"
 
 namespace morvane {
@@ -43,10 +42,6 @@ HistoryText LineOf(RestoreOutcome outcome) {
         case RestoreOutcome::CannotWrite: break;
     }
     return HistoryText::CannotWrite;
-}
-
-std::string ReasonLine(const std::string& reason, Language language) {
-    return std::string(BatchTexte(BatchText::Reason, language)) + ShownText(reason);
 }
 
 // 500,000,000 bytes as "500 MB".

@@ -162,13 +162,6 @@ std::string ShownText(std::string_view text) {
 
 namespace {
 
-// After the line of a save that failed: a save that met write protection says
-// so, as a technician would first look for the card's lock switch.
-void AddWriteProtectionLine(const FileResult& file, Language language, RunResult& result) {
-    if (file.outcome == FileOutcome::SaveFailed && file.fileError.kind == FileError::Kind::WriteProtected)
-        result.details.Add(BatchTexte(BatchText::WriteProtected, language));
-}
-
 // A path a run names and passes over before treating anything, in the words
 // the batch has for it.
 void AddProblemLine(BatchText text, std::string_view shown, Language language, RunResult& result,
@@ -234,22 +227,17 @@ void CountFile(const FileResult& file, RunCounters& counters) {
 void AddListedFile(const FileResult& file, std::string_view shown, Language language, RunResult& result) {
     if (file.outcome == FileOutcome::NotThere) return;
     CountFile(file, result.counters);
-    result.details.Add("");
-    for (const std::string& line : file.report.Lines()) result.details.Add(line);
-    const std::string line = OutcomeLineText(file, shown, language);
-    if (!line.empty()) result.details.Add(line);
-    AddWriteProtectionLine(file, language, result);
+    for (const std::string& line : CardFileWords(file, shown, language).lines) result.details.Add(line);
 }
 
-void CardConvert(Session& session, std::string_view driveText, const FileOptions& options, RunResult& result,
-                 const std::function<void()>& showResults, const std::function<bool()>& stop) {
+std::vector<CardRunFile> CardConvert(Session& session, std::string_view driveText, const FileOptions& options,
+                                     RunResult& result, const std::function<bool()>& stop) {
     result.details.Clear();
     result.counters = {};
     result.problems = 0;
-    session.status = status::kOk;
     if (CardRefused(driveText, session.language, result)) {
-        FinishRun(session, result, showResults);
-        return;
+        FinishRun(status::kOk, session.language, result);
+        return {};
     }
     // The six files are replaced together: one flush of the history for the
     // card, and one of each of its two folders.
@@ -264,72 +252,47 @@ void CardConvert(Session& session, std::string_view driveText, const FileOptions
         files.push_back(PrepareFile(session, path, shown.back(), options));
     }
     CommitFiles(files, options);
+    std::vector<CardRunFile> done;
+    done.reserve(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         AddListedFile(files[i].result, shown[i], session.language, result);
-        if (options.fileDone) options.fileDone(files[i].result, CardPath(driveText, i), shown[i]);
+        done.push_back({std::move(files[i].result), CardPath(driveText, i), std::move(shown[i])});
     }
     // The per-file lines say what happened; a card run has no final message.
-    session.status = status::kOk;
-    FinishRun(session, result, showResults);
+    FinishRun(status::kOk, session.language, result);
+    return done;
 }
 
-void CardConvert(Session& session, std::string_view driveText, RunResult& result,
-                 const std::function<void()>& showResults) {
-    CardConvert(session, driveText, FileOptions{}, result, showResults);
+std::vector<CardRunFile> CardConvert(Session& session, std::string_view driveText, RunResult& result) {
+    return CardConvert(session, driveText, FileOptions{}, result);
 }
 
-FileResult DateiConvert(Session& session, std::string_view fileText, const FileOptions& options, RunResult& result,
-                        const std::function<void()>& showResults) {
+FileResult DateiConvert(Session& session, std::string_view fileText, const FileOptions& options, RunResult& result) {
     result.details.Clear();
     result.counters = {};
     result.problems = 0;
     const fs::path path = PathFromText(fileText);
     const std::string shown = ShownText(fileText);
     if (RefusedAsBackupCopies(path, shown, session.language, result)) {
-        session.status = status::kOk;
-        FinishRun(session, result, showResults);
+        FinishRun(status::kOk, session.language, result);
         return FileResult{};
     }
-    result.details.Add("");
     FileResult file = TreatFile(session, path, shown, options);
     // Here a file that is not there ends as one that cannot be opened: "file not found".
     if (file.outcome == FileOutcome::NotThere) file.outcome = FileOutcome::CannotOpen;
     CountFile(file, result.counters);
-    for (const std::string& line : file.report.Lines()) result.details.Add(line);
-    if (RuleFor(file.outcome).lineInSingleRun) result.details.Add(OutcomeLineText(file, shown, session.language));
-    session.status = StatusOf(file);
-    FinishRun(session, result);
-    AddWriteProtectionLine(file, session.language, result);
-    if (showResults) showResults();
+    for (const std::string& line : SingleFileWords(file, shown, session.language).lines) result.details.Add(line);
     return file;
 }
 
-void DateiConvert(Session& session, std::string_view fileText, RunResult& result,
-                  const std::function<void()>& showResults) {
-    DateiConvert(session, fileText, FileOptions{}, result, showResults);
+FileResult DateiConvert(Session& session, std::string_view fileText, RunResult& result) {
+    return DateiConvert(session, fileText, FileOptions{}, result);
 }
 
-std::string_view FinalMessage(RunStatus runStatus, Language language) {
-    int entry = -1;
-    switch (runStatus) {
-        case status::kUpToDate: entry = text::kAlreadyCurrent; break;
-        case status::kConverted: entry = text::kConversionSuccessful; break;
-        case status::kShortFile: entry = text::kWrongLength; break;
-        case status::kChecksumError: entry = text::kChecksumError; break;
-        case status::kUnknownKind: entry = text::kFormatError; break;
-        case status::kCannotOpen: entry = text::kFileNotFound; break;
-        case status::kCannotSave: entry = text::kWriteError; break;
-        case status::kWouldConvert: return BatchTexte(BatchText::WouldConvert, language);
-        default: return {};  // a conversion, backup or internal error has its line already
-    }
-    return Texte(entry, language);
-}
-
-void FinishRun(Session& session, RunResult& result, const std::function<void()>& showResults) {
-    if (result.counters.total == 0) result.details.Add(Texte(text::kNoFilesFound, session.language));
-    const std::string_view message = FinalMessage(session.status, session.language);
+void FinishRun(RunStatus finalStatus, Language language, RunResult& result) {
+    if (result.counters.total == 0) result.details.Add(Texte(text::kNoFilesFound, language));
+    const std::string_view message = FinalMessage(finalStatus, language);
     if (!message.empty()) result.details.Add(message);
-    if (showResults) showResults();
 }
 
 }  // namespace morvane

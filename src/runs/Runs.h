@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "image/DetailList.h"
 #include "image/Session.h"
 #include "runs/FileTreatment.h"
+#include "runs/FileWording.h"
 
 namespace morvane {
 
@@ -76,34 +78,37 @@ inline std::string ShownPath(const std::filesystem::path& path) { return ShownTe
 // Counts one file: in the total, by its kind when it could be read, and by its outcome.
 void CountFile(const FileResult& file, RunCounters& counters);
 
-// One file of a run over several (the card run, a batch): nothing for a file
-// that is not there; otherwise an empty line, its report and the outcome's
-// line (and, when a save met write protection, a line saying so), and its counts.
+// One file of the card run: its lines (CardFileWords) and its counts; nothing
+// for a file that is not there.
 void AddListedFile(const FileResult& file, std::string_view shown, Language language, RunResult& result);
+
+// A file of the card run, once the run is over.
+struct CardRunFile {
+    FileResult result;
+    std::filesystem::path path;
+    std::string shown;  // the path as the run's lines name it
+};
 
 // The card run: the six card files under the drive text, each treated with
 // the options. A card that is not there, or that is or holds a folder of
 // backup copies, is named and nothing of it is treated (result.problems).
-// `stop`, asked between files, ends the run after the file in hand (a window closed meanwhile).
-void CardConvert(Session& session, std::string_view driveText, const FileOptions& options, RunResult& result,
-                 const std::function<void()>& showResults = {}, const std::function<bool()>& stop = {});
-void CardConvert(Session& session, std::string_view driveText, RunResult& result,
-                 const std::function<void()>& showResults = {});
+// `stop`, asked between files, ends the run after the file in hand (a window
+// closed meanwhile). Returns the files treated, in the card's order, those
+// not there among them (the desktop keeps them for the report it may save);
+// none when the card was refused.
+std::vector<CardRunFile> CardConvert(Session& session, std::string_view driveText, const FileOptions& options,
+                                     RunResult& result, const std::function<bool()>& stop = {});
+std::vector<CardRunFile> CardConvert(Session& session, std::string_view driveText, RunResult& result);
 
-// The single-file run: the file named by the text, taken unchanged. Leaves the
-// status it ends with in the session. A file at or below a folder of backup
-// copies is refused as the batch refuses it: named, not treated, counted in
-// result.problems; the file returned is then one not there.
-FileResult DateiConvert(Session& session, std::string_view fileText, const FileOptions& options, RunResult& result,
-                        const std::function<void()>& showResults = {});
-void DateiConvert(Session& session, std::string_view fileText, RunResult& result,
-                  const std::function<void()>& showResults = {});
+// The single-file run: the file named by the text, taken unchanged. The file
+// returned says how it ended (StatusOf it: the run's status). A file at or
+// below a folder of backup copies is refused as the batch refuses it: named,
+// not treated, counted in result.problems; the file returned is then one not there.
+FileResult DateiConvert(Session& session, std::string_view fileText, const FileOptions& options, RunResult& result);
+FileResult DateiConvert(Session& session, std::string_view fileText, RunResult& result);
 
-// The closing message of a single-file run for its status; empty for 0 and
-// for the failures that have a line of their own.
-std::string_view FinalMessage(RunStatus runStatus, Language language);
-
-// Closing lines of both runs, then the results.
-void FinishRun(Session& session, RunResult& result, const std::function<void()>& showResults = {});
+// The closing lines of a run: "no files found" when it counted none, then the
+// closing message for the status it ends with.
+void FinishRun(RunStatus finalStatus, Language language, RunResult& result);
 
 }  // namespace morvane

@@ -22,6 +22,7 @@
 #include "platform/UserData.h"
 #include "runs/Batch.h"
 #include "runs/History.h"
+#include "runs/HistoryGuard.h"
 #include "runs/Runs.h"
 #include "support/TestImages.h"
 
@@ -292,7 +293,7 @@ TEST(History, AnOriginalThatCannotBeKeptStopsThatFile) {
         RunResult result;
         const FileResult outcome = DateiConvert(session, PathText(file), options, result);
         EXPECT_EQ(outcome.outcome, FileOutcome::HistoryFailed);
-        EXPECT_EQ(session.status, status::kBackupFailed);
+        EXPECT_EQ(StatusOf(outcome), status::kBackupFailed);
         EXPECT_EQ(result.counters.failed, 1);
         EXPECT_EQ(ReadBytes(file), original);
         const std::string expected = "Original konnte nicht im Verlauf aufbewahrt werden, Datei nicht konvertiert: " +
@@ -830,6 +831,51 @@ TEST(History, PruningTakesOnlyRunsItCanReadAndNeverOneStillRunning) {
     EXPECT_EQ(ReadBytes(dir / "running.set"), runningOriginal);
     PruneHistory({place.root, {0, 0}}, {});
     EXPECT_EQ(FolderNames(place.root), (std::vector<std::string>{"20200101-000000", "20200101-000001"}));
+}
+
+// Every run shape opens and ends its history through the guard: the run
+// records what it was given, stays locked (not undoable) while the guard
+// lives, and ends, older runs pruned and told of, however it ends.
+TEST(HistoryGuard, OpensTheRunsHistoryAndEndsItWithItsNotice) {
+    EXPECT_EQ(HistoryGuard().get(), nullptr);
+    EXPECT_EQ(HistoryGuard().Finish(Language::English), "");
+
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home, {50, 1'500'000});
+    const std::string file = PathText(dir / "a.set");
+    const auto convert = [&](RunHistory* history) {
+        FileOptions options;
+        options.history = history;
+        Session session;
+        RunResult result;
+        ASSERT_EQ(DateiConvert(session, file, options, result).outcome, FileOutcome::Converted);
+    };
+    std::string first;
+    {
+        WriteLongFile(dir / "a.set", MakeImage('5', '1', kKindParameterSet), 1'200'000);
+        HistoryGuard history(place, RunKind::Card, {"E:"});
+        convert(history.get());
+        first = ListRuns(place).at(0).id;
+        EXPECT_TRUE(UndoRun(place, first, std::chrono::milliseconds{0}).stillRunning);
+    }
+    const RunRecord card = ListRuns(place).at(0);
+    EXPECT_EQ(card.kind, RunKind::Card);
+    EXPECT_EQ(card.drive, "E:");
+    EXPECT_TRUE(card.paths.empty());
+    EXPECT_FALSE(UndoRun(place, first).stillRunning);
+
+    WriteLongFile(dir / "a.set", MakeImage('5', '1', kKindParameterSet), 1'200'000);
+    HistoryGuard history(place, RunKind::Batch, {file, "b"});
+    convert(history.get());
+    EXPECT_EQ(history.Finish(Language::English),
+              "1 older run(s) removed from the history to stay within 1500000 bytes");
+    EXPECT_EQ(history.Notice(Language::German), PrunedNotice(*history.get(), Language::German));
+    const std::vector<RunRecord> runs = ListRuns(place);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].kind, RunKind::Batch);
+    EXPECT_EQ(runs[0].drive, "");
+    EXPECT_EQ(runs[0].paths, (std::vector<std::string>{file, "b"}));
 }
 
 TEST(History, RunsRemovedForTheSizeLimitAreCountedAndTold) {

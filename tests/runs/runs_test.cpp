@@ -150,12 +150,10 @@ TEST(CardConvert, CountsAndLinesPerFile) {
         c.make(card);
         Session session;
         RunResult result;
-        bool shown = false;
-        CardConvert(session, PathText(card), result, [&] { shown = true; });
-        EXPECT_TRUE(shown) << c.name;
+        // All six, those not there among them, for the report the desktop keeps.
+        EXPECT_EQ(CardConvert(session, PathText(card), result).size(), CardFiles.size()) << c.name;
         EXPECT_EQ(result.counters, c.counters) << c.name;
         EXPECT_EQ(result.details.Lines(), AsShownHere(c.lines(PathText(card)), PathText(card))) << c.name;
-        EXPECT_EQ(session.status, status::kOk) << c.name;
     }
 }
 
@@ -194,15 +192,16 @@ TEST(CardConvert, AStopAskedForEndsTheRunAfterTheFileInHand) {
     Session session;
     RunResult result;
     int asked = 0;
-    bool shown = false;
     // Asked before each file but the first; the window closed while the first was in hand.
-    CardConvert(
-        session, PathText(card), FileOptions{}, result, [&] { shown = true; }, [&] { return ++asked > 0; });
+    const std::vector<CardRunFile> files =
+        CardConvert(session, PathText(card), FileOptions{}, result, [&] { return ++asked > 0; });
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(result.counters, (RunCounters{1, 1, 0, 0, 1, 0}));
     EXPECT_EQ(ReadBytes(card / "BACKUP" / "BACKUP01.PAR")[2], '6');
     EXPECT_EQ(ReadBytes(card / "PARASET" / "1.SET"), old);
-    EXPECT_TRUE(shown);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].result.outcome, FileOutcome::Converted);
+    EXPECT_EQ(files[0].path, CardPath(PathText(card), 0));
 }
 
 // A CO2 module whose stored value cannot be converted (NaN where the new
@@ -231,11 +230,11 @@ TEST(CardConvert, AFileThatCannotBeConvertedFailsAloneAndTheRunGoesOn) {
     EXPECT_EQ(ReadBytes(card / "BACKUP" / "BACKUP01.PAR"), bad);
 
     RunResult single;
-    DateiConvert(session, PathText(card / "BACKUP" / "BACKUP01.PAR"), single);
+    const FileResult file = DateiConvert(session, PathText(card / "BACKUP" / "BACKUP01.PAR"), single);
     EXPECT_EQ(single.counters, (RunCounters{1, 1, 0, 0, 0, 1}));
     EXPECT_EQ(single.details.Lines().back(),
               "Fehler bei der Konvertierung in " + PathText(card / "BACKUP" / "BACKUP01.PAR"));
-    EXPECT_EQ(session.status, status::kConversionError);
+    EXPECT_EQ(StatusOf(file), status::kConversionError);
     EXPECT_EQ(ReadBytes(card / "BACKUP" / "BACKUP01.PAR"), bad);
 }
 
@@ -299,9 +298,7 @@ TEST(BackupCopies, BothRunsRefuseThemAsTheBatchDoesAndWriteNothing) {
         Session session;
         session.language = Language::English;
         RunResult result;
-        bool shown = false;
-        CardConvert(session, PathText(card), result, [&] { shown = true; });
-        EXPECT_TRUE(shown) << c.name;
+        EXPECT_TRUE(CardConvert(session, PathText(card), result).empty()) << c.name;
         EXPECT_EQ(result.problems, 1) << c.name;
         EXPECT_TRUE(result.Failed()) << c.name;
         EXPECT_EQ(result.counters, RunCounters{}) << c.name;
@@ -315,9 +312,7 @@ TEST(BackupCopies, BothRunsRefuseThemAsTheBatchDoesAndWriteNothing) {
         // The same file given to the single-file run.
         const std::string file = PathText(card / "PARASET/1.SET");
         RunResult single;
-        shown = false;
-        DateiConvert(session, file, single, [&] { shown = true; });
-        EXPECT_TRUE(shown) << c.name;
+        DateiConvert(session, file, single);
         EXPECT_EQ(single.problems, 1) << c.name;
         EXPECT_EQ(single.counters, RunCounters{}) << c.name;
         EXPECT_EQ(single.details.Lines(),
@@ -464,10 +459,8 @@ TEST(DateiConvert, CountsLinesAndFinalMessage) {
         session.image.bytes().fill(0x33);  // what an earlier file left behind
         RunResult result;
         result.details.Add("from an earlier run");
-        bool shown = false;
-        DateiConvert(session, PathText(file), result, [&] { shown = true; });
-        EXPECT_TRUE(shown) << c.name;
-        EXPECT_EQ(session.status, c.status) << c.name;
+        const FileResult treated = DateiConvert(session, PathText(file), result);
+        EXPECT_EQ(StatusOf(treated), c.status) << c.name;
         EXPECT_EQ(result.counters, c.counters) << c.name;
         EXPECT_EQ(result.details.Lines(), c.lines(PathText(file))) << c.name;
         if (c.status != status::kConverted) {
@@ -498,16 +491,13 @@ TEST(FinishRun, FinalMessagePerStatus) {
         {status::kConversionError, {}},
     };
     for (const auto& [runStatus, lines] : rows) {
-        Session session;
-        session.status = runStatus;
         RunResult result;
         result.counters.total = 1;
-        FinishRun(session, result);
+        FinishRun(runStatus, Language::German, result);
         EXPECT_EQ(result.details.Lines(), lines) << runStatus;
     }
-    Session session;
     RunResult none;
-    FinishRun(session, none);
+    FinishRun(status::kOk, Language::German, none);
     EXPECT_EQ(none.details.Lines(), (Lines{"keine Datei(en) gefunden"}));
 }
 
