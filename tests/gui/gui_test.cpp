@@ -690,7 +690,7 @@ private slots:
         testing::TempDir folder;
         const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindBackup));
         // More files than a batch has in flight, so that some are still to come at the cancel.
-        const int kFiles = 100;
+        const int kFiles = 200;
         for (int i = 0; i < kFiles; ++i)
             testing::WriteBytes(folder / QStringLiteral("%1.par").arg(i, 3, 10, QChar(u'0')).toStdString(), old);
         FileError error;
@@ -710,7 +710,7 @@ private slots:
             progress->Refresh();
             const QString now = progress->findChild<QLabel*>(QStringLiteral("Counts"))->text();
             // Waits for the search to have found every file while the second is held.
-            if (now != QStringLiteral("1 of 100 files found so far done")) return;
+            if (now != QStringLiteral("1 of 200 files found so far done")) return;
             poll.stop();
             counts = now;
             rate = progress->findChild<QLabel*>(QStringLiteral("Rate"))->text();
@@ -720,7 +720,7 @@ private slots:
         });
         poll.start(10);
         const ResultsSeen seen = RunAndSeeResults(program, [&] { program.Action("OrdnerKonvertieren1")->trigger(); });
-        QCOMPARE(counts, QStringLiteral("1 of 100 files found so far done"));
+        QCOMPARE(counts, QStringLiteral("1 of 200 files found so far done"));
         QVERIFY2(rate.endsWith(QStringLiteral(" files per second")), qPrintable(rate));
         QCOMPARE(title, QStringLiteral("Convert folder"));
         QVERIFY(!program.form->findChild<FolderProgress*>());
