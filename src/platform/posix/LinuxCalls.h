@@ -21,7 +21,9 @@ int RenameWithoutReplacing(const char* from, const char* to);
 
 // The extended attributes of an open file, POSIX ACLs among them, as
 // Linux's flistxattr, fgetxattr and fsetxattr. Where there are none: -1 and
-// ENOTSUP, a file system that keeps no such attributes.
+// ENOTSUP, a file system that keeps no such attributes. A system that has
+// them under other calls (the BSDs, macOS) needs a file of its own here, or
+// a replaced file would lose them.
 ssize_t ListAttributes(int fd, char* names, std::size_t size);
 ssize_t GetAttribute(int fd, const char* name, void* value, std::size_t size);
 int SetAttribute(int fd, const char* name, const void* value, std::size_t size);
