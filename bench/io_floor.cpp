@@ -14,12 +14,6 @@
 #include <thread>
 #include <vector>
 
-#ifdef _WIN32
-int main() {
-    std::fprintf(stderr, "io_floor: POSIX only\n");
-    return 2;
-}
-#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,4 +109,3 @@ int main(int argc, char** argv) {
     std::printf("%zu files, %zu failed\n", files.size(), failed.load());
     return failed == 0 ? 0 : 1;
 }
-#endif

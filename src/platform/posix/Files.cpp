@@ -2,7 +2,6 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "platform/FileSupport.h"
 #include "platform/Files.h"
 #include "platform/IoObserver.h"
+#include "platform/posix/LinuxCalls.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
@@ -121,19 +121,19 @@ bool SameContentStamp(const struct stat& a, const struct stat& b) {
 
 // Carries the extended attributes (POSIX ACLs among them) of `from` over to `to`.
 bool CopyAttributes(int from, int to, FileError& error) {
-    ssize_t size = ::flistxattr(from, nullptr, 0);
+    ssize_t size = platform::ListAttributes(from, nullptr, 0);
     if (size < 0) return errno == ENOTSUP || SystemFail(error, errno, "cannot read the extended attributes");
     std::vector<char> names(static_cast<std::size_t>(size) + 1);
-    size = ::flistxattr(from, names.data(), names.size());
+    size = platform::ListAttributes(from, names.data(), names.size());
     if (size < 0) return SystemFail(error, errno, "cannot read the extended attributes");
     std::vector<char> value;
     for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
-        ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+        ssize_t length = platform::GetAttribute(from, name, nullptr, 0);
         if (length < 0) return SystemFail(error, errno, "cannot read an extended attribute");
         value.resize(static_cast<std::size_t>(length) + 1);
-        length = ::fgetxattr(from, name, value.data(), value.size());
+        length = platform::GetAttribute(from, name, value.data(), value.size());
         if (length < 0) return SystemFail(error, errno, "cannot read an extended attribute");
-        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(length), 0) != 0)
+        if (platform::SetAttribute(to, name, value.data(), static_cast<std::size_t>(length)) != 0)
             return Fail(error, Kind::System,
                         std::string("cannot keep the extended attribute ") + name + ": " + SystemText(errno));
     }
@@ -440,7 +440,7 @@ NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, F
         return abandon();
     }
     // The name is given without ever replacing a file that took it meanwhile.
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+    if (platform::RenameWithoutReplacing(temporary.c_str(), target.c_str()) == 0) {
         TellIo({IoEvent::Kind::Rename, temporary, target});
     } else {
         if (errno == EEXIST) {
