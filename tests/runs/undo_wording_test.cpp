@@ -28,6 +28,8 @@ UndoReport PartlyUndone(const std::filesystem::path& folder) {
 
 TEST(UndoText, EachLayoutTellsEveryFileItsReasonTheRecordAndTheSummary) {
     const UndoReport report = PartlyUndone(PathFromText("/history\n"));
+    // The run's folder is named below the history folder as the system joins names.
+    const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
     const std::string run = "20260101-120000  " + DescribeRun(report.run, Language::English);
     const UndoWords console = UndoText(report, report.run.id, Language::English, UndoLayout::Console);
     EXPECT_EQ(console.text, run +
@@ -35,7 +37,9 @@ TEST(UndoText, EachLayoutTellsEveryFileItsReasonTheRecordAndTheSummary) {
                                 "Restored: /data/a\n"
                                 "File cannot be written, not restored: /data/b\n"
                                 "Reason: disk full\n"
-                                "The history could not be updated: /history\\n/20260101-120000\n"
+                                "The history could not be updated: /history\\n" +
+                                separator +
+                                "20260101-120000\n"
                                 "\n"
                                 "1 of 2 file(s) restored");
     EXPECT_FALSE(console.ok);
@@ -46,7 +50,7 @@ TEST(UndoText, EachLayoutTellsEveryFileItsReasonTheRecordAndTheSummary) {
               "Restored: /data/a\n"
               "File cannot be written, not restored: /data/b\n"
               "Reason: disk full\n"
-              "The history could not be updated: /history\n/20260101-120000");
+              "The history could not be updated: /history\n" + separator + "20260101-120000");
     EXPECT_FALSE(window.ok);
 
     UndoReport complete = report;
