@@ -19,12 +19,6 @@ void LoadImage(Session& session, const std::filesystem::path& path) {
     LoadImageFromBytes(session, std::span(buffer).first(read->bytes), read->readError);
 }
 
-void LoadImage(Session& session, HeldFile& file) {
-    std::array<std::uint8_t, kImageSize> buffer;
-    const ReadOutcome read = file.Read(buffer);
-    LoadImageFromBytes(session, std::span(buffer).first(read.bytes), read.readError);
-}
-
 void LoadImageFromBytes(Session& session, std::span<const std::uint8_t> bytes, bool readError) {
     session.status = status::kOk;
     // Like a read straight into the image: what arrived replaces the front,

@@ -13,8 +13,6 @@ namespace morvane {
 // to the first failure found: cannot open (4096), fewer than 16,384 bytes
 // (512), checksum (1024), kind byte (2048). Bytes beyond 16,384 are ignored.
 void LoadImage(Session& session, const std::filesystem::path& path);
-// The same from a file the caller holds (and keeps holding, for the save).
-void LoadImage(Session& session, HeldFile& file);
 
 // LoadImage's validation of what a read delivered: the bytes replace the front
 // of the image (the rest keeps what it held) and set the status as above, a

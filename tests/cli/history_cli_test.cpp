@@ -589,9 +589,9 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     TempDir dir;
     TempDir scratch;
     const fs::path tree = dir / "tree";
-    // More than a group of 16 (what a batch replaces together), so that files
-    // are replaced while the run waits for the last.
-    constexpr int kFiles = 40;
+    // More than a group of 32 (what a batch worker replaces together), so that
+    // files are replaced while the run waits for the last.
+    constexpr int kFiles = 48;
     for (int i = 0; i < kFiles; ++i) {
         DataImage image = MakeImage('5', '1', kKindParameterSet);
         image.SetI32(block::kFrontSerial, 2000 + i);
@@ -660,7 +660,9 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     // Ended, it is undone whole.
     const CliResult undone = RunCli("undo --lang en", scratch.path(), kWithin);
     EXPECT_EQ(undone.exitCode, 0) << undone.out;
-    EXPECT_NE(undone.out.find("\n40 of 40 file(s) restored\n"), std::string::npos) << undone.out;
+    EXPECT_NE(undone.out.find("\n" + std::to_string(kFiles) + " of " + std::to_string(kFiles) + " file(s) restored\n"),
+              std::string::npos)
+        << undone.out;
     EXPECT_EQ(Files(tree), originals);
 }
 #endif
