@@ -9,7 +9,6 @@
 #include <QToolTip>
 #include <algorithm>
 
-#include "gui/DesktopTexts.h"
 #include "gui/DetailListView.h"
 #include "gui/DetailTabStop.h"
 #include "gui/DialogFont.h"
@@ -147,7 +146,7 @@ void ErgebnisForm::keyPressEvent(QKeyEvent* event) {
 void ErgebnisForm::FormShow() {
     const Language language = session_.language;
     setWindowTitle(ProgramCaption(text::kResultsCaptionSuffix, language));
-    heading_->setText(nothingWritten_ ? DesktopTexte(DesktopText::NothingWritten, language)
+    heading_->setText(nothingWritten_ ? UiText(DesktopText::NothingWritten, language)
                                       : UiText(text::kResultsHeading, language));
     const int captionEntries[6] = {text::kCountTotal,    text::kCountBackups,   text::kCountParameterSets,
                                    text::kCountUpToDate, text::kCountConverted, text::kCountFailed};

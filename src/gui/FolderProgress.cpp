@@ -7,7 +7,6 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "gui/DesktopTexts.h"
 #include "gui/DialogFont.h"
 #include "gui/UiText.h"
 
@@ -52,7 +51,7 @@ FolderProgress::FolderProgress(const RunProgress& progress, Language language, s
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowModality(Qt::WindowModal);
     setFont(DialogFont());
-    setWindowTitle(DesktopTexte(DesktopText::FolderTitle, language));
+    setWindowTitle(UiText(DesktopText::FolderTitle, language));
 
     const int lineHeight = QFontMetrics(font()).height() + 4;
     const auto label = [&](const char* name, int top) {
@@ -64,7 +63,7 @@ FolderProgress::FolderProgress(const RunProgress& progress, Language language, s
     counts_ = label("Counts", kMargin);
     current_ = label("CurrentFile", kMargin + lineHeight);
     rate_ = label("Rate", kMargin + 2 * lineHeight);
-    cancelButton_ = new QPushButton(DesktopTexte(DesktopText::ProgressCancel, language), this);
+    cancelButton_ = new QPushButton(UiText(DesktopText::ProgressCancel, language), this);
     cancelButton_->setObjectName(QStringLiteral("CancelButton"));
     cancelButton_->setDefault(true);
     const int buttonWidth = std::max(90, cancelButton_->sizeHint().width());
@@ -89,14 +88,14 @@ void FolderProgress::Refresh() {
     const QLocale locale = QLocale(language_ == Language::German   ? QLocale::German
                                    : language_ == Language::French ? QLocale::French
                                                                    : QLocale::English);
-    counts_->setText(DesktopTexte(DesktopText::ProgressCounts, language_)
+    counts_->setText(UiText(DesktopText::ProgressCounts, language_)
                          .arg(locale.toString(qulonglong(seen.done)), locale.toString(qulonglong(seen.found))));
     // A deep path keeps its drive and its file name: the middle goes.
     current_->setText(QFontMetrics(current_->font()).elidedText(seen.current, Qt::ElideMiddle, current_->width()));
     current_->setToolTip(seen.current);
     const double seconds = std::chrono::duration<double>(clock_() - start_).count();
     const double rate = seconds > 0 ? double(seen.done) / seconds : 0.0;
-    rate_->setText(DesktopTexte(DesktopText::ProgressRate, language_).arg(locale.toString(rate, 'f', 0)));
+    rate_->setText(UiText(DesktopText::ProgressRate, language_).arg(locale.toString(rate, 'f', 0)));
 }
 
 void FolderProgress::reject() { Cancel(); }
@@ -105,7 +104,7 @@ void FolderProgress::Cancel() {
     if (cancelled_) return;
     cancelled_ = true;
     cancelButton_->setEnabled(false);
-    cancelButton_->setText(DesktopTexte(DesktopText::ProgressStopping, language_));
+    cancelButton_->setText(UiText(DesktopText::ProgressStopping, language_));
     const int width = std::max(cancelButton_->width(), cancelButton_->sizeHint().width());
     cancelButton_->setGeometry((this->width() - width) / 2, cancelButton_->y(), width, cancelButton_->height());
     if (cancel_) cancel_();

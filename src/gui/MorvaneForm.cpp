@@ -28,7 +28,6 @@
 
 #include "gui/AboutBox.h"
 #include "gui/BackgroundRun.h"
-#include "gui/DesktopTexts.h"
 #include "gui/DialogFont.h"
 #include "gui/ErgebnisForm.h"
 #include "gui/FolderProgress.h"
@@ -398,10 +397,10 @@ void MorvaneForm::Deutsch1Click(QAction* item) {
     }
     undoLast_->setText(Qt8(HistoryTexte(HistoryText::MenuUndo, language)));
     SetHint(undoLast_, Qt8(HistoryTexte(HistoryText::MenuUndoHint, language)));
-    folder_->setText(DesktopTexte(DesktopText::MenuFolder, language));
-    SetHint(folder_, DesktopTexte(DesktopText::MenuFolderHint, language));
-    checkOnly_->setText(DesktopTexte(DesktopText::MenuCheckOnly, language));
-    SetHint(checkOnly_, DesktopTexte(DesktopText::MenuCheckOnlyHint, language));
+    folder_->setText(UiText(DesktopText::MenuFolder, language));
+    SetHint(folder_, UiText(DesktopText::MenuFolderHint, language));
+    checkOnly_->setText(UiText(DesktopText::MenuCheckOnly, language));
+    SetHint(checkOnly_, UiText(DesktopText::MenuCheckOnlyHint, language));
     history_->setText(Qt8(HistoryWindowTexte(HistoryWindowText::MenuHistory, language)));
     SetHint(history_, Qt8(HistoryWindowTexte(HistoryWindowText::MenuHistoryHint, language)));
     saveReport_->setText(Qt8(ReportTexte(ReportText::MenuSaveReport, language)));
@@ -492,7 +491,7 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
     if (check) {
         // Said first, before any line that could be read as a conversion.
         DetailList lines;
-        lines.Add(DesktopTexte(DesktopText::NothingWritten, language).toStdString());
+        lines.Add(UiText(DesktopText::NothingWritten, language).toStdString());
         for (const std::string& line : result.details.Lines()) lines.Add(line);
         result.details = std::move(lines);
     }
@@ -582,7 +581,7 @@ void MorvaneForm::SaveReportExecute() {
 void MorvaneForm::FolderConvert() {
     if (running_) return;
     const Language language = session_.language;
-    const QString chosen = services_.chooseFolder(this, DesktopTexte(DesktopText::FolderTitle, language), openDir_);
+    const QString chosen = services_.chooseFolder(this, UiText(DesktopText::FolderTitle, language), openDir_);
     if (chosen.isEmpty()) return;
     const std::string folder = QDir::toNativeSeparators(chosen).toStdString();
     RunProgress progress;
@@ -656,7 +655,7 @@ void MorvaneForm::Durchsuchen() {
             return;
         }
         const DesktopText why = block == WriteBlock::ReadOnlyFile ? DesktopText::ReadOnlyFile : DesktopText::ReadOnlyFolder;
-        QMessageBox::warning(this, ProgramName(), DesktopTexte(why, session_.language).arg(path));
+        QMessageBox::warning(this, ProgramName(), UiText(why, session_.language).arg(path));
         folder = FolderPart(path);
     }
 }

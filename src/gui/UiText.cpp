@@ -9,6 +9,11 @@ QString UiText(int entry, Language language) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString UiText(DesktopText text, Language language) {
+    const std::string_view chosen = DesktopTexte(text, language);
+    return QString::fromUtf8(chosen.data(), static_cast<qsizetype>(chosen.size()));
+}
+
 QString ProgramName() {
     return QString::fromUtf8(kProgramName.data(), static_cast<qsizetype>(kProgramName.size()));
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "texts/DesktopTexts.h"
 #include "texts/Texte.h"
 
 namespace morvane {
@@ -11,6 +12,9 @@ QString ProgramName();
 
 // Entry `entry` of the text table in `language`, as Qt text.
 QString UiText(int entry, Language language);
+
+// A text of the desktop program's own, as Qt text.
+QString UiText(DesktopText text, Language language);
 
 // The program name followed directly by an entry: captions that name the program.
 QString ProgramCaption(int entry, Language language);

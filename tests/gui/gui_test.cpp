@@ -37,7 +37,6 @@
 
 #include "MorvaneVersion.h"
 #include "gui/AboutBox.h"
-#include "gui/DesktopTexts.h"
 #include "gui/DetailListView.h"
 #include "gui/DetailTabStop.h"
 #include "gui/DialogFont.h"
@@ -519,7 +518,7 @@ private slots:
                 },
                 [&](ErgebnisForm& window) { heading = window.findChild<QLabel*>(QStringLiteral("Label1"))->text(); });
             QVERIFY(seen.shown);
-            const QString nothingWritten = DesktopTexte(DesktopText::NothingWritten, Language(language));
+            const QString nothingWritten = UiText(DesktopText::NothingWritten, Language(language));
             QCOMPARE(heading, nothingWritten);
             QVERIFY2(seen.memo.startsWith(nothingWritten + u'\n'), qPrintable(seen.memo));
             const bool single = run == "single";
@@ -2137,7 +2136,7 @@ private slots:
         program.Find<QPushButton>("Button1")->click();
         const DesktopText why = WriteBlock(block) == WriteBlock::ReadOnlyFile ? DesktopText::ReadOnlyFile
                                                                               : DesktopText::ReadOnlyFolder;
-        QCOMPARE(message, DesktopTexte(why, Language(language)).arg(locked));
+        QCOMPARE(message, UiText(why, Language(language)).arg(locked));
         QCOMPARE(title, QStringLiteral("Morvane"));
         // The dialog opened again in the refused file's folder; the next file was taken.
         QCOMPARE(dialogFolders_, (QStringList{"/cards", QDir::toNativeSeparators("/cards/locked")}));

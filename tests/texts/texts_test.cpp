@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "texts/DesktopTexts.h"
 #include "texts/Texte.h"
 
 namespace morvane {
@@ -12,6 +13,21 @@ TEST(Texte, EveryEntryInEveryLanguage) {
         for (Language language : kAll) EXPECT_FALSE(Texte(entry, language).empty()) << entry;
     EXPECT_THROW(Texte(61, Language::German), std::out_of_range);
     EXPECT_THROW(Texte(-1, Language::German), std::out_of_range);
+}
+
+// A translation that lost its %1 would show the path nowhere, or a literal "%1".
+TEST(DesktopTexte, EveryEntryInEveryLanguageWithTheSamePlaceholders) {
+    for (int entry = 0; entry <= static_cast<int>(DesktopText::ProgressStopping); ++entry) {
+        const auto text = static_cast<DesktopText>(entry);
+        const auto marks = [](std::string_view s) {
+            return std::pair{s.find("%1") != s.npos, s.find("%2") != s.npos};
+        };
+        for (Language language : kAll) {
+            EXPECT_FALSE(DesktopTexte(text, language).empty()) << entry;
+            EXPECT_EQ(marks(DesktopTexte(text, language)), marks(DesktopTexte(text, Language::German))) << entry;
+        }
+    }
+    EXPECT_EQ(DesktopTexte(DesktopText::ProgressCancel, Language::French), "Annuler");
 }
 
 TEST(Texte, SpacesSeparatorsAndLineBreaksArePartOfTheTexts) {

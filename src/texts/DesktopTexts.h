@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QString>
+#include <string_view>
 
 #include "texts/Texte.h"
 
 namespace morvane {
 
 // Texts of the desktop program's own comforts, which the text table does not
-// hold; in the same three languages.
+// hold; in the same three languages. %1 and %2 are filled in by the window.
 enum class DesktopText {
     ReadOnlyFile,    // the browse dialog refuses a read-only file; %1 is its path
     ReadOnlyFolder,  // ... a file on a write-protected medium or in such a folder; %1 is its path
@@ -23,6 +23,6 @@ enum class DesktopText {
     ProgressStopping,  // after Cancel, until the file in hand is done
 };
 
-QString DesktopTexte(DesktopText text, Language language);
+std::string_view DesktopTexte(DesktopText text, Language language);
 
 }  // namespace morvane

@@ -1,4 +1,4 @@
-#include "gui/DesktopTexts.h"
+#include "texts/DesktopTexts.h"
 
 #include <array>
 #include <iterator>
@@ -46,10 +46,9 @@ static_assert(std::size(kTexts) == static_cast<std::size_t>(DesktopText::Progres
 
 }  // namespace
 
-QString DesktopTexte(DesktopText text, Language language) {
-    const std::string_view chosen = kTexts[static_cast<std::size_t>(text)][static_cast<std::size_t>(
+std::string_view DesktopTexte(DesktopText text, Language language) {
+    return kTexts[static_cast<std::size_t>(text)][static_cast<std::size_t>(
         LanguageFromIndex(static_cast<std::int32_t>(language)))];
-    return QString::fromUtf8(chosen.data(), static_cast<qsizetype>(chosen.size()));
 }
 
 }  // namespace morvane
