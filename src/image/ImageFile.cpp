@@ -48,11 +48,6 @@ void SaveImage(Session& session, const std::filesystem::path& path, const SaveFa
     if (!ReplaceExclusive(path, session.image.bytes(), fault)) session.status = status::kCannotSave;
 }
 
-void SaveImage(Session& session, HeldFile& file, FileError& error, const SaveFault& fault) {
-    StampCurrentVersion(session.image);
-    if (!file.Replace(session.image.bytes(), error, fault)) session.status = status::kCannotSave;
-}
-
 bool PathExists(const std::filesystem::path& path) {
     std::error_code ec;
     return std::filesystem::exists(path, ec);

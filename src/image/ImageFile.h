@@ -23,8 +23,6 @@ void LoadImageFromBytes(Session& session, std::span<const std::uint8_t> bytes, b
 // the 16,384 bytes of the image. Sets the status to 65536 on failure and leaves
 // it unchanged on success; the original file is intact after any failure.
 void SaveImage(Session& session, const std::filesystem::path& path, const SaveFault& fault = {});
-// The same over the file that was loaded and held since; `error` says why a save failed.
-void SaveImage(Session& session, HeldFile& file, FileError& error, const SaveFault& fault = {});
 
 // The stamp and checksum that SaveImage applies, without writing.
 void StampCurrentVersion(DataImage& image);
