@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -106,7 +107,8 @@ namespace {
 // A ring of slots, one per item in flight, keeps the order; the walk waits
 // while the ring is full. Each worker takes the files it finds waiting, up to
 // a group, takes each as far as its replace, and then replaces the group
-// together: the history is flushed once for the group, each folder once.
+// together: the history is flushed once for the group, each folder once,
+// while the worker goes on with the next group.
 class OrderedBatch {
 public:
     OrderedBatch(const BatchOptions& options, BatchSink& sink, BatchSummary& summary)
@@ -114,7 +116,10 @@ public:
           sink_(sink),
           summary_(summary),
           commitOptions_(ListedFileOptions(FoundFile{}, options)),
-          slots_(kSlotsPerWorker * std::max(1u, options.workers)) {
+          group_(options.group ? options.group : kGroup),
+          // A group in the making, one being replaced and one more's worth
+          // for the walk to fill meanwhile.
+          slots_(3 * group_ * std::max(1u, options.workers)) {
         for (unsigned i = 0; i < std::max(1u, options_.workers); ++i) workers_.emplace_back([this] { Work(); });
     }
     OrderedBatch(const OrderedBatch&) = delete;
@@ -178,10 +183,9 @@ public:
     }
 
 private:
-    static constexpr unsigned kSlotsPerWorker = 64;
-    // Files replaced together. Half a worker's share of the ring, so that
-    // the walk can go on filling the other half meanwhile.
-    static constexpr std::size_t kGroup = kSlotsPerWorker / 2;
+    // Files replaced together: one flush of the history and one of each
+    // folder for all of them.
+    static constexpr std::size_t kGroup = 32;
 
     // Temporary files that interrupted saves left behind, once per folder.
     void ClearStaleTemporaries(const fs::path& folder) {
@@ -226,47 +230,130 @@ private:
         std::string shown;
     };
 
-    // Replaces the worker's group and hands each file's report to its slot.
-    void Commit(std::vector<PendingFile>& group, std::vector<InHand>& inHand) {
-        CommitFiles(group, commitOptions_);
-        for (std::size_t i = 0; i < group.size(); ++i) {
-            Slot& slot = SlotOf(inHand[i].seq);
-            FileReport report = ListedReport(std::move(group[i].result), slot.file, inHand[i].shown, options_.language);
+    // Files a worker has taken as far as their replace.
+    struct Group {
+        std::vector<PendingFile> files;
+        std::vector<InHand> inHand;
+        bool Empty() const { return files.empty(); }
+    };
+
+    // A group whose originals and records are written: another thread
+    // flushes the history, then renames the files and hands on their reports.
+    struct Flushing {
+        std::future<void> done;
+        std::vector<std::string> identities;  // of the files it holds
+    };
+
+    // Whether `path` names a file the worker holds, in the group it is making
+    // or in the one being replaced: then it must wait until they are replaced.
+    static bool Holds(const Group& group, const std::optional<Flushing>& flushing, const fs::path& path) {
+        const auto staged = [](const PendingFile& pending) { return pending.staged; };
+        if (!flushing && std::none_of(group.files.begin(), group.files.end(), staged)) return false;
+        const std::string identity = FileIdentity(path);
+        if (identity.empty()) return false;
+        if (flushing && std::find(flushing->identities.begin(), flushing->identities.end(), identity) !=
+                            flushing->identities.end())
+            return true;
+        return std::any_of(group.files.begin(), group.files.end(), [&](const PendingFile& pending) {
+            return pending.staged && pending.file.Identity() == identity;
+        });
+    }
+
+    // Hands each file's report of a replaced group to its slot.
+    void Deliver(Group& group) {
+        for (std::size_t i = 0; i < group.files.size(); ++i) {
+            Slot& slot = SlotOf(group.inHand[i].seq);
+            FileReport report =
+                ListedReport(std::move(group.files[i].result), slot.file, group.inHand[i].shown, options_.language);
             std::lock_guard lock(mutex_);
             slot.report = std::move(report);
             slot.done = true;
         }
-        group.clear();
-        inHand.clear();
+        group.files.clear();
+        group.inHand.clear();
         slotDone_.notify_all();
+    }
+
+    // Waits for the group handed over before, if any, to be replaced.
+    static void FinishFlush(std::optional<Flushing>& flushing) {
+        if (!flushing) return;
+        std::future<void> done = std::move(flushing->done);
+        flushing.reset();
+        done.get();
+    }
+
+    // Replaces a group. With a history, the flush that makes its originals
+    // and records durable, and the renames after it, run on another thread
+    // while the worker takes on the next files (reading, converting and
+    // staging them): a worker does not wait on the history's flush, and a
+    // file is still renamed only after its original and record are on the
+    // medium. A worker has at most one group in the hands of that thread.
+    void Commit(Group& group, std::optional<Flushing>& flushing) {
+        FinishFlush(flushing);
+        const RunHistory::Kept last = KeepOriginals(group.files, commitOptions_);
+        if (!last) {
+            ReplaceFiles(group.files, commitOptions_, true, {});
+            Deliver(group);
+            return;
+        }
+        Flushing next;
+        for (const PendingFile& pending : group.files)
+            if (pending.staged) next.identities.push_back(pending.file.Identity());
+        // Shared, so that it stays here when no thread can be started for it.
+        auto held = std::make_shared<Group>(std::move(group));
+        auto replace = [this, last, held] {
+            FileError why;
+            bool durable = false;
+            try {
+                durable = commitOptions_.history->MakeDurable(last, why);
+            } catch (const std::exception& e) {
+                why = {FileError::Kind::System, std::string("cannot flush the history: ") + e.what()};
+            }
+            ReplaceFiles(held->files, commitOptions_, durable, why);
+            Deliver(*held);
+        };
+        group = Group{};
+        group.files.reserve(group_);
+        try {
+            next.done = std::async(std::launch::async, replace);
+            flushing.emplace(std::move(next));
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: replaced here and now.
+        }
+        replace();
     }
 
     void Work() {
         Session session;
         session.language = options_.language;
-        std::vector<PendingFile> group;
-        std::vector<InHand> inHand;
-        group.reserve(kGroup);
+        Group group;
+        std::optional<Flushing> flushing;
+        group.files.reserve(group_);
         for (;;) {
             std::optional<std::size_t> seq;
             {
                 std::unique_lock lock(mutex_);
-                if (group.empty()) workReady_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
+                if (group.Empty() && !flushing) workReady_.wait(lock, [this] { return closing_ || !jobs_.empty(); });
                 while (stopping_ && !jobs_.empty()) {
                     Slot& left = SlotOf(jobs_.front());
                     jobs_.pop_front();
                     left.skipped = left.done = true;
                     slotDone_.notify_all();
                 }
-                if (!jobs_.empty() && group.size() < kGroup) {
+                if (!jobs_.empty() && group.files.size() < group_) {
                     seq = jobs_.front();
                     jobs_.pop_front();
                 }
             }
             if (!seq) {
                 // No more files waiting (or the group is full): replace what is in hand.
-                if (!group.empty()) {
-                    Commit(group, inHand);
+                if (!group.Empty()) {
+                    Commit(group, flushing);
+                    continue;
+                }
+                if (flushing) {
+                    FinishFlush(flushing);
                     continue;
                 }
                 std::lock_guard lock(mutex_);
@@ -275,10 +362,13 @@ private:
             }
             const Slot& slot = SlotOf(*seq);
             // Another name of a file in hand: that one is held until replaced.
-            if (HeldInGroup(group, slot.file.path)) Commit(group, inHand);
+            if (Holds(group, flushing, slot.file.path)) {
+                if (!group.Empty()) Commit(group, flushing);
+                FinishFlush(flushing);
+            }
             std::string shown = ShownPath(slot.file.path);
-            group.push_back(PrepareFile(session, slot.file.path, shown, ListedFileOptions(slot.file, options_)));
-            inHand.push_back({*seq, std::move(shown)});
+            group.files.push_back(PrepareFile(session, slot.file.path, shown, ListedFileOptions(slot.file, options_)));
+            group.inHand.push_back({*seq, std::move(shown)});
         }
     }
 
@@ -338,6 +428,7 @@ private:
     BatchSink& sink_;
     BatchSummary& summary_;
     const FileOptions commitOptions_;          // what a group's replace needs: the history
+    const std::size_t group_;                  // the most files of a group
     std::unordered_set<std::string> cleared_;  // folders cleared of stale temporary files
 
     std::vector<Slot> slots_;

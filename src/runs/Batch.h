@@ -17,6 +17,8 @@ struct BatchOptions {
     Language language = Language::German;
     unsigned workers = 1;
     RunHistory* history = nullptr;  // keeps the originals of the files written, when set
+    // The most files a worker replaces together (0: the batch's own choice).
+    std::size_t group = 0;
     // Asked between files: true ends the run (an interrupt, a report that
     // cannot be written); the file in hand is finished first.
     std::function<bool()> stop;

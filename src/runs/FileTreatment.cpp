@@ -164,25 +164,34 @@ PendingFile PrepareFile(Session& session, const fs::path& path, std::string_view
     return pending;
 }
 
-void CommitFiles(std::span<PendingFile> files, const FileOptions& options) {
-    // The originals and records first, for all files at once.
-    if (options.history) {
-        RunHistory::Kept last;
-        for (PendingFile& pending : files) {
-            if (!pending.staged) continue;
-            FileError error;
-            if (!options.history->Keep(pending.file, pending.sizeWritten, pending.sha256Written, pending.kept,
-                                       pending.result.facts.historyCopy, error)) {
-                NotReplaced(pending, options, O::HistoryFailed, error);
-                continue;
-            }
-            last = pending.kept;
-        }
+RunHistory::Kept KeepOriginals(std::span<PendingFile> files, const FileOptions& options) {
+    RunHistory::Kept last;
+    if (!options.history) return last;
+    for (PendingFile& pending : files) {
+        if (!pending.staged) continue;
         FileError error;
-        if (last && !options.history->MakeDurable(last, error))
-            for (PendingFile& pending : files)
-                if (pending.staged) NotReplaced(pending, options, O::HistoryFailed, error);
+        if (!options.history->Keep(pending.file, pending.sizeWritten, pending.sha256Written, pending.kept,
+                                   pending.result.facts.historyCopy, error)) {
+            NotReplaced(pending, options, O::HistoryFailed, error);
+            continue;
+        }
+        last = pending.kept;
     }
+    return last;
+}
+
+void CommitFiles(std::span<PendingFile> files, const FileOptions& options) {
+    const RunHistory::Kept last = KeepOriginals(files, options);
+    FileError error;
+    const bool durable = !last || options.history->MakeDurable(last, error);
+    ReplaceFiles(files, options, durable, error);
+}
+
+void ReplaceFiles(std::span<PendingFile> files, const FileOptions& options, bool durable, const FileError& why) {
+    // Nothing is renamed whose original and record may not be on the medium.
+    if (!durable)
+        for (PendingFile& pending : files)
+            if (pending.staged) NotReplaced(pending, options, O::HistoryFailed, why);
     // Then the renames.
     std::vector<fs::path> folders;
     for (PendingFile& pending : files) {

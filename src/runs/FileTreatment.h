@@ -77,6 +77,15 @@ PendingFile PrepareFile(Session& session, const std::filesystem::path& path, std
 // into place, then each folder is flushed once. Each file's result then says what became of it; the files are released.
 void CommitFiles(std::span<PendingFile> files, const FileOptions& options);
 
+// CommitFiles in its two halves, for a caller that flushes the history while
+// it goes on with other files: KeepOriginals writes the originals and records
+// (a file whose original or record cannot be written is not replaced) and
+// returns the last kept, for RunHistory::MakeDurable; ReplaceFiles then
+// renames and flushes as CommitFiles does, once `durable` says whether that
+// flush succeeded (`why` says why not; then no file is replaced).
+RunHistory::Kept KeepOriginals(std::span<PendingFile> files, const FileOptions& options);
+void ReplaceFiles(std::span<PendingFile> files, const FileOptions& options, bool durable, const FileError& why);
+
 // The one way a file goes, whatever the run: load, report, decide, convert
 // (TreatContent), keep a copy of the original, save (PrepareFile, then
 // CommitFiles of the one file). `shown` is the path as the report names it.

@@ -184,6 +184,8 @@ bool RunHistory::Keep(HeldFile& file, std::uintmax_t sizeWritten, const std::str
         }
         before.Update(piece);
         size += read.bytes;
+        // A read stops short only at the end: no need to ask again.
+        if (read.bytes < buffer.size()) break;
     }
     KeptFile record;
     record.path = file.Path();

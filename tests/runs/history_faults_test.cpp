@@ -30,6 +30,7 @@ struct FaultCase {
     HistoryStep step;
     int at;         // the step fails the at-th time it is taken (1: the first)
     int converted;  // files converted in the end
+    std::size_t group = 0;  // the most files replaced together (0: the batch's own)
 };
 
 TEST(HistoryFaults, AFileIsConvertedOnlyWithItsOriginalKeptAndEveryOneIsUndone) {
@@ -40,6 +41,9 @@ TEST(HistoryFaults, AFileIsConvertedOnlyWithItsOriginalKeptAndEveryOneIsUndone) 
         {"record of the third file", HistoryStep::WriteRecord, 3, 3},
         // After a failed flush nobody knows what reached the disk: nothing of that group, nothing after.
         {"flush", HistoryStep::Flush, 1, 0},
+        // One file a group: the second file's flush fails while the third is
+        // being staged; the first stays converted, no later one is.
+        {"flush of the second group", HistoryStep::Flush, 2, 1, 1},
     };
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,8 +64,7 @@ TEST(HistoryFaults, AFileIsConvertedOnlyWithItsOriginalKeptAndEveryOneIsUndone) 
             BatchOptions options;
             options.history = &history;
             options.workers = 1;
-            // Two files a group at most would be a detail of the batch; the
-            // test holds for any grouping.
+            options.group = c.group;
             RunBatch({dir.path()}, options, sink);
             id = history.Finish();
         }

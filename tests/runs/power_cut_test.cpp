@@ -192,13 +192,18 @@ struct RunShape {
     const char* name;
     unsigned workers;
     bool card;  // the card run over card1, else a batch over both cards
+    std::size_t group = 0;  // the most files a batch worker replaces together (0: its own)
 };
 
 TEST(PowerCut, UndoBringsBackEveryFileReplacedWhereverThePowerWent) {
 #ifdef _WIN32
     GTEST_SKIP() << "the Windows file code tells no events; its steps are the same as the POSIX code's";
 #endif
-    const RunShape shapes[] = {{"batch, one worker", 1, false}, {"batch, two workers", 2, false}, {"card run", 1, true}};
+    const RunShape shapes[] = {{"batch, one worker", 1, false},
+                               {"batch, two workers", 2, false},
+                               // A group's history flushed and renamed while the next is staged.
+                               {"batch, groups of two", 1, false, 2},
+                               {"card run", 1, true}};
     for (const RunShape& shape : shapes) {
         SCOPED_TRACE(shape.name);
         TempDir temp;
@@ -222,6 +227,7 @@ TEST(PowerCut, UndoBringsBackEveryFileReplacedWhereverThePowerWent) {
                 BatchOptions options;
                 options.history = &history;
                 options.workers = shape.workers;
+                options.group = shape.group;
                 CollectSink sink;
                 RunBatch({data}, options, sink);
                 for (const FileReport& report : sink.files)
