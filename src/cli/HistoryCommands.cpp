@@ -55,9 +55,9 @@ public:
                 item["started"] = run.started;
                 item["kind"] = RunKindName(run.kind);
                 if (run.kind == RunKind::Card)
-                    item["drive"] = run.drive;
+                    SetPathTextMember(item, "drive", run.drive);
                 else
-                    item["paths"] = run.paths;
+                    SetPathsMember(item, "paths", run.paths);
                 item["files"] = run.files.size();
                 item["restored"] = run.RestoredCount();
                 item["undone"] = run.Undone();

@@ -47,6 +47,13 @@ std::optional<fs::path> PathOf(const json& entry) {
 
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// The bytes a hex member holds, or `fallback` where there is none that reads.
+std::string ExactOr(const json& object, const char* hexKey, std::string fallback) {
+    if (!object.contains(hexKey) || !object[hexKey].is_string()) return fallback;
+    auto bytes = BytesFromHex(object[hexKey].get<std::string>());
+    return bytes ? std::move(*bytes) : fallback;
+}
+
 json FileJson(const KeptFile& file, int format) {
     json entry;
     PutPath(entry, file.path);
@@ -64,10 +71,18 @@ json FileJson(const KeptFile& file, int format) {
 
 json HeadJson(const RunRecord& run) {
     json head = {{"format", run.format}, {"kind", RunKindName(run.kind)}, {"started", run.started}};
-    if (run.kind == RunKind::Card)
+    // As file names: a drive or path that is not UTF-8 is kept exactly in hex too.
+    if (run.kind == RunKind::Card) {
         head["drive"] = run.drive;
-    else
+        if (!IsValidUtf8(run.drive)) head["driveHex"] = HexBytes(run.drive);
+    } else {
         head["paths"] = run.paths;
+        if (!std::all_of(run.paths.begin(), run.paths.end(), [](const std::string& path) { return IsValidUtf8(path); })) {
+            json hex = json::array();
+            for (const std::string& path : run.paths) hex.push_back(HexBytes(path));
+            head["pathsHex"] = std::move(hex);
+        }
+    }
     if (!run.undone.empty()) head["undone"] = run.undone;
     return head;
 }
@@ -136,10 +151,20 @@ bool ReadHead(const json& head, RunRecord& run) {
     }
     run.kind = *kind;
     run.started = StringOr(head, "started");
-    run.drive = StringOr(head, "drive");
-    if (head.contains("paths") && head["paths"].is_array())
-        for (const auto& path : head["paths"])
-            if (path.is_string()) run.paths.push_back(path.get<std::string>());
+    run.drive = ExactOr(head, "driveHex", StringOr(head, "drive"));
+    if (head.contains("paths") && head["paths"].is_array()) {
+        const json* hex = head.contains("pathsHex") && head["pathsHex"].is_array() &&
+                                  head["pathsHex"].size() == head["paths"].size()
+                              ? &head["pathsHex"]
+                              : nullptr;
+        for (std::size_t i = 0; i < head["paths"].size(); ++i) {
+            const json& path = head["paths"][i];
+            if (!path.is_string()) continue;
+            std::optional<std::string> exact;
+            if (hex && (*hex)[i].is_string()) exact = BytesFromHex((*hex)[i].get<std::string>());
+            run.paths.push_back(exact ? *exact : path.get<std::string>());
+        }
+    }
     run.undone = StringOr(head, "undone");
     return true;
 }

@@ -27,13 +27,29 @@ void PrintRun(const RunResult& result, Language language, std::ostream& out) {
 }
 
 void SetPathMember(json& object, const std::string& key, const std::filesystem::path& path) {
-    const std::string text = PathText(path);
+    SetPathTextMember(object, key, PathText(path));
+}
+
+void SetPathTextMember(json& object, const std::string& key, std::string_view text) {
     if (IsValidUtf8(text)) {
         object[key] = text;
         return;
     }
     object[key] = EscapedStrayBytes(text);
     object[key + "Bytes"] = HexBytes(text);
+}
+
+void SetPathsMember(json& object, const std::string& key, const std::vector<std::string>& texts) {
+    json shown = json::array();
+    json bytes = json::array();
+    bool exact = true;
+    for (const std::string& text : texts) {
+        exact = exact && IsValidUtf8(text);
+        shown.push_back(EscapedStrayBytes(text));
+        bytes.push_back(HexBytes(text));
+    }
+    object[key] = std::move(shown);
+    if (!exact) object[key + "Bytes"] = std::move(bytes);
 }
 
 namespace {

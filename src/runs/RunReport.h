@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runs/Batch.h"
@@ -21,6 +22,11 @@ namespace morvane {
 // holds the path's exact bytes in lower-case hex: every file is named apart
 // from every other, and can be found again from the report.
 void SetPathMember(nlohmann::ordered_json& object, const std::string& key, const std::filesystem::path& path);
+// The same for paths as the history keeps them (a card run's drive, the paths
+// a run was given), and for a list of them: `key` an array of texts and, when
+// one of them is not UTF-8, `key` + "Bytes" an array of their bytes in hex.
+void SetPathTextMember(nlohmann::ordered_json& object, const std::string& key, std::string_view pathText);
+void SetPathsMember(nlohmann::ordered_json& object, const std::string& key, const std::vector<std::string>& pathTexts);
 
 // The six counters, each with its caption, one per line.
 void PrintCounters(const RunCounters& counters, Language language, std::ostream& out);

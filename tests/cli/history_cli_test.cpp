@@ -681,8 +681,10 @@ TEST(HistoryCli, TheFolderIsShownEscapedAndNamedExactlyInTheJson) {
     const CliResult none = RunCli("history --lang en", dir.path());
     EXPECT_EQ(none.out, "No conversions in the history: " + folder + shown + "\n");
 
-    WriteImage(dir / "x.set", MakeImage('5', '1', kKindParameterSet));
-    ASSERT_EQ(RunCli("convert " + Quote((dir / "x.set").string()), dir.path()).exitCode, 0);
+    // So is a path the run was given.
+    const fs::path given = dir / "caf\xE9" / "x.set";
+    WriteImage(given, MakeImage('5', '1', kKindParameterSet));
+    ASSERT_EQ(RunCli("convert " + Quote(given.string()), dir.path()).exitCode, 0);
     const CliResult list = RunCli("history --lang en", dir.path());
     EXPECT_EQ(list.out.substr(0, list.out.find('\n') + 1), "History: " + folder + shown + "\n") << list.out;
     EXPECT_EQ(list.out.find('\x1B'), std::string::npos);
@@ -691,7 +693,11 @@ TEST(HistoryCli, TheFolderIsShownEscapedAndNamedExactlyInTheJson) {
     EXPECT_EQ(json.at("folder"), folder + "hist\\xE9\nFake run\x1B[2J");
     const auto bytes = BytesFromHex(json.at("folderBytes").get<std::string>());
     EXPECT_EQ(bytes, history.path().string());
-    EXPECT_EQ(json.at("runs").size(), 1u);
+    ASSERT_EQ(json.at("runs").size(), 1u);
+    const auto& run = json.at("runs").at(0);
+    ASSERT_EQ(run.at("paths").size(), 1u);
+    EXPECT_EQ(run.at("paths").at(0), (dir / "caf\\xE9" / "x.set").string());
+    EXPECT_EQ(BytesFromHex(run.at("pathsBytes").at(0).get<std::string>()), given.string());
 }
 #endif
 
