@@ -247,16 +247,12 @@ private:
     // Whether `path` names a file the worker holds, in the group it is making
     // or in the one being replaced: then it must wait until they are replaced.
     static bool Holds(const Group& group, const std::optional<Flushing>& flushing, const fs::path& path) {
-        const auto staged = [](const PendingFile& pending) { return pending.staged; };
-        if (!flushing && std::none_of(group.files.begin(), group.files.end(), staged)) return false;
+        if (!flushing) return HeldInGroup(group.files, path);
+        // The file's identity once, for both groups.
         const std::string identity = FileIdentity(path);
-        if (identity.empty()) return false;
-        if (flushing && std::find(flushing->identities.begin(), flushing->identities.end(), identity) !=
-                            flushing->identities.end())
-            return true;
-        return std::any_of(group.files.begin(), group.files.end(), [&](const PendingFile& pending) {
-            return pending.staged && pending.file.Identity() == identity;
-        });
+        const std::vector<std::string>& replacing = flushing->identities;
+        return (!identity.empty() && std::find(replacing.begin(), replacing.end(), identity) != replacing.end()) ||
+               IdentityHeldInGroup(group.files, identity);
     }
 
     // Hands each file's report of a replaced group to its slot.

@@ -245,8 +245,12 @@ void ReplaceFiles(std::span<PendingFile> files, const FileOptions& options, bool
 }
 
 bool HeldInGroup(std::span<const PendingFile> group, const fs::path& path) {
+    // Asked for a file's identity only when something is held.
     if (std::none_of(group.begin(), group.end(), [](const PendingFile& p) { return p.staged; })) return false;
-    const std::string identity = FileIdentity(path);
+    return IdentityHeldInGroup(group, FileIdentity(path));
+}
+
+bool IdentityHeldInGroup(std::span<const PendingFile> group, std::string_view identity) {
     return !identity.empty() && std::any_of(group.begin(), group.end(), [&](const PendingFile& p) {
         return p.staged && p.file.Identity() == identity;
     });

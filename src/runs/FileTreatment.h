@@ -97,6 +97,8 @@ FileResult TreatFile(Session& session, const std::filesystem::path& path, std::s
 // `path` names (another name of it): it is held, so the group must be
 // committed before that file can be opened.
 bool HeldInGroup(std::span<const PendingFile> group, const std::filesystem::path& path);
+// The same for a file's identity (FileIdentity), known already.
+bool IdentityHeldInGroup(std::span<const PendingFile> group, std::string_view identity);
 
 // What each outcome means for the counters and the lines of a run.
 enum class Tally { None, UpToDate, Converted, Failed };

@@ -47,10 +47,10 @@ std::optional<fs::path> PathOf(const json& entry) {
 
 std::string Dump(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-// The bytes a hex member holds, or `fallback` where there is none that reads.
-std::string ExactOr(const json& object, const char* hexKey, std::string fallback) {
-    if (!object.contains(hexKey) || !object[hexKey].is_string()) return fallback;
-    auto bytes = BytesFromHex(object[hexKey].get<std::string>());
+// The bytes a hex value holds, or `fallback` where it holds none that read.
+std::string ExactOr(const json& hex, std::string fallback) {
+    if (!hex.is_string()) return fallback;
+    auto bytes = BytesFromHex(hex.get<std::string>());
     return bytes ? std::move(*bytes) : fallback;
 }
 
@@ -151,19 +151,13 @@ bool ReadHead(const json& head, RunRecord& run) {
     }
     run.kind = *kind;
     run.started = StringOr(head, "started");
-    run.drive = ExactOr(head, "driveHex", StringOr(head, "drive"));
+    run.drive = ExactOr(head.value("driveHex", json()), StringOr(head, "drive"));
     if (head.contains("paths") && head["paths"].is_array()) {
-        const json* hex = head.contains("pathsHex") && head["pathsHex"].is_array() &&
-                                  head["pathsHex"].size() == head["paths"].size()
-                              ? &head["pathsHex"]
-                              : nullptr;
-        for (std::size_t i = 0; i < head["paths"].size(); ++i) {
-            const json& path = head["paths"][i];
-            if (!path.is_string()) continue;
-            std::optional<std::string> exact;
-            if (hex && (*hex)[i].is_string()) exact = BytesFromHex((*hex)[i].get<std::string>());
-            run.paths.push_back(exact ? *exact : path.get<std::string>());
-        }
+        const json& paths = head["paths"];
+        const json hex = head.value("pathsHex", json());
+        const bool paired = hex.is_array() && hex.size() == paths.size();
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            if (paths[i].is_string()) run.paths.push_back(ExactOr(paired ? hex[i] : json(), paths[i].get<std::string>()));
     }
     run.undone = StringOr(head, "undone");
     return true;
