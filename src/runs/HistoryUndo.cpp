@@ -286,7 +286,11 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id, std::chrono
     if (changed) {
         const std::string text = RunText(report.run);
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-        report.recordFailed = !ReplaceExclusive(folder / kRunFile, std::span(bytes, text.size()));
+        // Whoever lists the history opens the record for a moment, which on
+        // Windows keeps it from being held; waited for as a file of a run is.
+        FileError recordError;
+        HeldFile record = HeldFile::Open(folder / kRunFile, recordError);
+        report.recordFailed = !record.IsOpen() || !record.Replace(std::span(bytes, text.size()), recordError);
     }
     return report;
 }

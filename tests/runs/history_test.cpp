@@ -601,6 +601,52 @@ TEST(History, OneUndoOfARunAtATime) {
     EXPECT_EQ(ReadBytes(dir / "a.set"), original);
 }
 
+// Someone listing the history (a window, another process) reads a run's
+// record at the moment an undo rewrites it: neither takes the other's moment
+// for a fault. On Windows a reader keeps a file from being held, and a held
+// file from being read, for as long as each has it open.
+TEST(History, AnUndoAndAReaderOfTheHistoryWaitForEachOther) {
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home);
+    const Bytes original = ImageBytes(MakeImage('5', '1', kKindParameterSet));
+    WriteBytes(dir / "a.set", original);
+    WriteBytes(dir / "b.set", original);
+    const std::string first = SingleFileRun(place, dir / "a.set");
+    const std::string second = SingleFileRun(place, dir / "b.set");
+    ASSERT_NE(first, second);
+
+    // A reader has the record open while the undo comes to rewrite it.
+    UndoReport undo;
+    {
+        std::ifstream reader(place.root / first / "run.json", std::ios::binary);
+        ASSERT_TRUE(reader.is_open());
+        std::thread undoing([&] { undo = UndoRun(place, first); });
+        std::this_thread::sleep_for(std::chrono::milliseconds{300});
+        reader.close();
+        undoing.join();
+    }
+    EXPECT_TRUE(undo.Complete());
+    EXPECT_FALSE(undo.recordFailed);
+    EXPECT_EQ(ReadBytes(dir / "a.set"), original);
+    EXPECT_TRUE(ListRuns(place).back().Undone());
+
+    // The record is held, as an undo holds it while rewriting it, when the history is read.
+    FileError error;
+    HeldFile rewriting = HeldFile::Open(place.root / second / "run.json", error);
+    ASSERT_TRUE(rewriting.IsOpen());
+    std::thread done([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds{300});
+        rewriting.Release();
+    });
+    const std::vector<RunRecord> runs = ListRuns(place);
+    done.join();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs.front().id, second);
+    EXPECT_FALSE(runs.front().Damaged()) << runs.front().damaged;
+    EXPECT_EQ(runs.front().files.size(), 1u);
+}
+
 TEST(History, RunsOfAnEarlierFormatAreUndoneInTheirFormat) {
     // Each original in a file of its own, named in "copy".
     TempDir dir;

@@ -484,10 +484,20 @@ bool FolderIsPrivate(const fs::path& path, FileError& error) {
 }
 
 std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t limit, FileError& error) {
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    // A file held (an undo rewriting a run's record) cannot be opened at all
+    // here; it is held only for a moment, so it is waited for a little rather
+    // than taken for unreadable.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{2};
+    Handle file;
+    DWORD code = 0;
+    for (;;) {
+        file = Handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+        code = file.valid() ? 0 : GetLastError();
+        if (code != ERROR_SHARING_VIOLATION || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds{10});
+    }
     if (!file.valid()) {
-        const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
             Fail(error, Kind::NotThere);
         else
