@@ -1152,7 +1152,9 @@ TEST(History, ARecordThatCannotBeWrittenStopsThatFileAndLeavesTheRecordWhole) {
         rlimit old{};
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
         rlimit small = old;
-        small.rlim_cur = kHead + 450;  // the head and one file's line of about 300 bytes, not two
+        // The head (about kHead - 85 bytes) and one file's line (about 270), not two; the temporary
+        // folder's name varies in length by up to 18 characters, which each of them holds once.
+        small.rlim_cur = kHead + 300;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         RunHistory history(place, RunKind::Batch, {}, {PathText(dir.path()), std::string(kHead - 200, 'x')});
         BatchOptions batch;
