@@ -25,8 +25,6 @@ enum RunColumn { kTimeColumn, kKindColumn, kWhatColumn, kFilesColumn, kStateColu
 enum FileColumn { kFileColumn, kFileStateColumn, kFileColumns };
 constexpr int kIdRole = Qt::UserRole;
 
-QString Qt8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 // As the command line's history shows it; a damaged run whose start is
 // unknown goes by its id, which is its start in UTC.
 QString TimeText(const RunRecord& run) {

@@ -102,8 +102,6 @@ void GrowToText(QWidget* control, int designWidth, int limit) {
     control->resize(width, control->height());
 }
 
-QString Qt8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
 // The one local file or folder that a drag brings, if it brings one.
 QString DroppedPath(const QMimeData* data) {
     if (!data || !data->hasUrls()) return {};

@@ -4,19 +4,13 @@
 
 namespace morvane {
 
-QString UiText(int entry, Language language) {
-    const std::string_view text = Texte(entry, language);
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString Qt8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-QString UiText(DesktopText text, Language language) {
-    const std::string_view chosen = DesktopTexte(text, language);
-    return QString::fromUtf8(chosen.data(), static_cast<qsizetype>(chosen.size()));
-}
+QString UiText(int entry, Language language) { return Qt8(Texte(entry, language)); }
 
-QString ProgramName() {
-    return QString::fromUtf8(kProgramName.data(), static_cast<qsizetype>(kProgramName.size()));
-}
+QString UiText(DesktopText text, Language language) { return Qt8(DesktopTexte(text, language)); }
+
+QString ProgramName() { return Qt8(kProgramName); }
 
 QString ProgramCaption(int entry, Language language) { return ProgramName() + UiText(entry, language); }
 

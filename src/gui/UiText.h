@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 
 #include "texts/DesktopTexts.h"
 #include "texts/Texte.h"
@@ -9,6 +10,9 @@ namespace morvane {
 
 // The program name, the same in every language.
 QString ProgramName();
+
+// UTF-8 text (every text of the texts layer, and paths as shown) as Qt text.
+QString Qt8(std::string_view text);
 
 // Entry `entry` of the text table in `language`, as Qt text.
 QString UiText(int entry, Language language);

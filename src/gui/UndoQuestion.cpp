@@ -2,15 +2,11 @@
 
 #include <QApplication>
 
+#include "gui/UiText.h"
 #include "runs/UndoWording.h"
 #include "texts/HistoryTexts.h"
 
 namespace morvane {
-namespace {
-
-QString Qt8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-}  // namespace
 
 void AskAndUndo(QWidget* parent, const HistoryPlace& place, const RunRecord& run, Language language, const AskUser& ask,
                 const TellUser& tell, const DoWork& doWork) {

@@ -1,14 +1,12 @@
 #include "texts/BatchTexts.h"
 
-#include <array>
+#include "texts/TextTable.h"
 
 namespace morvane {
 namespace {
 
-using Entry = std::array<std::string_view, kLanguageCount>;
-
 // German, English, French, in the order of BatchText.
-constexpr Entry kTexts[] = {
+constexpr TextEntry kTexts[] = {
     {"Prüfung: Datei würde konvertiert (nichts geschrieben)", "Check: file would be converted (nothing written)",
      "Contrôle : le fichier serait converti (rien n'a été écrit)"},
     {"Konvertierung notwendig", "Conversion required", "Conversion nécessaire"},
@@ -50,8 +48,6 @@ static_assert(std::size(kTexts) == static_cast<std::size_t>(BatchText::Interrupt
 
 }  // namespace
 
-std::string_view BatchTexte(BatchText text, Language language) {
-    return kTexts[static_cast<std::size_t>(text)][static_cast<std::size_t>(LanguageFromIndex(static_cast<std::int32_t>(language)))];
-}
+std::string_view BatchTexte(BatchText text, Language language) { return TextIn(kTexts, text, language); }
 
 }  // namespace morvane

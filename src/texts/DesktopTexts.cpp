@@ -1,16 +1,15 @@
 #include "texts/DesktopTexts.h"
 
-#include <array>
 #include <iterator>
 #include <string_view>
+
+#include "texts/TextTable.h"
 
 namespace morvane {
 namespace {
 
-using Entry = std::array<std::string_view, kLanguageCount>;
-
 // German, English, French, in the order of DesktopText.
-constexpr Entry kTexts[] = {
+constexpr TextEntry kTexts[] = {
     {"Die Datei ist schreibgeschützt und kann nicht konvertiert werden:\n%1\n\n"
      "Bitte den Schreibschutz der Datei aufheben oder eine andere Datei wählen.",
      "The file is read-only and cannot be converted:\n%1\n\n"
@@ -46,9 +45,6 @@ static_assert(std::size(kTexts) == static_cast<std::size_t>(DesktopText::Progres
 
 }  // namespace
 
-std::string_view DesktopTexte(DesktopText text, Language language) {
-    return kTexts[static_cast<std::size_t>(text)][static_cast<std::size_t>(
-        LanguageFromIndex(static_cast<std::int32_t>(language)))];
-}
+std::string_view DesktopTexte(DesktopText text, Language language) { return TextIn(kTexts, text, language); }
 
 }  // namespace morvane

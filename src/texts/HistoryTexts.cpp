@@ -1,14 +1,12 @@
 #include "texts/HistoryTexts.h"
 
-#include <array>
+#include "texts/TextTable.h"
 
 namespace morvane {
 namespace {
 
-using Entry = std::array<std::string_view, kLanguageCount>;
-
 // German, English, French, in the order of HistoryText.
-constexpr Entry kTexts[] = {
+constexpr TextEntry kTexts[] = {
     {"Letzte Konvertierung rückgängig machen", "Undo last conversion", "Annuler la dernière conversion"},
     {"Letzte Konvertierung rückgängig machen|Die Originaldateien der letzten Konvertierung zurückschreiben",
      "Undo last conversion|Put back the original files of the last conversion",
@@ -71,10 +69,7 @@ static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::RunDama
 
 }  // namespace
 
-std::string_view HistoryTexte(HistoryText text, Language language) {
-    return kTexts[static_cast<std::size_t>(text)]
-                 [static_cast<std::size_t>(LanguageFromIndex(static_cast<std::int32_t>(language)))];
-}
+std::string_view HistoryTexte(HistoryText text, Language language) { return TextIn(kTexts, text, language); }
 
 std::string Fill(std::string_view text, std::initializer_list<std::string_view> values) {
     std::string filled;

@@ -1,14 +1,12 @@
 #include "texts/HistoryWindowTexts.h"
 
-#include <array>
+#include "texts/TextTable.h"
 
 namespace morvane {
 namespace {
 
-using Entry = std::array<std::string_view, kLanguageCount>;
-
 // German, English, French, in the order of HistoryWindowText.
-constexpr Entry kTexts[] = {
+constexpr TextEntry kTexts[] = {
     {"Verlauf...", "History...", "Historique..."},
     {"Verlauf|Die aufbewahrten Konvertierungen ansehen und einzeln rückgängig machen",
      "History|See the conversions kept and undo any one of them",
@@ -44,8 +42,7 @@ static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryWindowText::U
 }  // namespace
 
 std::string_view HistoryWindowTexte(HistoryWindowText text, Language language) {
-    return kTexts[static_cast<std::size_t>(text)]
-                 [static_cast<std::size_t>(LanguageFromIndex(static_cast<std::int32_t>(language)))];
+    return TextIn(kTexts, text, language);
 }
 
 }  // namespace morvane

@@ -1,14 +1,12 @@
 #include "texts/ReportTexts.h"
 
-#include <array>
+#include "texts/TextTable.h"
 
 namespace morvane {
 namespace {
 
-using Entry = std::array<std::string_view, kLanguageCount>;
-
 // German, English, French, in the order of ReportText.
-constexpr Entry kTexts[] = {
+constexpr TextEntry kTexts[] = {
     {"Bericht speichern...", "Save report...", "Enregistrer le rapport..."},
     {"Bericht speichern|Den Bericht der letzten Konvertierung als Text oder JSON speichern",
      "Save report|Save the report of the last conversion as text or JSON",
@@ -22,9 +20,6 @@ static_assert(std::size(kTexts) == static_cast<std::size_t>(ReportText::SaveFail
 
 }  // namespace
 
-std::string_view ReportTexte(ReportText text, Language language) {
-    return kTexts[static_cast<std::size_t>(text)]
-                 [static_cast<std::size_t>(LanguageFromIndex(static_cast<std::int32_t>(language)))];
-}
+std::string_view ReportTexte(ReportText text, Language language) { return TextIn(kTexts, text, language); }
 
 }  // namespace morvane

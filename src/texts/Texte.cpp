@@ -3,14 +3,14 @@
 #include <array>
 #include <stdexcept>
 
+#include "texts/TextTable.h"
+
 namespace morvane {
 namespace {
 
-using Entry = std::array<std::string_view, kLanguageCount>;
-
 // German, English, French. Spaces at either end, "&" access keys, "|" hint
 // separators and the CR LF of entry 54 are part of the texts.
-constexpr std::array<Entry, kTextCount> kTexts{{
+constexpr std::array<TextEntry, kTextCount> kTexts{{
     /*  0 */ {" - Konvertierungstool", " - Converting Tool", " - Outil de conversion"},
     /*  1 */ {"Konvertierungstool für Backupdateien und Parametersätze auf der SmartMedia-Karte. konvertiert von ARDUNE Version ab 3.x nach 6.0", "Converting tool for backup files and parameter sets on SmartMedia Card. Converts ARDUNE Version from 3.x to 6.0", "Outil de conversion pour fichiers de sauvegarde et séquences de paramètres sur la carte SmartMedia. Conversion de ARDUNE Version 3.x à 6.0"},
     /*  2 */ {"&Datei", "&File", "&Fichier"},
