@@ -363,7 +363,20 @@ private:
                 FinishFlush(flushing);
             }
             std::string shown = ShownPath(slot.file.path);
-            group.files.push_back(PrepareFile(session, slot.file.path, shown, ListedFileOptions(slot.file, options_)));
+            FileOptions fileOptions = ListedFileOptions(slot.file, options_);
+            const auto wait = fileOptions.holdWait;
+            // A file another Morvane holds is waited for, but not with files
+            // in hand: they are replaced first, so that their reports (the
+            // progress a window shows) do not wait with it.
+            if (!group.Empty()) fileOptions.holdWait = std::chrono::milliseconds{0};
+            PendingFile pending = PrepareFile(session, slot.file.path, shown, fileOptions);
+            if (fileOptions.holdWait != wait && pending.result.outcome == FileOutcome::CannotOpen &&
+                pending.result.fileError.kind == FileError::Kind::Busy) {
+                Commit(group, flushing);
+                fileOptions.holdWait = wait;
+                pending = PrepareFile(session, slot.file.path, shown, fileOptions);
+            }
+            group.files.push_back(std::move(pending));
             group.inHand.push_back({*seq, std::move(shown)});
         }
     }

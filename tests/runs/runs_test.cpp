@@ -4,7 +4,10 @@
 #include <cctype>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
+#include "runs/Batch.h"
+#include "runs/History.h"
 #include "runs/Runs.h"
 #include "image/Crc16.h"
 #include "image/ImageFile.h"
@@ -446,6 +449,45 @@ TEST(FinishRun, FinalMessagePerStatus) {
     RunResult none;
     FinishRun(status::kOk, Language::German, none);
     EXPECT_EQ(none.details.Lines(), (Lines{"keine Datei(en) gefunden"}));
+}
+
+// A file another Morvane holds is waited for, but the files before it are
+// reported meanwhile: here the other lets go only once it sees the first
+// file reported, and every file is converted.
+// With a history the files before it are replaced on another thread.
+TEST(Batch, AFileHeldElsewhereIsWaitedForWithoutHoldingBackTheReportsBeforeIt) {
+    for (const bool withHistory : {false, true}) {
+        SCOPED_TRACE(withHistory ? "with a history" : "without a history");
+        TempDir dir;
+        const std::vector<std::uint8_t> old = ImageBytes(MakeImage('5', '1', kKindParameterSet));
+        const std::vector<fs::path> files{dir / "a.set", dir / "b.set", dir / "c.set"};
+        for (const fs::path& file : files) WriteBytes(file, old);
+        FileError error;
+        HeldFile other = HeldFile::Open(files[1], error, std::chrono::milliseconds{0});
+        ASSERT_TRUE(other.IsOpen());
+        struct LetGo : BatchSink {
+            HeldFile& other;
+            std::vector<FileReport> reports;
+            explicit LetGo(HeldFile& held) : other(held) {}
+            void File(const FileReport& report) override {
+                reports.push_back(report);
+                other.Release();
+            }
+            void Problem(const PathReport&) override {}
+        } sink(other);
+        TempDir home;
+        RunHistory history({home / "history", {}, {}}, RunKind::Batch, {}, {PathText(dir.path())});
+        BatchOptions options;
+        options.workers = 1;
+        if (withHistory) options.history = &history;
+        RunBatch(files, options, sink);
+        ASSERT_EQ(sink.reports.size(), files.size());
+        for (const FileReport& report : sink.reports)
+            EXPECT_EQ(report.outcome, FileOutcome::Converted) << PathText(report.path) << ": " << report.reason;
+        if (withHistory) {
+            EXPECT_EQ(UndoRun({home / "history", {}, {}}, history.Finish()).RestoredNow(), files.size());
+        }
+    }
 }
 
 // A fault of the program while a file is treated (here thrown from the save's
