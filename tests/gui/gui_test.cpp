@@ -55,6 +55,7 @@
 #include "image/HeaderReport.h"
 #include "platform/Files.h"
 #include "runs/DataFileWalker.h"
+#include "runs/HistoryLines.h"
 #include "texts/BatchTexts.h"
 #include "support/TestImages.h"
 #include "texts/HistoryTexts.h"
