@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "platform/Files.h"
+#include "platform/Processors.h"
 #include "runs/GroupCommit.h"
 #include "runs/ReportRing.h"
 #include "runs/WorkerLoop.h"
@@ -107,9 +108,15 @@ constexpr std::size_t kGroup = 32;
 
 std::size_t GroupOf(const BatchOptions& options) { return options.group ? options.group : kGroup; }
 
+}  // namespace
+
+unsigned DefaultWorkers() { return std::clamp(UsableProcessors(), 1u, kMaxWorkers); }
+
 // A group in the making, one being replaced and one more's worth for the walk
 // to fill meanwhile, for each worker.
-std::size_t InFlightOf(const BatchOptions& options) { return 3 * GroupOf(options) * std::max(1u, options.workers); }
+std::size_t BatchInFlight(const BatchOptions& options) { return 3 * GroupOf(options) * std::max(1u, options.workers); }
+
+namespace {
 
 // The path with links resolved: two names of one file in flight at once
 // would be read twice before they are written.
@@ -134,7 +141,7 @@ public:
           summary_(summary),
           commitOptions_(ListedFileOptions(FoundFile{}, options)),
           waits_(options.clock),
-          ring_(InFlightOf(options), options.stop, [this](BatchItem& item) { Emit(item); }) {
+          ring_(BatchInFlight(options), options.stop, [this](BatchItem& item) { Emit(item); }) {
         for (unsigned i = 0; i < std::max(1u, options_.workers); ++i) workers_.emplace_back([this] { Work(); });
     }
     OrderedBatch(const OrderedBatch&) = delete;

@@ -11,7 +11,7 @@
 
 #include "runs/Batch.h"
 #include "runs/GroupCommit.h"
-#include "runs/History.h"
+#include "runs/RunHistory.h"
 #include "runs/HoldWaits.h"
 #include "runs/ReportRing.h"
 #include "runs/WorkerLoop.h"
