@@ -9,7 +9,6 @@
 #include "platform/Files.h"
 #include "platform/PathText.h"
 #include "runs/FileTreatment.h"
-#include "runs/Runs.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
