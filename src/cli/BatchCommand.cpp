@@ -18,8 +18,6 @@ namespace {
 
 // Fewer files than this finish before a progress line could be read.
 constexpr std::size_t kProgressFrom = 8;
-// Files are independent; more workers than cores only wait for the disk together.
-constexpr unsigned kMaxWorkers = 8;
 
 // One path a line; a blank line (the end of a list written by hand) names
 // nothing, and the CR of a list written on Windows is no part of a name.
@@ -83,7 +81,7 @@ std::vector<std::filesystem::path> BatchCommand::Paths() const {
 int BatchCommand::RunAndReport(const BatchOptions& given, bool withCounters, bool verdicts) {
     BatchOptions options = given;
     options.language = TheLanguage();
-    options.workers = jobs_ != 0 ? jobs_ : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+    options.workers = jobs_ != 0 ? jobs_ : DefaultWorkers();
     const std::vector<std::filesystem::path> paths = Paths();
     // An interrupt, or a report nobody can read any more (a closed pipe, a
     // full disk), ends the run after the file in hand.
