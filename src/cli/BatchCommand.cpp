@@ -16,7 +16,6 @@ namespace {
 // Fewer files than this finish before a progress line could be read.
 constexpr std::size_t kProgressFrom = 8;
 // Files are independent; more workers than cores only wait for the disk together.
-constexpr unsigned kMaxWorkers = 8;
 
 }  // namespace
 
@@ -37,7 +36,7 @@ std::vector<std::filesystem::path> BatchCommand::Paths() const {
 int BatchCommand::RunAndReport(const BatchOptions& given, bool withCounters) {
     BatchOptions options = given;
     options.language = TheLanguage();
-    options.workers = jobs_ != 0 ? jobs_ : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+    options.workers = jobs_ != 0 ? jobs_ : DefaultWorkers();
     const std::vector<std::filesystem::path> paths = Paths();
     // An interrupt, or a report nobody can read any more (a closed pipe, a
     // full disk), ends the run after the file in hand.

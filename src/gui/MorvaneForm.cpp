@@ -40,6 +40,7 @@
 #include "platform/Drives.h"
 #include "gui/UiText.h"
 #include "runs/HistoryGuard.h"
+#include "runs/HistoryList.h"
 #include "texts/HistoryTexts.h"
 #include "texts/HistoryWindowTexts.h"
 #include "texts/ReportTexts.h"

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "platform/Files.h"
+#include "platform/Processors.h"
 #include "texts/BatchTexts.h"
 
 namespace morvane {
@@ -103,6 +104,22 @@ FileReport ListedFileReport(const FileResult& file, const fs::path& path, const 
 
 namespace {
 
+// Files replaced together: one flush of the history and one of each folder
+// for all of them.
+constexpr std::size_t kGroup = 32;
+
+std::size_t GroupOf(const BatchOptions& options) { return options.group ? options.group : kGroup; }
+
+}  // namespace
+
+unsigned DefaultWorkers() { return std::clamp(UsableProcessors(), 1u, kMaxWorkers); }
+
+// A group in the making, one being replaced and one more's worth for the walk
+// to fill meanwhile, for each worker.
+std::size_t BatchInFlight(const BatchOptions& options) { return 3 * GroupOf(options) * std::max(1u, options.workers); }
+
+namespace {
+
 // Hands the files to the workers and the reports to the sink in list order.
 // A ring of slots, one per item in flight, keeps the order; the walk waits
 // while the ring is full. Each worker takes the files it finds waiting, up to
@@ -116,10 +133,8 @@ public:
           sink_(sink),
           summary_(summary),
           commitOptions_(ListedFileOptions(FoundFile{}, options)),
-          group_(options.group ? options.group : kGroup),
-          // A group in the making, one being replaced and one more's worth
-          // for the walk to fill meanwhile.
-          slots_(3 * group_ * std::max(1u, options.workers)) {
+          group_(GroupOf(options)),
+          slots_(BatchInFlight(options)) {
         for (unsigned i = 0; i < std::max(1u, options_.workers); ++i) workers_.emplace_back([this] { Work(); });
     }
     OrderedBatch(const OrderedBatch&) = delete;
@@ -183,10 +198,6 @@ public:
     }
 
 private:
-    // Files replaced together: one flush of the history and one of each
-    // folder for all of them.
-    static constexpr std::size_t kGroup = 32;
-
     // Temporary files that interrupted saves left behind, once per folder.
     void ClearStaleTemporaries(const fs::path& folder) {
         if (cleared_.insert(PathText(folder)).second) RemoveStaleTemporaries(folder.empty() ? fs::path(".") : folder);

@@ -72,6 +72,19 @@ FileReport SingleFileReportOf(FileResult&& file, Language language, std::string_
 FileReport ListedFileReport(const FileResult& file, const std::filesystem::path& path, const std::string& shown,
                             Language language);
 
+// The most workers a batch starts by itself: past that, the medium (a card,
+// a laptop's disk) is the limit, not the processors.
+inline constexpr unsigned kMaxWorkers = 8;
+
+// The workers a batch starts when the user names none: one per processor the
+// program may use, at most kMaxWorkers.
+unsigned DefaultWorkers();
+
+// How many files a batch with these options keeps in flight at the most:
+// taken from the walk and not yet handed on. A run stopped earlier than that
+// may still finish them all.
+std::size_t BatchInFlight(const BatchOptions& options);
+
 // Treats every data file of the paths, one after the other as the card run
 // does, each file on its own: with several workers, each has its own session,
 // and the reports are handed on in list order. Only a few reports are held at

@@ -5,8 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/PathText.h"
 #include "runs/FileTreatment.h"
-#include "runs/Runs.h"
 
 namespace morvane {
 namespace fs = std::filesystem;

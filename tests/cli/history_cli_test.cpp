@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "platform/Files.h"
-#include "runs/History.h"
+#include "runs/HistoryPrune.h"
 #include "runs/Runs.h"
 #include "runs/SampleCard.h"
 #include "support/HistoryFolder.h"
