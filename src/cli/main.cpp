@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<Command> commands[] = {MakeConvertCommand(), MakeCardCommand(), MakeInfoCommand(),
                                            MakeSampleCardCommand(), MakeDrivesCommand(),
-                                           MakeHistoryCommand(),    MakeUndoCommand()};
+                                           MakeHistoryCommand(),    MakeUndoCommand(), MakeChangesCommand()};
     std::vector<std::pair<CLI::App*, Command*>> subcommands;
     for (auto& command : commands) {
         CLI::App* sub = app.add_subcommand(command->Name(), command->Description());

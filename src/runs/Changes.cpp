@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+
+#include "texts/ChangesTexts.h"
 
 namespace morvane {
 namespace {
@@ -147,6 +150,113 @@ std::string FieldValueText(ChangeKind kind, const std::vector<std::uint8_t>& byt
     if (const auto* single = std::get_if<float>(&value)) return SingleText(*single);
     if (const auto* text = std::get_if<std::string>(&value)) return "\"" + *text + "\"";
     return HexText(bytes);
+}
+
+std::vector<ChangeGroup> GroupByBlock(const std::vector<FieldChange>& changes) {
+    std::vector<ChangeGroup> groups;
+    for (const FieldChange& change : changes) {
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const ChangeGroup& g) {
+            return g.place == change.place && g.slot == change.slot;
+        });
+        if (group == groups.end()) group = groups.insert(groups.end(), {change.place, change.slot, {}});
+        group->changes.push_back(&change);
+    }
+    return groups;
+}
+
+std::string BlockTitle(FieldPlace place, int slot, const std::string& label, Language language) {
+    using T = ChangesText;
+    auto text = [&](T t) { return std::string(ChangesTexte(t, language)); };
+    auto slotTitle = [&](T which, T part) {
+        std::string title = text(which) + std::to_string(slot);
+        if (!label.empty()) title += " (" + label + ")";
+        return title + ", " + text(part);
+    };
+    switch (place) {
+        case FieldPlace::Header: return text(T::BlockHeader);
+        case FieldPlace::DeviceBlock: return text(T::BlockDeviceBlock);
+        case FieldPlace::ModuleTable: return text(T::BlockModuleTable);
+        case FieldPlace::GeneralRecordLower: return text(T::BlockGeneralLower);
+        case FieldPlace::GeneralRecordUpper: return text(T::BlockGeneralUpper);
+        case FieldPlace::ModuleRecordLower: return slotTitle(T::BlockModuleSlot, T::PartRecordLower);
+        case FieldPlace::ModuleRecordUpper: return slotTitle(T::BlockModuleSlot, T::PartRecordUpper);
+        case FieldPlace::ModuleShared: return slotTitle(T::BlockModuleSlot, T::PartShared);
+        case FieldPlace::CalcRecordLower: return slotTitle(T::BlockCalcSlot, T::PartRecordLower);
+        case FieldPlace::CalcRecordUpper: return slotTitle(T::BlockCalcSlot, T::PartRecordUpper);
+        case FieldPlace::CalcShared: return slotTitle(T::BlockCalcSlot, T::PartShared);
+        case FieldPlace::Other: break;
+    }
+    return text(T::BlockOther);
+}
+
+std::string_view KindWord(ChangeKind kind, Language language) {
+    constexpr ChangesText kWords[] = {ChangesText::KindByte,   ChangesText::KindU16,  ChangesText::KindU32,
+                                      ChangesText::KindSingle, ChangesText::KindText, ChangesText::KindRaw};
+    return ChangesTexte(kWords[static_cast<std::size_t>(kind)], language);
+}
+
+std::string StageCode(int stage) {
+    if (stage == 0) return {};
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned>(stage));
+    return buffer;
+}
+
+std::string StepWords(const FieldChange& change, Language language) {
+    if (change.step.empty()) return {};
+    if (change.stage == 0) return change.step + ", " + std::string(ChangesTexte(ChangesText::OnSaving, language));
+    return change.step + ", " + StageCode(change.stage);
+}
+
+std::string ImageOffsetText(std::size_t offset) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "0x%04zX", offset);
+    return buffer;
+}
+
+std::string BlockOffsetText(const FieldChange& change) {
+    using namespace block;
+    std::size_t start = 0;
+    switch (change.place) {
+        case FieldPlace::DeviceBlock: start = kDeviceBlock; break;
+        case FieldPlace::ModuleTable: start = kModuleTable; break;
+        case FieldPlace::GeneralRecordLower: start = kGeneralRecordLower; break;
+        case FieldPlace::GeneralRecordUpper: start = kGeneralRecordUpper; break;
+        case FieldPlace::ModuleRecordLower: start = ModuleRecordLower(change.slot); break;
+        case FieldPlace::ModuleRecordUpper: start = ModuleRecordUpper(change.slot); break;
+        case FieldPlace::ModuleShared: start = ModuleSharedSection(change.slot); break;
+        case FieldPlace::CalcRecordLower: start = CalcRecordLower(change.slot); break;
+        case FieldPlace::CalcRecordUpper: start = CalcRecordUpper(change.slot); break;
+        case FieldPlace::CalcShared: start = CalcSharedSection(change.slot); break;
+        case FieldPlace::Header:
+        case FieldPlace::Other: break;
+    }
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "+0x%02zX", change.offset - start);
+    return buffer;
+}
+
+const char* PlaceCode(FieldPlace place) {
+    constexpr const char* kCodes[] = {"header",
+                                      "deviceBlock",
+                                      "moduleTable",
+                                      "generalRecordLower",
+                                      "generalRecordUpper",
+                                      "moduleRecordLower",
+                                      "moduleRecordUpper",
+                                      "moduleShared",
+                                      "calcRecordLower",
+                                      "calcRecordUpper",
+                                      "calcShared",
+                                      "other"};
+    static_assert(std::size(kCodes) == static_cast<std::size_t>(FieldPlace::Other) + 1);
+    return kCodes[static_cast<std::size_t>(place)];
+}
+
+const char* KindCode(ChangeKind kind) {
+    constexpr const char* kCodes[] = {"byte", "u16", "u32", "single", "text", "raw"};
+    static_assert(std::size(kCodes) == static_cast<std::size_t>(ChangeKind::Raw) + 1);
+    return kCodes[static_cast<std::size_t>(kind)];
 }
 
 std::vector<FieldChange> ChangesBetween(const DataImage& before, const DataImage& after, const HeaderSummary& header,

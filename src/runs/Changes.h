@@ -17,6 +17,7 @@
 #include "migration/Migration.h"
 #include "runs/Treatment.h"
 #include "texts/Texte.h"
+#include <string_view>
 
 namespace morvane {
 
@@ -44,6 +45,28 @@ FieldValue DecodeField(ChangeKind kind, const std::vector<std::uint8_t>& bytes);
 std::string FieldValueText(ChangeKind kind, const std::vector<std::uint8_t>& bytes);
 // The bytes as lowercase hex, no separators.
 std::string HexText(const std::vector<std::uint8_t>& bytes);
+
+// The changes of one block (one place and slot), in image order.
+struct ChangeGroup {
+    FieldPlace place = FieldPlace::Header;
+    int slot = -1;
+    std::vector<const FieldChange*> changes;
+};
+// The changes grouped by block, the blocks in the order of their first change.
+std::vector<ChangeGroup> GroupByBlock(const std::vector<FieldChange>& changes);
+
+// Words for a list of changes: the block ("Module slot 1 (PH -852), record,
+// lower copy"), the kind, the step and stage ("PhCopyStep, 0x60").
+std::string BlockTitle(FieldPlace place, int slot, const std::string& label, Language language);
+std::string_view KindWord(ChangeKind kind, Language language);
+std::string StepWords(const FieldChange& change, Language language);
+// The field's offset within its block ("+0x3B"), and the image offset ("0x0C3B").
+std::string BlockOffsetText(const FieldChange& change);
+std::string ImageOffsetText(std::size_t offset);
+// Names that do not depend on the language, as JSON gives them.
+const char* PlaceCode(FieldPlace place);
+const char* KindCode(ChangeKind kind);
+std::string StageCode(int stage);  // "0x60"; empty for none
 
 // The changes between an image and its conversion, in image order. `header`
 // and `versionCode` are those the conversion started from: they say which
