@@ -11,13 +11,11 @@
 #include "cli/BatchCommand.h"
 #include "image/DataImage.h"
 #include "platform/Console.h"
-#include "platform/Files.h"
-#include "platform/Hash.h"
 #include "runs/Changes.h"
 #include "runs/HistoryLines.h"
 #include "runs/HistoryList.h"
 #include "runs/HistoryUndo.h"
-#include "runs/KeptOriginal.h"
+#include "runs/RunChanges.h"
 #include "runs/RunReport.h"
 #include "texts/ChangesTexts.h"
 #include "texts/HistoryWindowTexts.h"
@@ -79,8 +77,8 @@ std::string Padded(std::string_view text, std::size_t width) {
 // The changes of one file, one block after the other, and their count.
 void PrintChanges(const std::vector<FieldChange>& changes, Language language, std::ostream& out) {
     std::size_t kindWidth = 0;
-    for (ChangeKind kind : {ChangeKind::Byte, ChangeKind::U16, ChangeKind::U32, ChangeKind::Single, ChangeKind::Text,
-                            ChangeKind::Raw})
+    for (ChangeKind kind :
+         {ChangeKind::Byte, ChangeKind::U16, ChangeKind::U32, ChangeKind::Single, ChangeKind::Text, ChangeKind::Raw})
         kindWidth = std::max(kindWidth, Width(KindWord(kind, language)));
     for (const ChangeGroup& group : GroupByBlock(changes)) {
         const FieldChange& first = *group.changes.front();
@@ -88,22 +86,14 @@ void PrintChanges(const std::vector<FieldChange>& changes, Language language, st
             << ")\n";
         for (const FieldChange* change : group.changes) {
             out << "    " << ImageOffsetText(change->offset) << "  " << BlockOffsetText(*change) << "  "
-                << Padded(KindWord(change->kind, language), kindWidth) << "  " << FieldValueText(change->kind, change->before)
-                << " \u2192 " << FieldValueText(change->kind, change->after);
+                << Padded(KindWord(change->kind, language), kindWidth) << "  "
+                << FieldValueText(change->kind, change->before) << " \u2192 "
+                << FieldValueText(change->kind, change->after);
             if (const std::string step = StepWords(*change, language); !step.empty()) out << "  (" << step << ')';
             out << '\n';
         }
     }
     out << ChangesTexte(ChangesText::FieldsChanged, language) << changes.size() << '\n';
-}
-
-// Reads the file again for its bytes: the batch hands on what it found, not
-// what it read. A file changed in between is listed as it is now.
-ContentChanges ChangesOfFile(const std::filesystem::path& path, Language language) {
-    std::vector<std::uint8_t> bytes(kImageSize);
-    const std::optional<ReadOutcome> read = ReadExclusive(path, bytes);
-    if (!read) return {};
-    return ChangesOfContent({std::span(bytes.data(), read->bytes), read->readError}, language);
 }
 
 // What a conversion would change: the batch checks every file in memory and
@@ -117,7 +107,9 @@ public:
         std::vector<FieldChange> changes;
         FileOutcome outcome = report.outcome;
         if (report.outcome == FileOutcome::WouldConvert) {
-            ContentChanges found = ChangesOfFile(report.path, language_);
+            // The batch hands on what it found, not what it read: the file is read
+            // once more for its bytes, and a file changed in between is listed as it is now.
+            ContentChanges found = ChangesOfFileOnDisk(report.path, language_);
             if (found.treated.outcome == FileOutcome::WouldConvert)
                 changes = std::move(found.changes);
             else
@@ -222,19 +214,9 @@ private:
             const KeptFile& kept = run.files[i];
             if (!Asked(kept.path, named)) continue;
             const FileState state = i < examined->files.size() ? examined->files[i].state : FileState::CannotCheck;
-            std::vector<FieldChange> changes;
-            std::string trouble;
-            const auto original = ReadKeptOriginal(place, run, kept);
-            if (!original) {
-                trouble = ChangesTexte(ChangesText::CopyDamaged, language);
-            } else {
-                ContentChanges found = ChangesOfContent({*original}, language);
-                if (found.treated.outcome != FileOutcome::WouldConvert ||
-                    Sha256Hex(found.treated.image.bytes()) != kept.sha256Written)
-                    trouble = ChangesTexte(ChangesText::WrittenDiffers, language);
-                else
-                    changes = std::move(found.changes);
-            }
+            FileChanges found = ChangesOfKeptFile(place, run, kept, language);
+            const std::string& trouble = found.trouble;
+            const std::vector<FieldChange>& changes = found.changes;
             failed = failed || !trouble.empty();
             if (json_) {
                 json file = json::object();
