@@ -1,0 +1,210 @@
+// The runs started from the main window: card, single file, folder and undo,
+// each on a thread of its own while the window goes on.
+#include "gui/MorvaneForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMessageBox>
+#include <QToolButton>
+#include <exception>
+
+#include "gui/BackgroundRun.h"
+#include "gui/ErgebnisForm.h"
+#include "gui/FolderProgress.h"
+#include "gui/FolderRun.h"
+#include "gui/HistoryForm.h"
+#include "gui/PathInput.h"
+#include "gui/UiText.h"
+#include "runs/HistoryGuard.h"
+#include "texts/ReportTexts.h"
+
+namespace morvane {
+
+// The run goes on a thread of its own while the window goes on: it repaints,
+// shows the busy cursor and keeps the controls that would start another run
+// disabled. The results window opens, modal, when the run is over.
+bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& work,
+                      const std::function<std::unique_ptr<QWidget>()>& showProgress) {
+    if (running_) return false;
+    const bool check = checkOnly_->isChecked();
+    // A check writes nothing, so it has nothing to keep.
+    HistoryGuard history =
+        keepHistory_ && !check ? HistoryGuard(services_.historyPlace(), kind, {named}) : HistoryGuard();
+    FileOptions options;
+    options.history = history.get();
+    options.treatment = check ? Treatment::Check : Treatment::Convert;
+    // The run works on copies: the window may switch its language meanwhile.
+    Session runSession = session_;
+    RunResult result;
+    stopRequested_ = false;
+    const std::function<bool()> stop = [this] { return stopRequested_.load(); };
+    SetRunning(true);
+    std::unique_ptr<QWidget> progress = showProgress ? showProgress() : nullptr;
+    QString failure;
+    try {
+        RunInBackground([&] {
+            // The run is over once its results show: it can be undone from then
+            // on. Closing the record prunes older runs, which takes its time too.
+            try {
+                work(runSession, options, result, stop);
+            } catch (...) {
+                history.Finish();
+                throw;
+            }
+            history.Finish();
+        });
+    } catch (const std::exception& error) {
+        // The run ends where the error arose; the user is told, the program goes on.
+        failure = QString::fromLocal8Bit(error.what());
+    }
+    progress.reset();
+    const Language language = session_.language;
+    session_ = std::move(runSession);
+    session_.language = language;
+    if (check) {
+        // Said first, before any line that could be read as a conversion.
+        DetailList lines;
+        lines.Add(UiText(DesktopText::NothingWritten, language).toStdString());
+        for (const std::string& line : result.details.Lines()) lines.Add(line);
+        result.details = std::move(lines);
+    }
+    // Older runs removed for the size limit are told with the results.
+    if (const std::string notice = history.Notice(language); !notice.empty()) result.details.Add(notice);
+    result_ = std::move(result);
+    SetRunning(false);
+    if (closeRequested_) {
+        close();
+        return false;
+    }
+    if (!failure.isEmpty()) {
+        QMessageBox::critical(this, ProgramName(), failure);
+        return false;
+    }
+    if (results_) results_->SetNothingWritten(check);
+    if (showResults_) showResults_();
+    return true;
+}
+
+void MorvaneForm::SetRunning(bool running) {
+    running_ = running;
+    for (QAction* action : {speicherkarte_, einzelneDatei_, folder_, history_}) action->setEnabled(!running);
+    speedButton1_->setEnabled(!running);
+    speedButton2_->setEnabled(!running);
+    if (running)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    UpdateUndoItem();
+}
+
+void MorvaneForm::CardConvert() {
+    if (running_) return;
+    const std::string drive = driveText_->TakePath().toStdString();
+    // The report is kept as the run goes, for File > Save report.
+    auto kept = std::make_shared<RunReport>();
+    const bool done = Run(RunKind::Card, drive,
+        [drive, kept](Session& session, const FileOptions& options, RunResult& result, const std::function<bool()>& stop) {
+            kept->language = session.language;
+            for (const CardRunFile& file : morvane::CardConvert(session, drive, options, result, stop))
+                // As the detail list, which names no card file that is not there.
+                if (file.result.outcome != FileOutcome::NotThere)
+                    kept->files.push_back(ListedFileReport(file.result, file.path, file.shown, kept->language));
+        });
+    kept->result = result_;  // as the results window showed it
+    KeepReport(done ? std::optional<RunReport>(std::move(*kept)) : std::nullopt);
+}
+
+void MorvaneForm::DateiConvert() {
+    if (running_) return;
+    const std::string file = dateiNameEdit_->TakePath().toStdString();
+    auto kept = std::make_shared<RunReport>();
+    const bool done = Run(RunKind::SingleFile, file,
+        [file, kept](Session& session, const FileOptions& options, RunResult& result, const std::function<bool()>&) {
+            kept->language = session.language;
+            FileResult treated = morvane::DateiConvert(session, file, options, result);
+            // The report as `convert FILE` gives it, with the system's reason as a line of its own.
+            RunResult lines = result;
+            kept->files.push_back(SingleFileReportOf(std::move(treated), session.language, file, lines));
+        });
+    kept->result = result_;
+    KeepReport(done ? std::optional<RunReport>(std::move(*kept)) : std::nullopt);
+}
+
+// A run that ended in an error leaves no report: saving an earlier run's
+// instead would pass it off as this one's.
+void MorvaneForm::KeepReport(std::optional<RunReport> report) {
+    saveReport_->setEnabled(report.has_value());
+    report_ = report ? std::move(*report) : RunReport{};
+}
+
+void MorvaneForm::FolderConvert() {
+    if (running_) return;
+    const Language language = session_.language;
+    const QString chosen = services_.chooseFolder(this, UiText(DesktopText::FolderTitle, language), openDir_);
+    if (chosen.isEmpty()) return;
+    const std::string folder = QDir::toNativeSeparators(chosen).toStdString();
+    RunProgress progress;
+    auto kept = std::make_shared<RunReport>();
+    const bool done = Run(
+        RunKind::Batch, folder,
+        [folder, &progress, kept](Session& session, const FileOptions& options, RunResult& result,
+                                  const std::function<bool()>& stop) {
+            ConvertFolder(PathFromText(folder), options, session.language, result, progress, stop, kept.get());
+        },
+        [this, &progress, language]() -> std::unique_ptr<QWidget> {
+            auto window = std::make_unique<FolderProgress>(
+                progress, language, [this] { stopRequested_ = true; }, this);
+            window->show();
+            return window;
+        });
+    kept->result = result_;
+    KeepReport(done ? std::optional<RunReport>(std::move(*kept)) : std::nullopt);
+}
+
+void MorvaneForm::UndoLastRun() {
+    if (running_) return;
+    const HistoryPlace place = services_.historyPlace();
+    if (const auto run = NewestUndoable(place))
+        AskAndUndo(this, place, *run, session_.language, services_.confirm, services_.tell, BackgroundWork());
+    UpdateUndoItem();
+    if (closeRequested_) close();
+}
+
+// Putting back the files of a large run takes a while: the window goes on meanwhile.
+DoWork MorvaneForm::BackgroundWork() {
+    return [this](const std::function<void()>& work) {
+        SetRunning(true);
+        try {
+            RunInBackground(work);
+        } catch (...) {
+            SetRunning(false);
+            throw;
+        }
+        SetRunning(false);
+    };
+}
+
+void MorvaneForm::ShowHistory() {
+    if (running_) return;
+    HistoryForm window(session_.language, services_.historyPlace(), services_.confirm, services_.tell, this,
+                       BackgroundWork());
+    window.exec();
+    UpdateUndoItem();
+}
+
+// A run going is ended after the file in hand, and the window closes then:
+// a file is never left half-treated, and the run's history is kept.
+void MorvaneForm::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        closeRequested_ = true;
+        stopRequested_ = true;
+        event->ignore();
+        return;
+    }
+    SaveSettings();
+    event->accept();
+}
+
+}  // namespace morvane

@@ -1,0 +1,254 @@
+// The History window: the runs kept, their files, undoing one.
+#include "GuiFixture.h"
+#include "runs/HistoryLines.h"
+
+namespace morvane::gui_testing {
+
+class HistoryWindowTest : public GuiFixture {
+    Q_OBJECT
+
+private slots:
+    // Each run kept, newest first, with what it converted and what became of
+    // it, and for the selected run the state of each of its files.
+    void historyWindowListsRunsAndTheirFiles_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts");
+        // Menu item, its hint, caption, headings; kinds; run states; file states.
+        QTest::newRow("de") << 0
+                            << QStringList{"Verlauf...",
+                                           "Die aufbewahrten Konvertierungen ansehen und einzeln rückgängig machen",
+                                           "Morvane-Verlauf",
+                                           "Zeit|Art|Laufwerk oder Pfade|Dateien|Zustand",
+                                           "Speicherkarte",
+                                           "Einzelne Datei",
+                                           "nicht rückgängig gemacht",
+                                           "rückgängig gemacht",
+                                           "teilweise rückgängig gemacht (1 von 3)",
+                                           "beschädigt, übergangen",
+                                           "kann wiederhergestellt werden",
+                                           "wiederhergestellt",
+                                           "seitdem geändert",
+                                           "fehlt"};
+        QTest::newRow("en") << 1
+                            << QStringList{"History...",
+                                           "See the conversions kept and undo any one of them",
+                                           "Morvane History",
+                                           "Time|Kind|Drive or paths|Files|State",
+                                           "Memory card",
+                                           "Single file",
+                                           "not undone",
+                                           "undone",
+                                           "partly undone (1 of 3)",
+                                           "damaged, passed over",
+                                           "can be restored",
+                                           "restored",
+                                           "changed since",
+                                           "missing"};
+        QTest::newRow("fr") << 2
+                            << QStringList{"Historique...",
+                                           "Voir les conversions conservées et annuler l'une d'elles",
+                                           "Morvane Historique",
+                                           "Date et heure|Type|Lecteur ou chemins|Fichiers|État",
+                                           "Carte mémoire",
+                                           "Fichier individuel",
+                                           "non annulée",
+                                           "annulée",
+                                           "annulée en partie (1 sur 3)",
+                                           "endommagée, ignorée",
+                                           "peut être restauré",
+                                           "restauré",
+                                           "modifié depuis",
+                                           "introuvable"};
+    }
+
+    void historyWindowListsRunsAndTheirFiles() {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        const HistoryPlace place = Services().historyPlace();
+        testing::TempDir card;
+        testing::WriteImage(card / "BACKUP/BACKUP01.PAR", testing::MakeImage('5', '1', kKindBackup));
+        testing::WriteImage(card / "PARASET/1.SET", testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteImage(card / "PARASET/2.SET", testing::MakeImage('4', '2', kKindParameterSet));
+        testing::TempDir folder;
+        const auto undone = folder / "undone.set", kept = folder / "kept.set";
+        testing::WriteImage(undone, testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteImage(kept, testing::MakeImage('4', '2', kKindParameterSet));
+
+        Program program(Services());
+        program.Action(kLanguageItems[language])->trigger();
+        QAction* item = program.Action("Verlauf1");
+        const auto* fileMenu = program.form->findChild<QMenu*>(QStringLiteral("File1"));
+        QCOMPARE(fileMenu->actions().indexOf(item), 3);  // next to "Undo last"
+        QCOMPARE(item->text(), texts[0]);
+        QCOMPARE(item->statusTip(), texts[1]);
+        QVERIFY(item->isEnabled());
+
+        program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+        for (const auto& file : {undone, kept}) {
+            program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(file)));
+            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        }
+        // A run damaged long ago: listed, and no reason to keep the window shut.
+        const auto damaged = place.root / "20200101-000000";
+        std::filesystem::create_directory(damaged);
+        const std::string unknownFormat = "{\"format\": 99, \"kind\": \"card\"}\n";
+        testing::WriteBytes(damaged / "run.json",
+                            std::vector<std::uint8_t>(unknownFormat.begin(), unknownFormat.end()));
+        const std::vector<RunRecord> runs = ListRuns(place);
+        QCOMPARE(runs.size(), std::size_t{4});
+        QVERIFY(runs[3].Damaged());
+        // The card run partly undone: one file changed since, one gone.
+        testing::WriteImage(card / "PARASET/1.SET", testing::MakeImage('6', '1', kKindParameterSet));
+        std::filesystem::remove(card / "PARASET/2.SET");
+        QVERIFY(!UndoRun(place, runs[2].id).Complete());
+        QVERIFY(UndoRun(place, runs[1].id).Complete());
+
+        WithHistoryWindow(program, [&](HistoryForm& window) {
+            QCOMPARE(window.windowTitle(), texts[2]);
+            QTreeWidget* list = RunList(window);
+            QStringList headings;
+            for (int column = 0; column < list->columnCount(); ++column) headings << list->headerItem()->text(column);
+            QCOMPARE(headings.join(u'|'), texts[3]);
+            QCOMPARE(list->topLevelItemCount(), 4);
+            const QString what[] = {Shown(kept), Shown(undone),
+                                    QString::fromStdString(ShownText(PathText(card.path())))};
+            const QString kinds[] = {texts[5], texts[5], texts[4]};
+            const QString files[] = {"1", "1", "3"};
+            const QString states[] = {texts[6], texts[7], texts[8]};
+            for (int row = 0; row < 3; ++row) {
+                const QStringList seen = Row(list, row);
+                // The time as the command line's history gives it.
+                const std::string described = DescribeRun(runs[row], Language(language));
+                QVERIFY2(described.starts_with(seen[0].toStdString() + ", "), qPrintable(seen.join(u'|')));
+                QCOMPARE(seen.mid(1), (QStringList{kinds[row], what[row], files[row], states[row]}));
+            }
+            const QStringList broken = Row(list, 3);
+            QCOMPARE(broken[0], QStringLiteral("20200101-000000"));
+            QCOMPARE(broken[4], texts[9]);  // why shows below, where there is room for it
+
+            // The newest run is selected at the opening.
+            auto* undo = window.findChild<QPushButton*>(QStringLiteral("UndoButton"));
+            QCOMPARE(list->currentItem(), list->topLevelItem(0));
+            QCOMPARE(FileRows(window), QStringList{Shown(kept) + ": " + texts[10]});
+            QVERIFY(undo->isEnabled());
+            QVERIFY(SelectRun(window, 1));
+            QCOMPARE(FileRows(window), QStringList{Shown(undone) + ": " + texts[11]});
+            QVERIFY(!undo->isEnabled());
+            QVERIFY(SelectRun(window, 2));
+            QCOMPARE(FileRows(window), (QStringList{Shown(CardPath(PathText(card.path()), 0)) + ": " + texts[11],
+                                                    Shown(CardPath(PathText(card.path()), 1)) + ": " + texts[12],
+                                                    Shown(CardPath(PathText(card.path()), 2)) + ": " + texts[13]}));
+            QVERIFY(undo->isEnabled());  // partly undone: the rest may be put back later
+            QVERIFY(SelectRun(window, 3));
+            QVERIFY(FileRows(window).isEmpty());
+            QVERIFY2(window.findChild<QLabel*>(QStringLiteral("Note"))->text().startsWith(texts[9] + " ("),
+                     qPrintable(window.findChild<QLabel*>(QStringLiteral("Note"))->text()));
+            QVERIFY(!undo->isEnabled());
+        });
+    }
+
+    // Any run, not only the newest, undone with the question and the outcome of "Undo last".
+    void historyWindowUndoesTheSelectedRun() {
+        testing::TempDir folder;
+        const auto older = folder / "older.set", newer = folder / "newer.set";
+        const auto original = testing::ImageBytes(testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteBytes(older, original);
+        testing::WriteBytes(newer, original);
+        Program program(Services());
+
+        // Without runs the window opens, says where it looked and offers no undo.
+        WithHistoryWindow(program, [&](HistoryForm& window) {
+            QCOMPARE(RunList(window)->topLevelItemCount(), 0);
+            const QString note = window.findChild<QLabel*>(QStringLiteral("Note"))->text();
+            QVERIFY2(note.startsWith(QStringLiteral("Keine Konvertierungen im Verlauf: ")), qPrintable(note));
+            QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("UndoButton"))->isEnabled());
+        });
+
+        for (const auto& file : {older, newer}) {
+            program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(file)));
+            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        }
+        const auto written = testing::ReadBytes(older);
+        QVERIFY(written != original);
+        const RunRecord olderRun = ListRuns(Services().historyPlace()).at(1);
+
+        WithHistoryWindow(program, [&](HistoryForm& window) {
+            auto* undo = window.findChild<QPushButton*>(QStringLiteral("UndoButton"));
+            QVERIFY(SelectRun(window, 1));
+            // "No" changes nothing.
+            confirmAnswers_ = {false};
+            undo->click();
+            QCOMPARE(questions_,
+                     QStringList{QString::fromStdString(Fill(HistoryTexte(HistoryText::UndoQuestion, Language::German),
+                                                             {DescribeRun(olderRun, Language::German)}))});
+            QVERIFY(told_.isEmpty());
+            QCOMPARE(testing::ReadBytes(older), written);
+
+            confirmAnswers_ = {true};
+            undo->click();
+            QCOMPARE(testing::ReadBytes(older), original);
+            QCOMPARE(testing::ReadBytes(newer), written);
+            QCOMPARE(told_, QStringList{QStringLiteral("1 von 1 Datei(en) wiederhergestellt\n\nWiederhergestellt: ") +
+                                        Shown(older)});
+            QCOMPARE(toldOk_, QList<bool>{true});
+            // Read afresh: the same run still selected, now undone, its file back.
+            QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000));
+            QCOMPARE(RunList(window)->currentItem(), RunList(window)->topLevelItem(1));
+            QCOMPARE(Row(RunList(window), 1)[4], QStringLiteral("rückgängig gemacht"));
+            QCOMPARE(FileRows(window), QStringList{Shown(older) + QStringLiteral(": wiederhergestellt")});
+            QVERIFY(!undo->isEnabled());
+        });
+
+        // "Undo last" goes on as before: to the newest run not yet undone.
+        QAction* undoLast = program.Action("LetzteKonvertierungRueckgaengig1");
+        QVERIFY(undoLast->isEnabled());
+        confirmAnswers_ = {true};
+        undoLast->trigger();
+        QCOMPARE(testing::ReadBytes(newer), original);
+        QVERIFY(!undoLast->isEnabled());
+    }
+
+    // While its undo goes, the window's Undo button is off, and a second click
+    // asks nothing; Enter on a run leaves the window open.
+    void undoButtonIsOffWhileItsUndoGoes() {
+        testing::TempDir folder;
+        const auto file = folder / "one.set";
+        testing::WriteImage(file, testing::MakeImage('4', '2', kKindParameterSet));
+        {
+            Program program(Services());
+            program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(file)));
+            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        }
+        QPushButton* undo = nullptr;
+        QList<bool> enabledMeanwhile;
+        const DoWork work = [&](const std::function<void()>& undoIt) {
+            enabledMeanwhile << undo->isEnabled();
+            undo->click();
+            undoIt();
+        };
+        const MorvaneServices services = Services();
+        HistoryForm window(Language::German, services.historyPlace(), services.confirm, services.tell, nullptr, work);
+        undo = window.findChild<QPushButton*>(QStringLiteral("UndoButton"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000));
+        RunList(window)->setFocus();
+        QTest::keyClick(RunList(window), Qt::Key_Return);
+        QVERIFY(window.isVisible());
+        QVERIFY(undo->isEnabled());
+        confirmAnswers_ = {true, true};
+        undo->click();
+        QCOMPARE(enabledMeanwhile, QList<bool>{false});
+        QCOMPARE(questions_.size(), 1);
+        QCOMPARE(told_.size(), 1);
+        QVERIFY(toldOk_[0]);
+        QVERIFY(!undo->isEnabled());  // the run is undone now
+    }
+};
+
+MORVANE_GUI_TESTS(HistoryWindowTest)
+
+}  // namespace morvane::gui_testing
+
+#include "history_window_test.moc"
