@@ -70,6 +70,11 @@ public:
                 item["files"] = run.files.size();
                 item["restored"] = run.RestoredCount();
                 item["undone"] = run.Undone();
+                if (run.PartlyDamaged()) {
+                    nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+                    for (const UnreadableLine& line : run.unreadable) lines.push_back(line.number);
+                    item["unreadableLines"] = std::move(lines);
+                }
                 list.push_back(std::move(item));
             }
             nlohmann::ordered_json document = nlohmann::ordered_json::object();

@@ -217,7 +217,8 @@ void HistoryForm::ShowSelectedRun() {
     files_->clear();
     const std::uint64_t examination = ++examination_;
     const RunRecord* run = SelectedRun();
-    undoButton_->setEnabled(!undoing_ && run && !run->Damaged() && !run->Undone() && !run->files.empty());
+    undoButton_->setEnabled(!undoing_ && run && !run->Damaged() && !run->Undone() &&
+                            (!run->files.empty() || run->PartlyDamaged()));
     examining_ = false;
     if (!run) {
         // Nothing listed: why, and where the history was looked for.
@@ -263,7 +264,7 @@ void HistoryForm::ShowExamination(const std::string& id, const std::optional<Run
             items << item;
         }
         files_->addTopLevelItems(items);
-        if (examination->run.Damaged()) note_->setText(Qt8(RunStateText(examination->run, language_)));
+        if (examination->run.Damaged() || examination->run.PartlyDamaged()) note_->setText(Qt8(RunStateText(examination->run, language_)));
     }
     emit FilesShown();
 }

@@ -175,8 +175,16 @@ std::vector<std::string_view> Lines(std::string_view text) {
     return lines;
 }
 
-// Format 3: a JSON object a line. A line that does not parse (the last one,
-// cut short by a crash) is passed over; files marked as not replaced are left out.
+// Whether line `i` of `lines` is the last of `text` and never got its line
+// break: the one line a crash or a full disk can cut short, since every line
+// is written whole after the ones before it.
+bool CutShort(std::string_view text, const std::vector<std::string_view>& lines, std::size_t i) {
+    return i + 1 == lines.size() && !text.ends_with('\n');
+}
+
+// Format 3: a JSON object a line. Only a last line cut short is passed over:
+// any other line that cannot be read is kept as unreadable, never taken for
+// a record that has fewer files. Files marked as not replaced are left out.
 bool ReadLines(std::string_view text, RunRecord& run) {
     const auto lines = Lines(text);
     if (lines.empty()) {
@@ -188,26 +196,43 @@ bool ReadLines(std::string_view text, RunRecord& run) {
         run.damaged = "format " + std::to_string(run.format) + " written as lines";
         return false;
     }
-    std::vector<std::pair<std::size_t, KeptFile>> files;
+    std::vector<KeptFile> files;
     std::vector<std::size_t> notReplaced;
+    std::vector<UnreadableLine> unreadable;  // `after` counting every file line, marked or not
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const json entry = json::parse(lines[i], nullptr, false);
-        if (!entry.is_object()) continue;
-        if (IsCount(entry, "notReplaced")) {
+        bool read = false;
+        if (!entry.is_object()) {
+        } else if (IsCount(entry, "notReplaced")) {
             notReplaced.push_back(entry["notReplaced"].get<std::size_t>());
-            continue;
+            read = true;
+        } else if (entry.contains("end")) {
+            read = entry.size() == 1 && entry["end"].is_string();
+        } else if (IsCount(entry, "n")) {
+            if (auto file = FileOfJson(entry, run.format)) {
+                file->index = entry["n"].get<std::size_t>();
+                files.push_back(std::move(*file));
+                read = true;
+            }
         }
-        if (!IsCount(entry, "n")) continue;
-        if (auto file = FileOfJson(entry, run.format)) files.emplace_back(entry["n"].get<std::size_t>(), std::move(*file));
+        if (!read && !CutShort(text, lines, i)) unreadable.push_back({i + 1, std::string(lines[i]), files.size()});
     }
     std::sort(notReplaced.begin(), notReplaced.end());
-    for (auto& [index, file] : files)
-        if (!std::binary_search(notReplaced.begin(), notReplaced.end(), index)) run.files.push_back(std::move(file));
+    auto next = unreadable.begin();
+    for (std::size_t f = 0; f <= files.size(); ++f) {
+        for (; next != unreadable.end() && next->after == f; ++next) {
+            next->after = run.files.size();
+            run.unreadable.push_back(std::move(*next));
+        }
+        if (f < files.size() && !std::binary_search(notReplaced.begin(), notReplaced.end(), files[f].index))
+            run.files.push_back(std::move(files[f]));
+    }
     return true;
 }
 
 // Formats 1 and 2: one JSON document, written a line per file as the run
-// went; a run cut short is read as far as its lines are whole.
+// went; a run cut short is read as far as its lines are whole, and a line in
+// between that cannot be read is kept as unreadable.
 bool ReadDocument(std::string_view text, RunRecord& run) {
     const json whole = json::parse(text, nullptr, false);
     if (!whole.is_discarded()) {
@@ -230,10 +255,13 @@ bool ReadDocument(std::string_view text, RunRecord& run) {
     if (!ReadHead(json::parse(std::string(first.substr(0, open)) + "}", nullptr, false), run)) return false;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         std::string_view line = lines[i];
+        if (line.empty() || line == "]}") continue;  // a run without files, the document's end
         if (!line.empty() && line.back() == ',') line.remove_suffix(1);
         const json entry = json::parse(line, nullptr, false);
-        if (entry.is_discarded()) break;
-        if (auto file = FileOfJson(entry, run.format)) run.files.push_back(std::move(*file));
+        if (auto file = entry.is_discarded() ? std::nullopt : FileOfJson(entry, run.format))
+            run.files.push_back(std::move(*file));
+        else if (!CutShort(text, lines, i))
+            run.unreadable.push_back({i + 1, std::string(lines[i]), run.files.size()});
     }
     return true;
 }
@@ -323,21 +351,53 @@ std::string NotReplacedLine(std::size_t index) { return Dump(json{{"notReplaced"
 std::string EndLine() { return Dump(json{{"end", NowText()}}) + "\n"; }
 
 std::string RunText(const RunRecord& run) {
+    // Unreadable lines go back as they stood: what they held is not known,
+    // and they are all that is left of it.
+    auto unreadable = run.unreadable.begin();
+    const auto unreadableBefore = [&](std::size_t file, std::string& text) {
+        for (; unreadable != run.unreadable.end() && unreadable->after <= file; ++unreadable) text += unreadable->text + "\n";
+    };
     if (run.format >= 3) {
         std::string text = HeadLine(run);
-        for (std::size_t i = 0; i < run.files.size(); ++i) text += FileLine(run.files[i], i);
+        for (std::size_t i = 0; i < run.files.size(); ++i) {
+            unreadableBefore(i, text);
+            text += FileLine(run.files[i], run.files[i].index);
+        }
+        unreadableBefore(run.files.size(), text);
         return text + EndLine();
     }
     json head = HeadJson(run);
     std::string text = Dump(head);
     text.pop_back();  // the closing brace: the files follow
     text += ",\"files\":[\n";
+    // Between the files of a document, an unreadable line goes on a line of its
+    // own after the comma of the file before it, as the document had it.
     for (std::size_t i = 0; i < run.files.size(); ++i) {
         if (i > 0) text += ",\n";
+        unreadableBefore(i, text);
         text += Dump(FileJson(run.files[i], run.format));
     }
-    return text + "\n]}\n";
+    text += "\n";
+    unreadableBefore(run.files.size(), text);
+    return text + "]}\n";
 }
+
+namespace {
+
+// Whether a run folder holds anything but its record and its locks: an
+// original's copy, in the pack or in a file of its own.
+bool HoldsOriginals(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = PathText(it->path().filename());
+        if (name == kRunFile || name == kRunLock || name == kUndoLock) continue;
+        std::error_code sizeError;
+        if (!it->is_regular_file(sizeError) || it->file_size(sizeError) != 0 || sizeError) return true;
+    }
+    return bool(ec);
+}
+
+}  // namespace
 
 FolderRead ReadRun(const fs::path& folder, RunRecord& run) {
     run.id = PathText(folder.filename());
@@ -354,13 +414,22 @@ FolderRead ReadRun(const fs::path& folder, RunRecord& run) {
         run.damaged = std::string(kRunFile) + ": " + (error.detail.empty() ? "cannot be read" : error.detail);
         return FolderRead::Damaged;
     }
-    // A run whose description never reached the disk whole (cut short at its
-    // very start) kept nothing: it is no run.
-    // Its head is written at once and alone: what can be left of it is empty
-    // or the start of that line.
-    if (text->empty() || (text->find('\n') == std::string::npos && text->starts_with("{\"format\":") &&
-                          json::parse(*text, nullptr, false).is_discarded()))
-        return FolderRead::NoRecord;
+    // The description is written at once and alone, before anything is kept:
+    // a run cut short at its very start leaves it empty or the start of that
+    // line, and nothing else, which is no run. Cut so while the folder holds
+    // originals, the record was spoilt afterwards (an editor, a media error):
+    // listed as damaged, its originals kept.
+    const bool empty = text->empty();
+    constexpr std::string_view kHeadStart = "{\"format\":";
+    const bool headCut = text->find('\n') == std::string::npos &&
+                         (text->starts_with(kHeadStart) || kHeadStart.starts_with(*text)) &&
+                         json::parse(*text, nullptr, false).is_discarded();
+    if (empty || headCut) {
+        if (!HoldsOriginals(folder)) return FolderRead::NoRecord;
+        run.damage = empty ? RunDamage::RecordEmpty : RunDamage::HeadCutShort;
+        run.damaged = std::string(kRunFile) + (empty ? ": empty" : ": cut short in its first line");
+        return FolderRead::Damaged;
+    }
     // Format 3 starts with a whole line that is its head; the older formats
     // are one document whose first line is not.
     const std::string_view first = std::string_view(*text).substr(0, text->find('\n'));
@@ -369,6 +438,7 @@ FolderRead ReadRun(const fs::path& folder, RunRecord& run) {
     if (!ok) {
         if (run.damaged.empty()) run.damaged = "not a run record";
         run.files.clear();
+        run.unreadable.clear();
         return FolderRead::Damaged;
     }
     return FolderRead::Sound;

@@ -55,6 +55,25 @@ std::string SizeText(std::uintmax_t bytes) {
     return text;
 }
 
+// Why a damaged run is damaged, in the user's words where this program has them.
+std::string DamageText(const RunRecord& run, Language language) {
+    switch (run.damage) {
+        case RunDamage::RecordEmpty: return std::string(HistoryTexte(HistoryText::RecordEmpty, language));
+        case RunDamage::HeadCutShort: return std::string(HistoryTexte(HistoryText::RecordHeadCutShort, language));
+        case RunDamage::Other: break;
+    }
+    return ShownText(run.damaged);
+}
+
+// "3, 7, 12", the first few of them: a record spoilt throughout is named, not copied out.
+std::string LineNumbers(const std::vector<UnreadableLine>& lines) {
+    constexpr std::size_t kShown = 5;
+    std::string text;
+    for (std::size_t i = 0; i < lines.size() && i < kShown; ++i) text += (i > 0 ? ", " : "") + std::to_string(lines[i].number);
+    if (lines.size() > kShown) text += ", …";
+    return text;
+}
+
 }  // namespace
 
 std::string DescribeRun(const RunRecord& run, Language language) {
@@ -75,7 +94,7 @@ std::string RestoreReason(const RestoredFile& file, Language language) {
 std::string UndoRefusal(const UndoReport& report, Language language) {
     if (report.refused) return HistoryRefusal(HistoryPlace{report.folder, {}, {}}, report.refused, language);
     if (report.run.Damaged())
-        return Fill(HistoryTexte(HistoryText::RunDamaged, language), {report.run.id}) + ShownText(report.run.damaged);
+        return Fill(HistoryTexte(HistoryText::RunDamaged, language), {report.run.id}) + DamageText(report.run, language);
     if (report.stillRunning) return Fill(HistoryTexte(HistoryText::RunStillRunning, language), {report.run.id});
     if (!report.lockError) return {};
     if (report.lockError.kind == FileError::Kind::Busy)
@@ -86,7 +105,15 @@ std::string UndoRefusal(const UndoReport& report, Language language) {
     return text;
 }
 
+std::string UnreadableLineText(const UnreadableLine& line, const std::filesystem::path& record, Language language) {
+    return Fill(HistoryTexte(HistoryText::LineUnreadable, language), {std::to_string(line.number)}) + ShownPath(record);
+}
+
 std::string UndoSummary(const UndoReport& report, Language language) {
+    if (!report.run.unreadable.empty())
+        return Fill(HistoryTexte(HistoryText::SummaryUnreadable, language),
+                    {std::to_string(report.run.RestoredCount()), std::to_string(report.run.files.size()),
+                     std::to_string(report.run.unreadable.size())});
     return Fill(HistoryTexte(HistoryText::Summary, language),
                 {std::to_string(report.run.RestoredCount()), std::to_string(report.run.files.size())});
 }
@@ -105,12 +132,14 @@ std::string PrunedNotice(const RunHistory& history, Language language) {
 
 std::string RunStateText(const RunRecord& run, Language language) {
     if (run.Damaged())
-        return std::string(HistoryTexte(HistoryText::Damaged, language)) + " (" + ShownText(run.damaged) + ")";
-    if (run.Undone()) return std::string(HistoryTexte(HistoryText::Undone, language));
+        return std::string(HistoryTexte(HistoryText::Damaged, language)) + " (" + DamageText(run, language) + ")";
+    std::string state;
+    if (run.PartlyDamaged()) state = Fill(HistoryTexte(HistoryText::PartlyDamaged, language), {LineNumbers(run.unreadable)});
+    if (run.Undone()) return state.empty() ? std::string(HistoryTexte(HistoryText::Undone, language)) : state;
     if (run.RestoredCount() > 0)
-        return Fill(HistoryTexte(HistoryText::PartlyUndone, language),
-                    {std::to_string(run.RestoredCount()), std::to_string(run.files.size())});
-    return {};
+        state += (state.empty() ? "" : "; ") + Fill(HistoryTexte(HistoryText::PartlyUndone, language),
+                                                    {std::to_string(run.RestoredCount()), std::to_string(run.files.size())});
+    return state;
 }
 
 }  // namespace morvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "platform/Files.h"
@@ -25,7 +26,9 @@ std::string HistoryRefusal(const HistoryPlace& place, const FileError& refused, 
 std::string PrunedNotice(const RunHistory& history, Language language);
 // the state of a listed run: "damaged, passed over (why)", "undone", "partly undone (N of M)", or empty.
 std::string RunStateText(const RunRecord& run, Language language);
-// how many of the run's files hold their originals now.
+// a line of the record `record` (a run.json) that undo could not read, naming it;
+std::string UnreadableLineText(const UnreadableLine& line, const std::filesystem::path& record, Language language);
+// how many of the run's files hold their originals now (and how many lines could not be read).
 std::string UndoSummary(const UndoReport& report, Language language);
 
 }  // namespace morvane

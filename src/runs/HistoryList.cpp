@@ -27,7 +27,8 @@ std::optional<RunRecord> NewestUndoable(const HistoryPlace& place) {
     const std::vector<std::string> ids = RunIds(place.root);
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
         RunRecord run;
-        if (ReadRun(place.root / PathFromText(*it), run) == FolderRead::Sound && !run.Undone() && !run.files.empty())
+        if (ReadRun(place.root / PathFromText(*it), run) == FolderRead::Sound && !run.Undone() &&
+            (!run.files.empty() || run.PartlyDamaged()))
             return run;
     }
     return std::nullopt;

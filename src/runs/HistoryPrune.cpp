@@ -14,14 +14,15 @@ std::size_t PruneHistory(const HistoryPlace& place, const std::string& keep) {
     FileError refused;
     if (place.root.empty() || !RootTrusted(place, refused)) return 0;
     // Only runs: folders of runs this program can read. Anything else in the
-    // folder (a damaged run, a folder of someone else's) is neither counted nor touched.
+    // folder (a damaged run, one with a line that cannot be read, a folder of
+    // someone else's) is neither counted nor touched.
     std::vector<std::string> ids;
     std::vector<std::uintmax_t> sizes;
     std::uintmax_t total = 0;
     for (const std::string& id : RunIds(place.root)) {
         RunRecord run;
         const fs::path folder = place.root / PathFromText(id);
-        if (ReadRun(folder, run) != FolderRead::Sound) continue;
+        if (ReadRun(folder, run) != FolderRead::Sound || run.PartlyDamaged()) continue;
         ids.push_back(id);
         sizes.push_back(FolderBytes(folder));
         total += sizes.back();

@@ -54,6 +54,20 @@ struct KeptFile {
     std::uintmax_t sizeWritten = 0;
     std::string sha256Written;  // of what the run wrote
     std::string restored;       // when undo put the original back (UTC, ISO 8601); empty while not
+    std::size_t index = 0;      // its number in a run.json written a line per file
+};
+
+// Why a run as a whole cannot be read, where the words come from the text
+// table; Other: `damaged` holds the reason as the system or the record gave it.
+enum class RunDamage { Other, RecordEmpty, HeadCutShort };
+
+// A line of run.json that cannot be read (a changed byte, a media error, an
+// editor): it may have named a file the run replaced, so it is kept exactly
+// as it stands whenever the record is rewritten, and named wherever the run is.
+struct UnreadableLine {
+    std::size_t number = 0;  // counted from 1, the run's description being line 1
+    std::string text;        // without its line break
+    std::size_t after = 0;   // how many of the run's files come before it, where a rewrite puts it back
 };
 
 struct RunRecord {
@@ -69,8 +83,14 @@ struct RunRecord {
     // a regular file, its folder open to others...); empty for a sound run.
     // A damaged run is listed, but never undone and never pruned.
     std::string damaged;
+    RunDamage damage = RunDamage::Other;
+    // Lines other than a last one cut short that cannot be read: the run is
+    // partly damaged. Its whole lines are undone; the run is never pruned and
+    // never counts as undone while it has any.
+    std::vector<UnreadableLine> unreadable;
 
     bool Damaged() const { return !damaged.empty(); }
+    bool PartlyDamaged() const { return !Damaged() && !unreadable.empty(); }
     bool Undone() const { return !undone.empty(); }
     std::size_t RestoredCount() const;
     std::time_t StartedAt() const;

@@ -189,7 +189,8 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id, std::chrono
         report.files.push_back(std::move(restored));
     }
     std::reverse(report.files.begin(), report.files.end());
-    if (!report.run.Undone() && report.run.RestoredCount() == report.run.files.size()) {
+    // A line that cannot be read may name a file still converted: such a run is never undone in full.
+    if (!report.run.Undone() && report.run.unreadable.empty() && report.run.RestoredCount() == report.run.files.size()) {
         report.run.undone = NowText();
         changed = true;
     }

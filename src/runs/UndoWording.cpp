@@ -33,6 +33,8 @@ UndoWords UndoText(const UndoReport& report, std::string_view askedId, Language 
         files.push_back(RestoreLine(file, language));
         if (std::string reason = RestoreReason(file, language); !reason.empty()) files.push_back(std::move(reason));
     }
+    for (const UnreadableLine& line : report.run.unreadable)
+        files.push_back(UnreadableLineText(line, report.folder / report.run.id / "run.json", language));
     if (report.recordFailed) {
         const std::filesystem::path record = report.folder / report.run.id;
         // A terminal is driven by what it is sent; a message box is not.

@@ -63,8 +63,19 @@ constexpr TextEntry kTexts[] = {
      "%1 exécution(s) plus ancienne(s) retirée(s) de l'historique pour rester sous %2"},
     {"Lauf %1 ist beschädigt und wird übergangen, nichts geändert: ", "Run %1 is damaged and passed over, nothing changed: ",
      "L'exécution %1 est endommagée et ignorée, rien n'a été modifié : "},
+    {"run.json ist leer", "run.json is empty", "run.json est vide"},
+    {"run.json endet in seiner ersten Zeile", "run.json ends inside its first line",
+     "run.json s'arrête dans sa première ligne"},
+    {"teilweise beschädigt: Zeile(n) %1 von run.json nicht lesbar", "partly damaged: line(s) %1 of run.json cannot be read",
+     "endommagée en partie : ligne(s) %1 de run.json illisible(s)"},
+    {"Zeile %1 des Verlaufs nicht lesbar, was sie nennt, wird nicht wiederhergestellt: ",
+     "Line %1 of the record cannot be read, whatever it names is not restored: ",
+     "Ligne %1 de l'historique illisible, ce qu'elle désigne n'est pas restauré : "},
+    {"%1 von %2 lesbaren Datei(en) wiederhergestellt, %3 Zeile(n) des Verlaufs nicht lesbar",
+     "%1 of %2 readable file(s) restored, %3 line(s) of the record cannot be read",
+     "%1 fichier(s) lisible(s) sur %2 restauré(s), %3 ligne(s) de l'historique illisible(s)"},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::RunDamaged) + 1,
+static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::SummaryUnreadable) + 1,
               "one entry per HistoryText");
 
 }  // namespace

@@ -44,6 +44,11 @@ enum class HistoryText {
     NotTrusted,       // %1 the folder, %2 why: the history folder is not read
     PrunedForSize,    // %1 the number of runs, %2 the limit ("500 MB")
     RunDamaged,       // %1 the run's id: undo passes it over; followed by why
+    RecordEmpty,        // why a run is damaged: its run.json holds nothing
+    RecordHeadCutShort, // why a run is damaged: its run.json ends inside its first line
+    PartlyDamaged,      // %1 the numbers of the lines of run.json that cannot be read
+    LineUnreadable,     // %1 the line's number; followed by the run.json it is in
+    SummaryUnreadable,  // %1 restored of %2 readable files, %3 lines that cannot be read
 };
 
 std::string_view HistoryTexte(HistoryText text, Language language);

@@ -234,6 +234,9 @@ TEST(HistoryCli, ADamagedRunIsNamedAndPassedOverAndTheRestOfTheHistoryStillWorks
         const char* damaged;  // part of why the run is named damaged; nullptr: it is read
         const char* bLine;    // for a run that is read: what undo says of b.set; nullptr: b.set's record is not read
         bool asRoot;          // only root can give a folder away
+        // A line that cannot be read (not the last one cut short by a crash):
+        // named by undo, which exits 1 and never counts the run as undone.
+        bool unreadable = false;
     } cases[] = {
         {"an entry with a huge size and offset",
          [](const fs::path& folder) {
@@ -256,11 +259,11 @@ TEST(HistoryCli, ADamagedRunIsNamedAndPassedOverAndTheRestOfTheHistoryStillWorks
              });
          },
          nullptr, "Changed since the conversion, left alone: ", false},
-        {"a record line cut in half",
+        {"a record line in the middle cut in half",
          [](const fs::path& folder) {
              ChangeRecordOf(folder, "b.set", [](const std::string& line) { return line.substr(0, line.size() / 2); });
          },
-         nullptr, nullptr, false},
+         nullptr, nullptr, false, true},
         {"a FIFO named run.json",
          [](const fs::path& folder) {
              fs::remove(folder / "run.json");
@@ -349,16 +352,24 @@ TEST(HistoryCli, ADamagedRunIsNamedAndPassedOverAndTheRestOfTheHistoryStillWorks
                                      " file(s)"),
                       std::string::npos)
                 << list.out;
-            EXPECT_EQ(undoNewer.exitCode, c.bLine ? 1 : 0) << undoNewer.out;
+            EXPECT_EQ(undoNewer.exitCode, c.bLine || c.unreadable ? 1 : 0) << undoNewer.out;
             if (c.bLine) {
                 EXPECT_NE(undoNewer.out.find(c.bLine + b.string() + "\n"), std::string::npos) << undoNewer.out;
+            }
+            if (c.unreadable) {
+                EXPECT_NE(newerLine.find("[partly damaged: line(s) 2 of run.json cannot be read]"), std::string::npos)
+                    << list.out;
+                EXPECT_NE(undoNewer.out.find("Line 2 of the record cannot be read, whatever it names is not restored: " +
+                                             (history.path() / newer / "run.json").string() + "\n"),
+                          std::string::npos)
+                    << undoNewer.out;
             }
             EXPECT_EQ(ReadBytes(c2), originals.at("new/c.set"));
         }
         // Without an id: the newest sound run with a file to put back.
         const CliResult undo = RunCli("undo --lang en", scratch.path(), kWithin);
         EXPECT_EQ(ReadBytes(b), converted.at("new/b.set"));
-        if (c.bLine) {
+        if (c.bLine || c.unreadable) {
             EXPECT_EQ(undo.exitCode, 1) << undo.out;
             EXPECT_EQ(undo.out.rfind(newer + "  ", 0), 0u) << undo.out;
             EXPECT_EQ(ReadBytes(a), converted.at("old/a.set"));

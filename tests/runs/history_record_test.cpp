@@ -1,0 +1,274 @@
+// The record of a run read back as it stands on disk: a record spoilt after
+// it was written is never taken for a smaller sound one, and records of
+// today's format undo as they always have.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Hash.h"
+#include "runs/Batch.h"
+#include "runs/HistoryLines.h"
+#include "runs/HistoryList.h"
+#include "runs/HistoryPrune.h"
+#include "runs/HistoryUndo.h"
+#include "runs/RunHistory.h"
+#include "runs/Runs.h"
+#include "runs/UndoWording.h"
+#include "support/TestImages.h"
+
+namespace morvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace morvane::testing;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string Text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Write(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+struct NullSink : BatchSink {
+    void File(const FileReport&) override {}
+    void Problem(const PathReport&) override {}
+};
+
+// A batch run over three files, one worker, so that run.json lists them in
+// name order: its head, a line per file, its end.
+struct ThreeFileRun {
+    TempDir dir;
+    TempDir home;
+    HistoryPlace place{home / "history", {}, {}};
+    std::map<fs::path, Bytes> originals;
+    std::string id;
+
+    ThreeFileRun() {
+        for (int i = 0; i < 3; ++i) {
+            const fs::path path = dir / (std::to_string(i) + ".set");
+            originals[path] = ImageBytes(MakeImage('5', static_cast<char>('0' + i), kKindParameterSet));
+            WriteBytes(path, originals[path]);
+        }
+        RunHistory history(place, RunKind::Batch, {}, {PathText(dir.path())});
+        BatchOptions options;
+        options.history = &history;
+        options.workers = 1;
+        NullSink sink;
+        RunBatch({dir.path()}, options, sink);
+        id = history.Finish();
+    }
+    fs::path Record() const { return place.root / id / "run.json"; }
+};
+
+TEST(HistoryRecord, ALineThatCannotBeReadMakesTheRunPartlyDamagedAndIsNeverDropped) {
+    // Lines of run.json: 1 the head, 2 to 4 the files 0.set to 2.set, 5 the end.
+    const struct {
+        const char* name;
+        std::function<std::string(std::string)> spoil;  // of the second file's line (line 3)
+    } cases[] = {
+        {"one character changed", [](std::string line) { return line.replace(line.find("\"size\""), 1, "'"); }},
+        {"a field out of shape", [](std::string line) { return line.replace(line.find("\"sha256Before\":\"") + 16, 1, "X"); }},
+        {"zeros from a media error", [](std::string line) { return std::string(line.size(), '\0'); }},
+        {"emptied", [](std::string) { return std::string(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeFileRun run;
+        std::vector<std::string> lines = LinesOf(Text(run.Record()));
+        ASSERT_EQ(lines.size(), 5u);
+        const std::string whole = lines[2];
+        const fs::path spoiltFile = PathFromText(nlohmann::json::parse(whole).at("path").get<std::string>());
+        lines[2] = c.spoil(whole);
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        Write(run.Record(), text);
+
+        const auto listed = ListRuns(run.place);
+        ASSERT_EQ(listed.size(), 1u);
+        const RunRecord& record = listed.front();
+        EXPECT_FALSE(record.Damaged());
+        EXPECT_TRUE(record.PartlyDamaged());
+        ASSERT_EQ(record.unreadable.size(), 1u);
+        EXPECT_EQ(record.unreadable.front().number, 3u);
+        EXPECT_EQ(record.files.size(), 2u);
+        EXPECT_EQ(RunStateText(record, Language::English), "partly damaged: line(s) 3 of run.json cannot be read");
+        ASSERT_TRUE(NewestUndoable(run.place));
+
+        // The whole lines are undone; the run is not, and says why.
+        const UndoReport undo = UndoRun(run.place, run.id);
+        EXPECT_EQ(undo.RestoredNow(), 2u);
+        EXPECT_FALSE(undo.Complete());
+        for (const auto& [path, bytes] : run.originals)
+            if (path == spoiltFile)
+                EXPECT_NE(ReadBytes(path), bytes) << path;
+            else
+                EXPECT_EQ(ReadBytes(path), bytes) << path;
+        const UndoWords words = UndoText(undo, run.id, Language::English, UndoLayout::Console);
+        EXPECT_FALSE(words.ok);
+        EXPECT_NE(words.text.find("Line 3 of the record cannot be read"), std::string::npos) << words.text;
+        EXPECT_NE(words.text.find("2 of 2 readable file(s) restored, 1 line(s) of the record cannot be read"),
+                  std::string::npos)
+            << words.text;
+
+        // The line stays in the record as it was, and with it the run and its pack.
+        const std::string after = Text(run.Record());
+        EXPECT_NE(after.find("\n" + lines[2] + "\n"), std::string::npos);
+        const auto again = ListRuns(run.place);
+        ASSERT_EQ(again.size(), 1u);
+        EXPECT_FALSE(again.front().Undone());
+        EXPECT_EQ(again.front().RestoredCount(), 2u);
+        ASSERT_EQ(again.front().unreadable.size(), 1u);
+        EXPECT_EQ(again.front().unreadable.front().text, lines[2]);
+        PruneHistory({run.place.root, {0, 0}}, {});
+        EXPECT_TRUE(fs::exists(run.place.root / run.id / "originals.pack"));
+
+        // Mended by hand, the line is read again and the run undone in full.
+        std::string mended = after;
+        Write(run.Record(), mended.replace(after.find("\n" + lines[2] + "\n") + 1, lines[2].size(), whole));
+        EXPECT_TRUE(UndoRun(run.place, run.id).Complete());
+        for (const auto& [path, bytes] : run.originals) EXPECT_EQ(ReadBytes(path), bytes) << path;
+    }
+}
+
+TEST(HistoryRecord, ALineSpoiltInAnEarlierFormatIsKeptToo) {
+    // Format 1: one document, a line per file, each original in a file of its own.
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place{home / "history", {}, {}};
+    const fs::path folder = place.root / "20260101-120000";
+    std::vector<std::string> files;
+    std::map<fs::path, Bytes> originals;
+    for (int i = 0; i < 3; ++i) {
+        const fs::path path = dir / (std::to_string(i) + ".set");
+        originals[path] = ImageBytes(MakeImage('5', static_cast<char>('0' + i), kKindParameterSet));
+        const Bytes written = ImageBytes(MakeImage('6', '0', kKindParameterSet));
+        WriteBytes(path, written);
+        const std::string copy = std::to_string(i) + ".orig";
+        WriteBytes(folder / copy, originals[path]);
+        files.push_back(nlohmann::json{{"path", PathText(path)}, {"copy", copy}, {"size", originals[path].size()},
+                                       {"sha256Before", Sha256Hex(originals[path])}, {"sizeWritten", written.size()},
+                                       {"sha256Written", Sha256Hex(written)}}
+                            .dump());
+    }
+    files[1].replace(files[1].find("\"size\""), 1, "'");
+    Write(folder / "run.json", R"({"format":1,"kind":"single file","started":"2026-01-01T12:00:00Z","paths":[],"files":[)" "\n" +
+                                   files[0] + ",\n" + files[1] + ",\n" + files[2] + "\n]}\n");
+    const auto listed = ListRuns(place);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.front().files.size(), 2u);
+    ASSERT_EQ(listed.front().unreadable.size(), 1u);
+    EXPECT_EQ(listed.front().unreadable.front().number, 3u);
+    const UndoReport undo = UndoRun(place, "20260101-120000");
+    EXPECT_EQ(undo.RestoredNow(), 2u);
+    EXPECT_FALSE(undo.Complete());
+    EXPECT_EQ(ReadBytes(dir / "2.set"), originals[dir / "2.set"]);
+    EXPECT_NE(Text(folder / "run.json").find(files[1]), std::string::npos);
+    const auto again = ListRuns(place);
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(again.front().RestoredCount(), 2u);
+    EXPECT_EQ(again.front().unreadable.size(), 1u);
+}
+
+TEST(HistoryRecord, ARecordEmptyOrCutInItsHeadBesideItsOriginalsIsListedAsDamaged) {
+    const struct {
+        const char* name;
+        std::size_t keep;  // bytes of run.json left
+        const char* reason;
+    } cases[] = {
+        {"empty", 0, "damaged, passed over (run.json is empty)"},
+        {"ten bytes", 10, "damaged, passed over (run.json ends inside its first line)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeFileRun run;
+        Write(run.Record(), Text(run.Record()).substr(0, c.keep));
+        const auto listed = ReadHistory(run.place).runs;
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_TRUE(listed.front().Damaged());
+        EXPECT_EQ(RunStateText(listed.front(), Language::English), c.reason);
+        EXPECT_FALSE(NewestUndoable(run.place));
+        const UndoReport undo = UndoRun(run.place, run.id);
+        EXPECT_TRUE(undo.found);
+        EXPECT_TRUE(undo.files.empty());
+        PruneHistory({run.place.root, {0, 0}}, {});
+        EXPECT_TRUE(fs::exists(run.place.root / run.id / "originals.pack"));
+    }
+    // A run cut short at its very start kept nothing: it is no run.
+    TempDir home;
+    const HistoryPlace place{home / "history", {}, {}};
+    fs::create_directories(place.root / "20260101-120000");
+    Write(place.root / "20260101-120000" / "run.json", R"({"format":3,"ki)");
+    Write(place.root / "20260101-120000" / "originals.pack", "");
+    EXPECT_TRUE(ListRuns(place).empty());
+}
+
+// A record as this version writes it, kept byte for byte: whatever changes in
+// the reader, a run of today undoes as it did when it was made.
+TEST(HistoryRecord, ARecordOfTodaysFormatIsUndoneAsItWasWritten) {
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place{home / "history", {}, {}};
+    const fs::path folder = place.root / "20261219-101500";
+    const Bytes a = ImageBytes(MakeImage('5', '1', kKindParameterSet));
+    const Bytes b = ImageBytes(MakeImage('4', '2', kKindBackup));
+    const Bytes written = ImageBytes(MakeImage('6', '0', kKindParameterSet));
+    WriteBytes(dir / "a.set", written);
+    WriteBytes(dir / "b.par", written);
+    WriteBytes(dir / "c.set", written);  // marked as not replaced: left alone
+    Bytes pack = a;
+    pack.insert(pack.end(), b.begin(), b.end());
+    WriteBytes(folder / "originals.pack", pack);
+    const auto line = [&](int n, const fs::path& path, std::size_t offset, const Bytes& original) {
+        return R"({"n":)" + std::to_string(n) + R"(,"path":")" + PathText(path) + R"(","offset":)" +
+               std::to_string(offset) + R"(,"size":)" + std::to_string(original.size()) + R"(,"sha256Before":")" +
+               Sha256Hex(original) + R"(","sizeWritten":)" + std::to_string(written.size()) +
+               R"(,"sha256Written":")" + Sha256Hex(written) + "\"}\n";
+    };
+    const std::string head = R"({"format":3,"kind":"batch","started":"2026-12-19T10:15:00Z","paths":[")" +
+                             PathText(dir.path()) + "\"]}\n";
+    Write(folder / "run.json", head + line(0, dir / "a.set", 0, a) + line(1, dir / "c.set", a.size(), a) +
+                                   R"({"notReplaced":1})" "\n" + line(2, dir / "b.par", a.size(), b) +
+                                   R"({"end":"2026-12-19T10:15:02Z"})" "\n");
+
+    const auto listed = ListRuns(place);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_FALSE(listed.front().Damaged());
+    EXPECT_FALSE(listed.front().PartlyDamaged());
+    EXPECT_EQ(listed.front().started, "2026-12-19T10:15:00Z");
+    EXPECT_EQ(listed.front().files.size(), 2u);
+    EXPECT_EQ(NewestUndoable(place)->id, "20261219-101500");
+    const UndoReport undo = UndoRun(place, "20261219-101500");
+    EXPECT_TRUE(undo.Complete());
+    EXPECT_EQ(undo.RestoredNow(), 2u);
+    EXPECT_EQ(ReadBytes(dir / "a.set"), a);
+    EXPECT_EQ(ReadBytes(dir / "b.par"), b);
+    EXPECT_EQ(ReadBytes(dir / "c.set"), written);
+    // Rewritten in its format, a line per file, each marked as restored.
+    const std::vector<std::string> lines = LinesOf(Text(folder / "run.json"));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(nlohmann::json::parse(lines[0]).at("format"), 3);
+    EXPECT_TRUE(nlohmann::json::parse(lines[0]).contains("undone"));
+    EXPECT_TRUE(nlohmann::json::parse(lines[1]).contains("restored"));
+    EXPECT_EQ(nlohmann::json::parse(lines[2]).at("path"), PathText(dir / "b.par"));
+    EXPECT_TRUE(ListRuns(place).front().Undone());
+}
+
+}  // namespace
+}  // namespace morvane
