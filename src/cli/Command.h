@@ -39,6 +39,7 @@ std::unique_ptr<Command> MakeSampleCardCommand();
 std::unique_ptr<Command> MakeDrivesCommand();
 std::unique_ptr<Command> MakeHistoryCommand();
 std::unique_ptr<Command> MakeUndoCommand();
+std::unique_ptr<Command> MakeChangesCommand();
 
 // --lang de|en|fr, stored as its code.
 void AddLanguageOption(CLI::App& command, std::string& code);

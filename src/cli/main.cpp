@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
 
     std::vector<std::unique_ptr<Command>> commands;
     for (auto make : {MakeConvertCommand, MakeCardCommand, MakeInfoCommand, MakeSampleCardCommand,
-                      MakeDrivesCommand, MakeHistoryCommand, MakeUndoCommand})
+                      MakeDrivesCommand, MakeHistoryCommand, MakeUndoCommand, MakeChangesCommand})
         commands.push_back(make());
     std::vector<std::pair<CLI::App*, Command*>> subcommands;
     for (auto& command : commands) {
