@@ -13,6 +13,23 @@ set(MORVANE_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(MORVANE_PACKAGE_MAINTAINER "Zendrix <morvane@zendrix.invalid>"
     CACHE STRING "Maintainer named in the Debian package")
 
+# The reference of morvane-cli (its commands, options, JSON output and exit
+# status) is written once, in docs/morvane-cli.1.md: pandoc makes the manual
+# page of it, and the user guide that is installed ends with it.
+set(MORVANE_REFERENCE ${PROJECT_SOURCE_DIR}/docs/morvane-cli.1.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${MORVANE_REFERENCE} ${PROJECT_SOURCE_DIR}/docs/user-guide.md)
+file(READ ${MORVANE_REFERENCE} reference)
+# Without its metadata block (the manual page's title), and its sections one
+# level down, below a heading of their own.
+string(FIND "${reference}" "\n---\n" metadata_end)
+math(EXPR body_start "${metadata_end} + 5")
+string(SUBSTRING "${reference}" ${body_start} -1 reference)
+string(REGEX REPLACE "\n# " "\n## " reference "${reference}")
+string(REGEX REPLACE "^\n*# " "## " reference "${reference}")
+file(READ ${PROJECT_SOURCE_DIR}/docs/user-guide.md guide)
+file(WRITE ${CMAKE_BINARY_DIR}/packaging/user-guide.md
+     "${guide}\n# Reference of morvane-cli\n\nThe manual page `man morvane-cli`, as it stands.\n\n${reference}")
+
 if(WIN32)
   # Windows: the programs and the user guide side by side in one folder, the
   # layout of the ZIP and of the installed program.
@@ -41,13 +58,13 @@ if(WIN32)
     install(TARGETS morvane RUNTIME DESTINATION .)
   endif()
   # As text: a double click on it opens an editor, which a .md file would not.
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/user-guide.md DESTINATION . RENAME user-guide.txt)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/user-guide.md DESTINATION . RENAME user-guide.txt)
 else()
   install(TARGETS morvane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
   # The man pages, the changelog and the user guide, filled in and compressed
   # as Debian policy has them.
-  set(generated morvane-cli.1)
+  set(generated)
   if(TARGET morvane)
     list(APPEND generated morvane.1)
   endif()
@@ -57,7 +74,21 @@ else()
   foreach(file IN LISTS generated)
     configure_file(${MORVANE_PACKAGING_DIR}/${file}.in ${CMAKE_BINARY_DIR}/packaging/${file} @ONLY)
   endforeach()
-  configure_file(${PROJECT_SOURCE_DIR}/docs/user-guide.md ${CMAKE_BINARY_DIR}/packaging/user-guide.md COPYONLY)
+  # The build needs no pandoc; the packages do (scripts/packages.d/packaging.txt).
+  find_program(MORVANE_PANDOC pandoc)
+  if(MORVANE_PANDOC)
+    add_custom_command(
+      OUTPUT ${CMAKE_BINARY_DIR}/packaging/morvane-cli.1
+      COMMAND ${MORVANE_PANDOC} --standalone --from markdown --to man -M date=${MORVANE_RELEASE_DATE}
+              "-M" "footer=Morvane ${PROJECT_VERSION}" -o ${CMAKE_BINARY_DIR}/packaging/morvane-cli.1
+              ${MORVANE_REFERENCE}
+      DEPENDS ${MORVANE_REFERENCE}
+      COMMENT "Manual page of morvane-cli from docs/morvane-cli.1.md"
+      VERBATIM)
+    list(APPEND generated morvane-cli.1)
+  else()
+    message(STATUS "pandoc not found: no manual page of morvane-cli (scripts/install-deps.sh packaging installs it)")
+  endif()
   list(APPEND generated user-guide.md)
   set(compressed)
   foreach(file IN LISTS generated)

@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 # taskset and cgroups), unless the caller says otherwise.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
-scripts/install-deps.sh
+# Only what the default build needs; scripts/test.sh installs the rest.
+scripts/install-deps.sh core history gui
 cmake --preset default >/dev/null
 cmake --build --preset default
 if [ $# -gt 0 ]; then exec build/src/cli/morvane-cli "$@"; fi

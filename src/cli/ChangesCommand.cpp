@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/BatchCommand.h"
+#include "cli/Usage.h"
 #include "image/DataImage.h"
 #include "platform/Console.h"
 #include "runs/Changes.h"
@@ -163,17 +164,18 @@ public:
     void Configure(CLI::App& command) override {
         AddLanguageOption(command, language_);
         command.add_flag("--json", json_, "Write one JSON document instead of the text report");
-        command.add_option("--jobs", jobs_, "Files treated at once (default: one per core)")
-            ->check(CLI::Range(1u, 64u));
-        command.add_option("--run", run_, "A run's id as history lists it: what that run changed in its files");
-        command.add_option("PATH", paths_,
-                           "Backup or parameter-set files, or folders searched with their subfolders; with --run, "
-                           "the files of the run to show (default: all)");
+        CountFrom(command.add_option("--jobs", jobs_, "Files treated at once (default: one per core, at most 8)"), 1,
+                  64);
+        RefuseEmpty(command.add_option("--run", run_, "A run's id as history lists it: what that run changed in its files"));
+        RefuseEmpty(command.add_option("PATH", paths_,
+                                       "Backup or parameter-set files, or folders searched with their subfolders; "
+                                       "with --run, the files of the run to show (default: all)"));
     }
+    bool OnlyReads() const override { return true; }
     int Execute() override {
         if (!run_.empty()) return ShowRun();
         if (paths_.empty()) {
-            std::cerr << "morvane-cli: changes: give at least one PATH, or --run RUN\n";
+            Refuse(UsageErrorText(UsageProblem{CliText::MissingArgument, {"PATH"}}, Name(), TheLanguage()));
             return kExitUsage;
         }
         BatchOptions options;
@@ -197,12 +199,12 @@ private:
         const HistoryPlace place = DefaultHistoryPlace();
         const HistoryListing listing = ReadHistory(place);
         if (listing.refused) {
-            std::cerr << HistoryRefusal(place, listing.refused, language) << '\n';
+            Refuse(HistoryRefusal(place, listing.refused, language));
             return kExitFailed;
         }
         const std::optional<RunExamination> examined = ExamineRun(place, run_);
         if (!examined || examined->run.Damaged()) {
-            std::cerr << "morvane-cli: " << ChangesTexte(ChangesText::RunNotFound, language) << run_ << '\n';
+            Refuse(std::string(ChangesTexte(ChangesText::RunNotFound, language)) + run_);
             return kExitFailed;
         }
         const RunRecord& run = examined->run;

@@ -54,14 +54,18 @@ constexpr TextEntry kTexts[] = {
     {"Die Originale einer Konvertierung zurücklegen", "Put back the originals of a conversion",
      "Remettre les originaux d'une conversion"},
     {"Die Hilfe zu einem Befehl zeigen", "Show the help of a command", "Afficher l'aide d'une commande"},
+    {"Zeigen, was eine Konvertierung in Dateien ändern würde oder was ein Lauf geändert hat; schreibt nichts",
+     "Show what a conversion would change in files, or what a run changed; writes nothing",
+     "Montrer ce qu'une conversion changerait dans des fichiers, ou ce qu'un passage a changé ; n'écrit rien"},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(CliText::AboutHelp) + 1,
+static_assert(std::size(kTexts) == static_cast<std::size_t>(CliText::AboutChanges) + 1,
               "one entry per CliText, in its order");
 
 constexpr std::pair<std::string_view, CliText> kSummaries[] = {
     {"convert", CliText::AboutConvert}, {"card", CliText::AboutCard},     {"info", CliText::AboutInfo},
     {"sample-card", CliText::AboutSampleCard}, {"drives", CliText::AboutDrives},
     {"history", CliText::AboutHistory}, {"undo", CliText::AboutUndo},     {"help", CliText::AboutHelp},
+    {"changes", CliText::AboutChanges},
 };
 
 }  // namespace

@@ -38,6 +38,7 @@ enum class CliText {
     AboutHistory,
     AboutUndo,
     AboutHelp,
+    AboutChanges,
 };
 
 std::string_view CliTexte(CliText text, Language language);

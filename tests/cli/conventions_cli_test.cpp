@@ -58,6 +58,8 @@ TEST(Conventions, UsageErrorsAreWordedInTheLanguageAskedForAndExitWithTwo) {
         {"convert x.par --lang", "morvane-cli: --lang: der Wert fehlt\nDie Optionen: morvane-cli help convert\n"},
         {"convert --lang xx x.par",
          "morvane-cli: --lang: keine der Sprachen de, en, fr: xx\nDie Optionen: morvane-cli help convert\n"},
+        {"changes --jobs 99 x.par", "morvane-cli: --jobs: keine Zahl von 1 bis 64: 99\nDie Optionen: morvane-cli help changes\n"},
+        {"changes --lang en", "morvane-cli: PATH is missing\nIts options: morvane-cli help changes\n"},
         {"drives extra", "morvane-cli: Unerwartetes Argument: extra\nDie Optionen: morvane-cli help drives\n"},
         // An empty path, folder or drive (an unset variable) would name the current folder.
         {"convert " + empty, "morvane-cli: PATH ist leer\nDie Optionen: morvane-cli help convert\n"},
@@ -85,7 +87,7 @@ TEST(Conventions, HelpOnRequestAndAShortHelpWithoutACommand) {
     EXPECT_EQ(none.exitCode, 2);
     EXPECT_EQ(none.err, "");
     EXPECT_EQ(none.out.rfind("Aufruf: morvane-cli BEFEHL [OPTIONEN] [ARGUMENTE]\n\nBefehle:\n", 0), 0u) << none.out;
-    for (const char* command : {"convert", "card", "info", "sample-card", "drives", "history", "undo", "help"})
+    for (const char* command : {"convert", "card", "info", "changes", "sample-card", "drives", "history", "undo", "help"})
         EXPECT_NE(none.out.find(std::string("\n  ") + command + " "), std::string::npos) << command;
     EXPECT_NE(none.out.find("\nDie Optionen eines Befehls: morvane-cli help BEFEHL\n"), std::string::npos);
     const CliResult english = RunCli("--lang en", dir.path());

@@ -131,7 +131,10 @@ user_guide() {
   local doc=/usr/share/doc/morvane
   for file in user-guide.md.gz copyright changelog.gz; do [ -f "$doc/$file" ] || { echo "no $doc/$file"; ls "$doc"; return 1; }; done
   [ ! -e "$doc/README.md" ] || { echo "the README is for those who build Morvane, not in $doc"; return 1; }
-  cmp -s <(zcat "$doc/user-guide.md.gz") docs/user-guide.md || { echo "$doc/user-guide.md.gz is not docs/user-guide.md"; return 1; }
+  # docs/user-guide.md, then the reference of morvane-cli (docs/morvane-cli.1.md).
+  cmp -s <(zcat "$doc/user-guide.md.gz" | head -n "$(wc -l <docs/user-guide.md)") docs/user-guide.md ||
+    { echo "$doc/user-guide.md.gz does not start with docs/user-guide.md"; return 1; }
+  zcat "$doc/user-guide.md.gz" | grep -qx '## EXIT STATUS' || { echo "the guide lacks the reference of morvane-cli"; return 1; }
 }
 
 # The man page renders without warnings and names every command and option the program has.

@@ -202,6 +202,16 @@ CliResult RunCliWide(const std::wstring& arguments) {
     return run;
 }
 
+// "E:\", as Windows users type a drive, names the card's files as "E:" does,
+// without a doubled backslash in the report.
+TEST(WindowsCardDrive, ADriveTypedWithItsBackslashNamesEachFileOnce) {
+    for (const std::string drive : {"E:", "E:\\", "E:/"}) {
+        EXPECT_EQ(CardPath(drive, 0).string(), drive.substr(0, 2) + (drive.size() == 3 ? drive.substr(2) : "\\") +
+                                                   "BACKUP\\BACKUP01.PAR")
+            << drive;
+    }
+}
+
 TEST(WindowsCli, ConvertsAFileWhoseNameTheAnsiCodePageCannotHold) {
     TempDir dir;
     const std::string name = "M\xC3\xBCller \xCE\xA9 \xE6\x97\xA5.par";  // Müller Ω 日

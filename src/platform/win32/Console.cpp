@@ -57,7 +57,7 @@ std::size_t WholeCharacters(std::string_view bytes) {
     return bytes.size();
 }
 
-// Lines end in CR LF on Windows, in a console as in a file.
+// Lines end in CR LF in a file or pipe on Windows.
 std::string WithCrLf(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 32);
@@ -72,8 +72,9 @@ std::size_t WriteHandle(DWORD which, std::string_view bytes, OutputFault& fault)
     const HANDLE handle = GetStdHandle(which);
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode)) {
+        // A console starts a new line at LF by itself.
         const std::size_t whole = WholeCharacters(bytes);
-        const std::string lines = WithCrLf(bytes.substr(0, whole));
+        const std::string_view lines = bytes.substr(0, whole);
         const int size = MultiByteToWideChar(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), nullptr, 0);
         std::wstring wide(static_cast<std::size_t>(size), L'\0');
         MultiByteToWideChar(CP_UTF8, 0, lines.data(), static_cast<int>(lines.size()), wide.data(), size);

@@ -21,6 +21,9 @@ std::vector<std::string> ListRemovableDrives() { return ListRemovableDrives(Driv
 
 fs::path CardEntryPath(std::string_view driveText, std::string_view entry) {
     std::string text(driveText);
+    // "E:\" is how Windows users type a drive: its backslash is the entry's first.
+    if (!text.empty() && (text.back() == '\\' || text.back() == '/') && !entry.empty() && entry.front() == '\\')
+        entry.remove_prefix(1);
     text.append(entry);
     return fs::path(std::u8string(text.begin(), text.end()));
 }
