@@ -146,6 +146,7 @@ private:
     MorvaneServices services_;
     RunResult result_;
     RunReport report_;  // the last run's, for "Save report"
+    bool reportKept_ = false;
     std::function<void()> showResults_;
     AboutBox* aboutBox_ = nullptr;
     QtTranslations qtTexts_;
