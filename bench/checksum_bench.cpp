@@ -1,6 +1,7 @@
 // Checksum throughput on one image-sized buffer, against copying the same buffer.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -17,17 +18,29 @@ std::vector<std::uint8_t> RandomImage() {
     return bytes;
 }
 
+// The copy's target lies `gap` bytes past the end of its source, in one block.
+// Two separate vectors of 16,384 bytes tend to lie 16,400 bytes apart, close to
+// a multiple of 4096: there the processor takes the target for the source it
+// is still reading (4K aliasing), and glibc's `rep movsb` copy runs many times
+// slower than it does anywhere else. The gaps keep the distance well away
+// from such a multiple, at two placements.
 void BM_Memcpy16K(benchmark::State& state) {
-    const auto source = RandomImage();
-    std::vector<std::uint8_t> target(source.size());
+    const auto image = RandomImage();
+    const auto gap = static_cast<std::size_t>(state.range(0));
+    std::vector<std::uint8_t> block(2 * image.size() + gap + 64);
+    // Both ends on a cache line, as an allocator places a buffer of this size.
+    const auto base = (64 - reinterpret_cast<std::uintptr_t>(block.data()) % 64) % 64;
+    std::uint8_t* source = block.data() + base;
+    std::uint8_t* target = source + image.size() + gap;
+    std::memcpy(source, image.data(), image.size());
     for (auto _ : state) {
-        std::memcpy(target.data(), source.data(), source.size());
-        benchmark::DoNotOptimize(target.data());
+        std::memcpy(target, source, image.size());
+        benchmark::DoNotOptimize(target);
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.size()));
 }
-BENCHMARK(BM_Memcpy16K);
+BENCHMARK(BM_Memcpy16K)->ArgName("gap")->Arg(1024)->Arg(2048 + 512);
 
 void BM_Crc16K(benchmark::State& state) {
     const auto bytes = RandomImage();

@@ -9,7 +9,7 @@
 # The history goes to a folder below WORK, never to the user's own.
 #
 # Settings (environment): N (10000), REPS (3), JOBS (workers; default: the
-# program's own, one per core), WORK (folder for the files; default: a new
+# program's own, one per usable processor, at most 8), WORK (folder for the files; default: a new
 # temporary folder, removed at the end). Needs the packages of
 # scripts/packages.d/batch.txt (libbenchmark-dev, time).
 set -euo pipefail
@@ -26,12 +26,14 @@ export MORVANE_HISTORY_DIR="$WORK/history"
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DMORVANE_BUILD_GUI=OFF -DMORVANE_BUILD_TESTS=OFF \
   -DMORVANE_BUILD_BENCH=ON >/dev/null
-cmake --build build-bench -j2 --target morvane-cli io_floor make_images morvane_bench >/dev/null
+cmake --build build-bench --parallel "$(nproc)" --target morvane-cli io_floor make_images morvane_bench >/dev/null
 cli=build-bench/src/cli/morvane-cli
 floor=build-bench/bench/io_floor
 make_images=build-bench/bench/make_images
-jobs=()
-[ -n "$JOBS" ] && jobs=(--jobs "$JOBS")
+# The floor and the program with the same workers: by default the program's
+# own choice, one per usable processor and at most 8.
+[ -n "$JOBS" ] || JOBS=$(($(nproc) < 8 ? $(nproc) : 8))
+jobs=(--jobs "$JOBS")
 
 echo "== machine"
 echo "nproc: $(nproc)"

@@ -118,7 +118,7 @@ else
     -DCMAKE_TOOLCHAIN_FILE="$prefix/mingw-w64-x86_64-qt.cmake"
   touch "$scratch/configured"
 fi
-cmake --build . --parallel 2
+cmake --build . --parallel "$(nproc)"
 cmake --install .
 cd "$cache"
 

@@ -3,6 +3,10 @@
 # command-line tool instead (scripts/run.sh convert FILE, scripts/run.sh card DRIVE).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Builds and tests use every processor this process may use (nproc follows
+# taskset and cgroups), unless the caller says otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 scripts/install-deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default

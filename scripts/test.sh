@@ -2,6 +2,10 @@
 # Builds Morvane and runs every test: each stage in scripts/test.d, in order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Builds and tests use every processor this process may use (nproc follows
+# taskset and cgroups), unless the caller says otherwise.
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 # One compiler cache for every build of every checkout: paths inside the

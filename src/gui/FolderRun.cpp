@@ -13,7 +13,6 @@ namespace morvane {
 namespace {
 
 // Files are independent; more workers than cores only wait for the disk together.
-constexpr unsigned kMaxWorkers = 8;
 
 // Gathers the batch's reports as the command line prints them.
 class GatheringSink : public BatchSink {
@@ -52,7 +51,7 @@ void ConvertFolder(const std::filesystem::path& folder, const FileOptions& fileO
     options.treatment = fileOptions.treatment;
     options.language = language;
     options.history = fileOptions.history;
-    options.workers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWorkers);
+    options.workers = DefaultWorkers();
     options.stop = stop;
 
     // A second, lighter search counts the files found so far while the run

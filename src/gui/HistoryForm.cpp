@@ -14,6 +14,9 @@
 
 #include "gui/UiText.h"
 #include "platform/UserData.h"
+#include "runs/HistoryLines.h"
+#include "runs/HistoryList.h"
+#include "runs/HistoryUndo.h"
 #include "runs/Runs.h"
 #include "texts/HistoryTexts.h"
 #include "texts/HistoryWindowTexts.h"

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "gui/UndoQuestion.h"
-#include "runs/History.h"
+#include "runs/HistoryList.h"
+#include "runs/HistoryUndo.h"
 #include "texts/Texte.h"
 
 class QLabel;

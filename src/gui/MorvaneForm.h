@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Drives.h"
-#include "runs/History.h"
+#include "runs/HistoryRecord.h"
 #include "runs/Runs.h"
 #include "gui/QtTranslations.h"
 #include "gui/ReportSaving.h"

@@ -18,6 +18,7 @@
 #include "gui/PathInput.h"
 #include "gui/Pictures.h"
 #include "gui/UiText.h"
+#include "runs/HistoryList.h"
 #include "texts/HistoryTexts.h"
 #include "texts/HistoryWindowTexts.h"
 #include "texts/ReportTexts.h"

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "gui/UiText.h"
+#include "runs/HistoryLines.h"
 #include "runs/UndoWording.h"
 #include "texts/HistoryTexts.h"
 

@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "runs/History.h"
+#include "runs/HistoryRecord.h"
 #include "texts/Texte.h"
 
 class QWidget;

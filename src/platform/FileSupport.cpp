@@ -1,5 +1,6 @@
 #include "platform/FileSupport.h"
 
+#include "platform/Folders.h"
 #include "platform/IoObserver.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace morvane {
 namespace fs = std::filesystem;
@@ -151,11 +153,11 @@ NewFileResult CopyToNewFile(const fs::path& source, const fs::path& target, File
 std::size_t RemoveStaleTemporaries(const fs::path& folder, const fs::path& only) {
     const fs::path prefix = only.empty() ? fs::path{} : platform::TemporaryPrefixFor(only);
     std::size_t removed = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path name = it->path().filename();
-        if (platform::IsTemporaryName(name, prefix) && platform::RemoveIfStale(it->path())) ++removed;
-    }
+    std::vector<fs::path> names;
+    std::string why;
+    ListFolder(folder, names, why);  // what could be read: a folder that cannot is left as it is
+    for (const fs::path& name : names)
+        if (platform::IsTemporaryName(name, prefix) && platform::RemoveIfStale(folder / name)) ++removed;
     return removed;
 }
 

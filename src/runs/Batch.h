@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runs/DataFileWalker.h"
+#include "runs/HoldWaits.h"
 #include "runs/Runs.h"
 
 namespace morvane {
@@ -22,6 +23,9 @@ struct BatchOptions {
     // Asked between files: true ends the run (an interrupt, a report that
     // cannot be written); the file in hand is finished first.
     std::function<bool()> stop;
+    // What the waits for files another program holds are timed by; tests
+    // count them with a clock of their own (none: the system's).
+    WaitClock* clock = nullptr;
 };
 
 // One file of a batch as it is handed on.
@@ -71,6 +75,19 @@ FileReport SingleFileReportOf(FileResult&& file, Language language, std::string_
 // A file of a card run as a batch tells a file of its list.
 FileReport ListedFileReport(const FileResult& file, const std::filesystem::path& path, const std::string& shown,
                             Language language);
+
+// The most workers a batch starts by itself: past that, the medium (a card,
+// a laptop's disk) is the limit, not the processors.
+inline constexpr unsigned kMaxWorkers = 8;
+
+// The workers a batch starts when the user names none: one per processor the
+// program may use, at most kMaxWorkers.
+unsigned DefaultWorkers();
+
+// How many files a batch with these options keeps in flight at the most:
+// taken from the walk and not yet handed on. A run stopped earlier than that
+// may still finish them all.
+std::size_t BatchInFlight(const BatchOptions& options);
 
 // Treats every data file of the paths, one after the other as the card run
 // does, each file on its own: with several workers, each has its own session,

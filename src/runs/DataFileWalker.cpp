@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string>
 #include <system_error>
 
+#include "platform/Files.h"
+#include "platform/PathText.h"
 #include "runs/FileTreatment.h"
-#include "runs/Runs.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
@@ -53,15 +55,26 @@ bool WithinBackupFolder(const fs::path& path) {
     }
 }
 
+namespace {
+
+// A save's temporary file, or the name Windows gives an original for the
+// moment of its replace: such names come and go while another Morvane
+// converts the same folder, and are never data files.
+bool IsSaveInProgressName(const fs::path& name) {
+    const std::string text = Lowered(PathText(name.filename()));
+    return text.starts_with('.') && text.find(kTemporaryMarker) != std::string::npos &&
+           (text.ends_with(".tmp") || text.ends_with(".keep"));
+}
+
+}  // namespace
+
 // True when a data file was found below the folder.
 bool DataFileWalker::WalkFolder(const fs::path& folder, const fs::path& relative, const FileFn& onFile,
                                 const ProblemFn& onProblem) const {
     std::vector<fs::path> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename());
-    if (ec) {
-        onProblem(PathProblem::FolderUnreadable, folder, ec.message());
+    std::string why;
+    if (!ListFolder(folder, names, why)) {
+        onProblem(PathProblem::FolderUnreadable, folder, why);
         return false;
     }
     std::sort(names.begin(), names.end());
@@ -70,39 +83,52 @@ bool DataFileWalker::WalkFolder(const fs::path& folder, const fs::path& relative
         if (relative.empty()) onProblem(PathProblem::BackupFolder, folder, {});
         return relative.empty();
     }
+    // The folder read again, once, when an entry it listed is not there: an
+    // entry still listed is there and could not be examined (on Windows a path
+    // too long for the call says "not found"), one no longer listed was removed.
+    std::optional<std::vector<fs::path>> now;
+    const auto stillListed = [&](const fs::path& name) {
+        if (!now) {
+            now.emplace();
+            std::string ignored;
+            if (!ListFolder(folder, *now, ignored)) return true;  // no telling: it is not taken as gone
+            std::sort(now->begin(), now->end());
+        }
+        return std::binary_search(now->begin(), now->end(), name);
+    };
     bool found = false;
     for (const fs::path& name : names) {
         if (Stopped()) return true;
         const fs::path path = folder / name;
-        const fs::file_status own = fs::symlink_status(path, ec);
-        if (ec) {
-            // Another program (a second Morvane renaming its temporary file
-            // over a data file, say) may take an entry away after the folder
-            // was read. Only a data file that went is worth a word; anything
-            // else gone was never going to be converted.
-            if (ec == std::errc::no_such_file_or_directory) {
-                if (IsDataFileName(name)) onProblem(PathProblem::NotFound, path, {});
-                continue;
-            }
-            onProblem(PathProblem::CannotExamine, path, ec.message());
+        const EntryState own = examine_(path);
+        if (own.kind == EntryState::Kind::NotThere && !stillListed(name)) {
+            // Removed after the folder was read: said as that. Another
+            // Morvane renaming its temporary file over a data file takes one
+            // of its own names away, which is no loss.
+            if (!IsSaveInProgressName(name)) onProblem(PathProblem::NotFound, path, {});
             continue;
         }
-        if (fs::is_directory(own)) {
+        if (own.kind == EntryState::Kind::NotThere || own.kind == EntryState::Kind::Failed) {
+            // Whatever its name: a folder that cannot be examined may hold data files.
+            onProblem(PathProblem::CannotExamine, path, own.why);
+            continue;
+        }
+        if (own.kind == EntryState::Kind::Folder) {
             if (!Skipped(path)) found = WalkFolder(path, relative / name, onFile, onProblem) || found;
             continue;
         }
         if (!IsDataFileName(name)) continue;
-        fs::file_status target = own;
-        if (fs::is_symlink(own)) {
-            target = fs::status(path, ec);
-            if (ec) {
-                onProblem(PathProblem::CannotExamine, path, ec.message());
+        EntryState target = own;
+        if (own.kind == EntryState::Kind::Link) {
+            target = ExamineTarget(path);
+            if (target.kind == EntryState::Kind::NotThere || target.kind == EntryState::Kind::Failed) {
+                onProblem(PathProblem::CannotExamine, path, target.why);
                 continue;
             }
             // A folder reached through a link is not entered, whatever its name.
-            if (fs::is_directory(target)) continue;
+            if (target.kind == EntryState::Kind::Folder) continue;
         }
-        if (!fs::is_regular_file(target)) {
+        if (target.kind != EntryState::Kind::File) {
             onProblem(PathProblem::NotRegularFile, path, {});
             continue;
         }
@@ -115,16 +141,14 @@ bool DataFileWalker::WalkFolder(const fs::path& folder, const fs::path& relative
 void DataFileWalker::Walk(const std::vector<fs::path>& paths, const FileFn& onFile, const ProblemFn& onProblem) const {
     for (const fs::path& path : paths) {
         if (Stopped()) return;
-        std::error_code ec;
-        const fs::file_status st = fs::status(path, ec);
-        if (!fs::exists(st)) {
-            if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
-                onProblem(PathProblem::CannotExamine, path, ec.message());
-            else
-                onProblem(PathProblem::NotFound, path, {});
+        const EntryState target = ExamineTarget(path);
+        if (target.kind == EntryState::Kind::NotThere) {
+            onProblem(PathProblem::NotFound, path, {});
+        } else if (target.kind == EntryState::Kind::Failed) {
+            onProblem(PathProblem::CannotExamine, path, target.why);
         } else if (WithinBackupFolder(path)) {
             onProblem(PathProblem::BackupFolder, path, {});
-        } else if (fs::is_directory(st)) {
+        } else if (target.kind == EntryState::Kind::Folder) {
             if (!WalkFolder(path, {}, onFile, onProblem)) onProblem(PathProblem::NoDataFiles, path, {});
         } else {
             onFile(FoundFile{path, path.filename()});

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Folders.h"
+
 namespace morvane {
 
 // A data file found for a batch, with the name it keeps below a backup folder:
@@ -39,7 +41,9 @@ bool WithinBackupFolder(const std::filesystem::path& path);
 // Folders reached through a link are not entered (a link may lead in a
 // circle), nor the folder `skip` (the backup folder, whose copies must stay
 // as they are), nor any folder marked as one that holds copies of originals.
-// An entry that cannot be examined is a problem, never skipped in silence.
+// An entry that a folder lists but that cannot then be examined or entered
+// is a problem, whatever its name, never skipped in silence; so is one removed
+// in between (but for the temporary files of another Morvane's saves).
 // Nothing found is kept: each file is handed on as it is met.
 class DataFileWalker {
 public:
@@ -47,9 +51,12 @@ public:
     // The problem, the path it is about and, where the system said, why.
     using ProblemFn = std::function<void(PathProblem, const std::filesystem::path&, const std::string&)>;
     using StopFn = std::function<bool()>;
+    // How an entry a folder lists is examined; tests pass one that fails
+    // where the system rarely does.
+    using ExamineFn = std::function<EntryState(const std::filesystem::path&)>;
 
-    explicit DataFileWalker(std::filesystem::path skip = {}, StopFn stop = {})
-        : skip_(std::move(skip)), stop_(std::move(stop)) {}
+    explicit DataFileWalker(std::filesystem::path skip = {}, StopFn stop = {}, ExamineFn examine = ExamineEntry)
+        : skip_(std::move(skip)), stop_(std::move(stop)), examine_(std::move(examine)) {}
     void Walk(const std::vector<std::filesystem::path>& paths, const FileFn& onFile, const ProblemFn& onProblem) const;
     std::size_t Count(const std::vector<std::filesystem::path>& paths) const;
 
@@ -61,6 +68,7 @@ private:
 
     std::filesystem::path skip_;
     StopFn stop_;
+    ExamineFn examine_;
 };
 
 }  // namespace morvane

@@ -9,8 +9,7 @@
 
 #include "image/ImageFile.h"
 #include "platform/Hash.h"
-#include "runs/History.h"
-#include "runs/Runs.h"
+#include "platform/PathText.h"
 
 namespace morvane {
 namespace fs = std::filesystem;

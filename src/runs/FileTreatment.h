@@ -12,7 +12,7 @@
 #include "image/HeaderReport.h"
 #include "image/Session.h"
 #include "platform/Files.h"
-#include "runs/History.h"
+#include "runs/RunHistory.h"
 #include "runs/Treatment.h"
 
 namespace morvane {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runs/Runs.h"
+#include "platform/PathText.h"
 #include "texts/HistoryTexts.h"
 
 namespace morvane {

@@ -9,7 +9,8 @@
 #include <system_error>
 
 #include "platform/DurableFile.h"
-#include "runs/Runs.h"
+#include "platform/PathText.h"
+#include "platform/UserData.h"
 
 namespace morvane::history {
 namespace fs = std::filesystem;
@@ -373,6 +374,28 @@ FolderRead ReadRun(const fs::path& folder, RunRecord& run) {
     return FolderRead::Sound;
 }
 
+// Whether the history folder may be read at all; a folder not there yet is
+// simply empty.
+bool RootTrusted(const HistoryPlace& place, FileError& refused) {
+    std::error_code ec;
+    if (place.root.empty() || !fs::exists(fs::symlink_status(place.root, ec))) return true;
+    return FolderIsPrivate(place.root, refused);
+}
+
+// Holds the lock file `name` of a run folder, making it when an earlier
+// version left none; a lock file is never removed while its run stays, since
+// removing it could let a third party lock a file that is no longer the lock.
+HeldFile LockIn(const fs::path& folder, const char* name, std::chrono::milliseconds wait, FileError& error) {
+    const fs::path lock = folder / name;
+    HeldFile held = HeldFile::Open(lock, error, wait);
+    if (held.IsOpen() || error.kind != FileError::Kind::NotThere) return held;
+    // Made by whichever comes first; one made by another meanwhile is as good.
+    FileError made;
+    DurableFile created = DurableFile::Create(lock, made);
+    created.Close(made);
+    return HeldFile::Open(lock, error, wait);
+}
+
 FileError SystemError(const std::string& what, const std::string& detail) {
     FileError error;
     error.kind = FileError::Kind::System;
@@ -384,6 +407,13 @@ FileError SystemError(const std::string& what, const std::string& detail) {
 }  // namespace morvane::history
 
 namespace morvane {
+
+HistoryPlace DefaultHistoryPlace() {
+    HistoryPlace place;
+    place.root = EnvironmentPath("MORVANE_HISTORY_DIR");
+    if (place.root.empty()) place.root = UserHistoryFolder();
+    return place;
+}
 
 const char* RunKindName(RunKind kind) { return history::kKindNames[static_cast<std::size_t>(kind)]; }
 

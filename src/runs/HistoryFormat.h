@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runs/History.h"
+#include "platform/Files.h"
+#include "runs/HistoryRecord.h"
 
 namespace morvane::history {
 
@@ -65,6 +66,14 @@ enum class FolderRead {
 };
 // Reads the run in `folder` into `run`, checking the folder and every entry.
 FolderRead ReadRun(const std::filesystem::path& folder, RunRecord& run);
+
+// Whether the history folder may be read at all; a folder not there yet is
+// simply empty.
+bool RootTrusted(const HistoryPlace& place, FileError& refused);
+
+// Holds the lock file `name` of a run folder, making it when an earlier
+// version left none; a lock file is never removed while its run stays.
+HeldFile LockIn(const std::filesystem::path& folder, const char* name, std::chrono::milliseconds wait, FileError& error);
 
 FileError SystemError(const std::string& what, const std::string& detail = {});
 

@@ -1,5 +1,7 @@
 #include "runs/HistoryGuard.h"
 
+#include "runs/HistoryLines.h"
+
 namespace morvane {
 
 HistoryGuard::HistoryGuard(const HistoryPlace& place, RunKind kind, const std::vector<std::string>& named) {

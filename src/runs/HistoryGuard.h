@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "runs/History.h"
+#include "runs/RunHistory.h"
+#include "texts/Texte.h"
 
 namespace morvane {
 

@@ -1,9 +1,10 @@
+#include "runs/HistoryLines.h"
+
 #include <cstdio>
 
+#include "platform/PathText.h"
 #include "platform/UserData.h"
 #include "runs/FileWording.h"
-#include "runs/History.h"
-#include "runs/Runs.h"
 #include "texts/HistoryTexts.h"
 
 namespace morvane {

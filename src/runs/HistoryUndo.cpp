@@ -1,12 +1,13 @@
+#include "runs/HistoryUndo.h"
+
 #include <algorithm>
 #include <array>
 #include <system_error>
 
 #include "platform/DurableFile.h"
 #include "platform/Hash.h"
-#include "runs/History.h"
+#include "platform/PathText.h"
 #include "runs/HistoryFormat.h"
-#include "runs/Runs.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
@@ -15,28 +16,6 @@ using namespace history;
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
-
-// Whether the history folder may be read at all; a folder not there yet is
-// simply empty.
-bool RootTrusted(const HistoryPlace& place, FileError& refused) {
-    std::error_code ec;
-    if (place.root.empty() || !fs::exists(fs::symlink_status(place.root, ec))) return true;
-    return FolderIsPrivate(place.root, refused);
-}
-
-// Holds the lock file `name` of a run folder, making it when an earlier
-// version left none; a lock file is never removed while its run stays, since
-// removing it could let a third party lock a file that is no longer the lock.
-HeldFile LockIn(const fs::path& folder, const char* name, std::chrono::milliseconds wait, FileError& error) {
-    const fs::path lock = folder / name;
-    HeldFile held = HeldFile::Open(lock, error, wait);
-    if (held.IsOpen() || error.kind != FileError::Kind::NotThere) return held;
-    // Made by whichever comes first; one made by another meanwhile is as good.
-    FileError made;
-    DurableFile created = DurableFile::Create(lock, made);
-    created.Close(made);
-    return HeldFile::Open(lock, error, wait);
-}
 
 // What `file` holds now, hashed a piece at a time up to one byte more than
 // the larger of the two sizes the record names: never more memory than a
@@ -158,75 +137,6 @@ std::optional<RunExamination> ExamineRun(const HistoryPlace& place, const std::s
     if (read == FolderRead::NoRecord) return std::nullopt;
     for (const KeptFile& file : examination.run.files) examination.files.push_back({file.path, StateOf(folder, file)});
     return examination;
-}
-
-HistoryListing ReadHistory(const HistoryPlace& place) {
-    HistoryListing listing;
-    if (place.root.empty() || !RootTrusted(place, listing.refused)) return listing;
-    const std::vector<std::string> ids = RunIds(place.root);
-    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
-        RunRecord run;
-        if (ReadRun(place.root / PathFromText(*it), run) != FolderRead::NoRecord) listing.runs.push_back(std::move(run));
-    }
-    return listing;
-}
-
-std::vector<RunRecord> ListRuns(const HistoryPlace& place) { return ReadHistory(place).runs; }
-
-std::optional<RunRecord> NewestUndoable(const HistoryPlace& place) {
-    FileError refused;
-    if (place.root.empty() || !RootTrusted(place, refused)) return std::nullopt;
-    // Newest first, reading no more runs than needed: the desktop asks at every opening of its menu.
-    const std::vector<std::string> ids = RunIds(place.root);
-    for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
-        RunRecord run;
-        if (ReadRun(place.root / PathFromText(*it), run) == FolderRead::Sound && !run.Undone() && !run.files.empty())
-            return run;
-    }
-    return std::nullopt;
-}
-
-std::size_t PruneHistory(const HistoryPlace& place, const std::string& keep) {
-    FileError refused;
-    if (place.root.empty() || !RootTrusted(place, refused)) return 0;
-    // Only runs: folders of runs this program can read. Anything else in the
-    // folder (a damaged run, a folder of someone else's) is neither counted nor touched.
-    std::vector<std::string> ids;
-    std::vector<std::uintmax_t> sizes;
-    std::uintmax_t total = 0;
-    for (const std::string& id : RunIds(place.root)) {
-        RunRecord run;
-        const fs::path folder = place.root / PathFromText(id);
-        if (ReadRun(folder, run) != FolderRead::Sound) continue;
-        ids.push_back(id);
-        sizes.push_back(FolderBytes(folder));
-        total += sizes.back();
-    }
-    std::size_t count = ids.size();
-    std::size_t forSize = 0;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (count <= place.limits.maxRuns && total <= place.limits.maxBytes) break;
-        if (ids[i] == keep) continue;
-        const fs::path folder = place.root / PathFromText(ids[i]);
-        // Never a run still being written, nor one being undone. The locks
-        // go before the folder does (Windows removes no file held open); a
-        // run that ended is never written again, and an undo that came in
-        // between finds its copies gone and puts nothing back.
-        {
-            FileError busy;
-            HeldFile running = LockIn(folder, kRunLock, std::chrono::milliseconds{0}, busy);
-            if (!running.IsOpen()) continue;
-            HeldFile undoing = LockIn(folder, kUndoLock, std::chrono::milliseconds{0}, busy);
-            if (!undoing.IsOpen()) continue;
-        }
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-        if (ec) continue;
-        if (count <= place.limits.maxRuns) ++forSize;
-        --count;
-        total -= sizes[i];
-    }
-    return forSize;
 }
 
 bool UndoReport::Complete() const { return found && run.Undone(); }

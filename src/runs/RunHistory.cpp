@@ -1,3 +1,5 @@
+#include "runs/RunHistory.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -5,10 +7,9 @@
 
 #include "platform/DurableFile.h"
 #include "platform/Hash.h"
-#include "platform/UserData.h"
-#include "runs/History.h"
+#include "platform/PathText.h"
 #include "runs/HistoryFormat.h"
-#include "runs/Runs.h"
+#include "runs/HistoryPrune.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
@@ -29,13 +30,6 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 }
 
 }  // namespace
-
-HistoryPlace DefaultHistoryPlace() {
-    HistoryPlace place;
-    place.root = EnvironmentPath("MORVANE_HISTORY_DIR");
-    if (place.root.empty()) place.root = UserHistoryFolder();
-    return place;
-}
 
 RunHistory::RunHistory(HistoryPlace place, RunKind kind, std::string driveText, std::vector<std::string> paths)
     : place_(std::move(place)) {

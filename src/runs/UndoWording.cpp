@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "runs/Runs.h"
+#include "platform/PathText.h"
+#include "runs/HistoryLines.h"
 #include "texts/HistoryTexts.h"
 
 namespace morvane {

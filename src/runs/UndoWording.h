@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "runs/History.h"
+#include "runs/HistoryUndo.h"
+#include "texts/Texte.h"
 
 namespace morvane {
 

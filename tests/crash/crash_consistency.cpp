@@ -34,7 +34,9 @@
 #include <vector>
 
 #include "platform/UserData.h"
-#include "runs/History.h"
+#include "runs/HistoryLines.h"
+#include "runs/HistoryList.h"
+#include "runs/HistoryUndo.h"
 #include "runs/Runs.h"
 #include "runs/Treatment.h"
 #include "image/Crc16.h"

@@ -1,5 +1,6 @@
 // The History window: the runs kept, their files, undoing one.
 #include "GuiFixture.h"
+#include "runs/HistoryLines.h"
 
 namespace morvane::gui_testing {
 

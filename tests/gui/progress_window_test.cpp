@@ -2,6 +2,7 @@
 #include <QWindow>
 
 #include "GuiFixture.h"
+#include "runs/Batch.h"
 
 namespace morvane::gui_testing {
 
@@ -169,12 +170,16 @@ private slots:
     void cancelEndsTheFolderRunAfterTheFileInHand() {
         testing::TempDir folder;
         const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindBackup));
-        // More files than a batch has in flight, so that some are still to come at the cancel.
-        const int kFiles = 200;
+        // More files than the desktop's batch keeps in flight on this machine,
+        // so that some are still to come at the cancel, however many workers it starts.
+        BatchOptions inFlight;
+        inFlight.workers = DefaultWorkers();
+        const int kFiles = static_cast<int>(BatchInFlight(inFlight)) + 200;
+        const QString allFound = QStringLiteral("1 of %1 files found so far done").arg(kFiles);
         for (int i = 0; i < kFiles; ++i)
-            testing::WriteBytes(folder / QStringLiteral("%1.par").arg(i, 3, 10, QChar(u'0')).toStdString(), old);
+            testing::WriteBytes(folder / QStringLiteral("%1.par").arg(i, 4, 10, QChar(u'0')).toStdString(), old);
         FileError error;
-        HeldFile held = HeldFile::Open(folder / "001.par", error, std::chrono::milliseconds{0});
+        HeldFile held = HeldFile::Open(folder / "0001.par", error, std::chrono::milliseconds{0});
         QVERIFY(held.IsOpen());
 
         Program program(Services());
@@ -190,7 +195,7 @@ private slots:
             progress->Refresh();
             const QString now = progress->findChild<QLabel*>(QStringLiteral("Counts"))->text();
             // Waits for the search to have found every file while the second is held.
-            if (now != QStringLiteral("1 of 200 files found so far done")) return;
+            if (now != allFound) return;
             poll.stop();
             counts = now;
             rate = progress->findChild<QLabel*>(QStringLiteral("Rate"))->text();
@@ -200,7 +205,7 @@ private slots:
         });
         poll.start(10);
         const ResultsSeen seen = RunAndSeeResults(program, [&] { program.Action("OrdnerKonvertieren1")->trigger(); });
-        QCOMPARE(counts, QStringLiteral("1 of 200 files found so far done"));
+        QCOMPARE(counts, allFound);
         QVERIFY2(rate.endsWith(QStringLiteral(" files per second")), qPrintable(rate));
         QCOMPARE(title, QStringLiteral("Convert folder"));
         QVERIFY(!program.form->findChild<FolderProgress*>());
@@ -213,13 +218,13 @@ private slots:
         int converted = 0;
         for (int i = 0; i < kFiles; ++i)
             converted +=
-                testing::ReadBytes(folder / QStringLiteral("%1.par").arg(i, 3, 10, QChar(u'0')).toStdString()) != old;
+                testing::ReadBytes(folder / QStringLiteral("%1.par").arg(i, 4, 10, QChar(u'0')).toStdString()) != old;
         QCOMPARE(converted, done);
 
         confirmAnswers_ = {true};
         program.Action("LetzteKonvertierungRueckgaengig1")->trigger();
         for (int i = 0; i < kFiles; ++i)
-            QCOMPARE(testing::ReadBytes(folder / QStringLiteral("%1.par").arg(i, 3, 10, QChar(u'0')).toStdString()),
+            QCOMPARE(testing::ReadBytes(folder / QStringLiteral("%1.par").arg(i, 4, 10, QChar(u'0')).toStdString()),
                      old);
     }
 };

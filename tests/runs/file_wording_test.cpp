@@ -14,7 +14,7 @@
 #include "image/Crc16.h"
 #include "runs/Batch.h"
 #include "runs/FileTreatment.h"
-#include "runs/History.h"
+#include "runs/RunHistory.h"
 #include "runs/Runs.h"
 #include "support/TestImages.h"
 

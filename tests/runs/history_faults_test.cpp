@@ -7,7 +7,8 @@
 #include <string>
 
 #include "runs/Batch.h"
-#include "runs/History.h"
+#include "runs/HistoryUndo.h"
+#include "runs/RunHistory.h"
 #include "runs/Runs.h"
 #include "support/Leftovers.h"
 #include "support/TestImages.h"

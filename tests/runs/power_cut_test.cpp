@@ -14,7 +14,9 @@
 
 #include "platform/IoObserver.h"
 #include "runs/Batch.h"
-#include "runs/History.h"
+#include "runs/HistoryList.h"
+#include "runs/HistoryUndo.h"
+#include "runs/RunHistory.h"
 #include "runs/Runs.h"
 #include "support/TestImages.h"
 

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "runs/Batch.h"
-#include "runs/History.h"
+#include "runs/HistoryUndo.h"
+#include "runs/RunHistory.h"
 #include "runs/Runs.h"
 #include "image/Crc16.h"
 #include "image/ImageFile.h"

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "runs/HistoryLines.h"
 #include "runs/Runs.h"
 #include "runs/UndoWording.h"
 

@@ -1,6 +1,7 @@
 #include "platform/posix/LinuxCalls.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <stdio.h>
 #include <sys/xattr.h>
 
@@ -18,6 +19,13 @@ ssize_t GetAttribute(int fd, const char* name, void* value, std::size_t size) {
 
 int SetAttribute(int fd, const char* name, const void* value, std::size_t size) {
     return ::fsetxattr(fd, name, value, size, 0);
+}
+
+unsigned AffinityProcessorCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+    return static_cast<unsigned>(CPU_COUNT(&set));
 }
 
 }  // namespace morvane::platform

@@ -28,4 +28,8 @@ ssize_t ListAttributes(int fd, char* names, std::size_t size);
 ssize_t GetAttribute(int fd, const char* name, void* value, std::size_t size);
 int SetAttribute(int fd, const char* name, const void* value, std::size_t size);
 
+// The processors in this process's CPU affinity (Linux's sched_getaffinity);
+// 0 where the system keeps no affinity, and every processor counts.
+unsigned AffinityProcessorCount();
+
 }  // namespace morvane::platform

@@ -24,4 +24,6 @@ int SetAttribute(int, const char*, const void*, std::size_t) {
     return -1;
 }
 
+unsigned AffinityProcessorCount() { return 0; }
+
 }  // namespace morvane::platform

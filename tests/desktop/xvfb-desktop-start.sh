@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The desktop program on a bare X server (run inside xvfb-run by
-# scripts/test.d/30-desktop-xvfb.sh): its main window appears under its German
+# tests/desktop/checks.sh): its main window appears under its German
 # title, 442 wide; shown and then closed as by the user, it prints its title.
 # The caller checks the settings that close wrote.
 # Usage: xvfb-desktop-start.sh PROGRAM WORK (WORK: a folder for the logs)

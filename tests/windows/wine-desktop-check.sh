@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows desktop program as a user meets it, under Wine on an X server:
-# the Windows test stage runs this inside xvfb-run, with WINEPREFIX set up and
+# tests/windows/checks.sh runs this inside xvfb-run, with WINEPREFIX set up and
 # drive E: (the folder CARD) reported as removable. In each language:
 #  - the main window appears under its title;
 #  - a card run started with the card picture converts the demo card that

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The desktop program under a window manager (openbox) on an X server of
-# 1280 x 1024 (run inside xvfb-run by scripts/test.d/30-desktop-xvfb.sh): the
+# 1280 x 1024 (run inside xvfb-run by tests/desktop/checks.sh): the
 # main window's frame at its designed place; the results window, first and
 # second showing, 220 high collapsed and 374 expanded, frame included, its
 # frame at 682, 166.

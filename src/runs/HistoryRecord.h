@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace morvane {
+
+// The history of runs: before a run replaces a file, the original is copied
+// into a folder of its own per run, with a run.json that says what was
+// replaced by what. Both are written ahead: a file is replaced only once its
+// original and its record are on the medium, so that whatever happens next
+// (a kill, a power cut, a full disk) undo can put every replaced file back.
+// Undo puts the originals back, each only while the file still holds what
+// the run wrote.
+
+enum class RunKind { Card, SingleFile, Batch };
+
+struct HistoryLimits {
+    std::size_t maxRuns = 50;
+    std::uintmax_t maxBytes = 500'000'000;
+};
+
+// Where writing the history can fail. Tests pass a HistoryFault to make it
+// fail at each step; a real run passes none.
+enum class HistoryStep { MakeFolder, WriteCopy, WriteRecord, Flush, MarkNotReplaced };
+using HistoryFault = std::function<bool(HistoryStep)>;
+
+// Where the history lives and how much of it is kept.
+struct HistoryPlace {
+    HistoryPlace() = default;
+    HistoryPlace(std::filesystem::path root_, HistoryLimits limits_ = {}, HistoryFault fault_ = {})
+        : root(std::move(root_)), limits(limits_), fault(std::move(fault_)) {}
+    std::filesystem::path root;  // empty: the system names no folder for it
+    HistoryLimits limits;
+    HistoryFault fault;
+};
+
+// The folder named by MORVANE_HISTORY_DIR when set, otherwise the user's own
+// (UserHistoryFolder), with the usual limits.
+HistoryPlace DefaultHistoryPlace();
+
+// One file a run replaced.
+struct KeptFile {
+    std::filesystem::path path;  // the full path of the file replaced
+    std::string copy;            // the file in the run folder that holds the original's copy
+    std::uintmax_t offset = 0;   // where in that file the copy starts
+    std::uintmax_t size = 0;     // of the original
+    std::string sha256Before;    // of the original
+    std::uintmax_t sizeWritten = 0;
+    std::string sha256Written;  // of what the run wrote
+    std::string restored;       // when undo put the original back (UTC, ISO 8601); empty while not
+};
+
+struct RunRecord {
+    std::string id;  // the run folder's name: its start time (UTC), sortable
+    int format = 0;  // of its run.json; older formats are read and rewritten as they are
+    RunKind kind = RunKind::SingleFile;
+    std::string started;             // UTC, ISO 8601
+    std::string drive;               // a card run's drive text
+    std::vector<std::string> paths;  // the paths given to the other runs
+    std::vector<KeptFile> files;
+    std::string undone;  // when the last of its files was put back; empty while any is not
+    // Why the run cannot be read or trusted (its record spoilt, too large, not
+    // a regular file, its folder open to others...); empty for a sound run.
+    // A damaged run is listed, but never undone and never pruned.
+    std::string damaged;
+
+    bool Damaged() const { return !damaged.empty(); }
+    bool Undone() const { return !undone.empty(); }
+    std::size_t RestoredCount() const;
+    std::time_t StartedAt() const;
+};
+
+// Its name in run.json.
+const char* RunKindName(RunKind kind);
+
+}  // namespace morvane

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "runs/HistoryRecord.h"
+
+namespace morvane {
+
+enum class RestoreOutcome {
+    Restored,          // the original is back
+    AlreadyRestored,   // an earlier undo put it back, or it holds the original already
+    Changed,           // the file holds other bytes than the run wrote: left alone
+    Missing,           // the file is gone: nothing put back
+    CopyDoesNotVerify, // the kept copy is gone or differs from what was recorded: never restored
+    CannotOpen,        // the file is there but cannot be read or held: left alone
+    CannotWrite,       // the file could not be replaced: left as it was
+};
+
+struct RestoredFile {
+    std::filesystem::path path;
+    RestoreOutcome outcome = RestoreOutcome::Missing;
+    FileError error;  // why it could not be opened or written, where the system said
+};
+
+struct UndoReport {
+    bool found = false;  // the run exists
+    // Another undo of the same run was under way and did not end within the
+    // wait (Busy), or the run could not be locked at all: nothing was done.
+    FileError lockError;
+    bool stillRunning = false;  // the run is still being written: nothing was done
+    FileError refused;          // the history folder cannot be trusted: nothing was read
+    std::filesystem::path folder;  // the history folder
+    // run.damaged says why a damaged run was passed over: nothing was done.
+    RunRecord run;       // as it stands after the undo
+    std::vector<RestoredFile> files;
+    bool recordFailed = false;  // run.json could not be updated
+    // Every file of the run holds its original now.
+    bool Complete() const;
+    std::size_t RestoredNow() const;
+};
+
+// Puts back the originals of run `id`, the last file replaced first. A file
+// is replaced (as safely as a conversion replaces it) only while it holds
+// exactly what the run wrote and only from a copy that matches its record.
+// One undo of a run at a time: another one under way is waited for up to
+// `wait`, then this one does nothing (lockError).
+UndoReport UndoRun(const HistoryPlace& place, const std::string& id, std::chrono::milliseconds wait = kHoldWait);
+
+// What undo would find for each file of a run, without changing anything.
+enum class FileState {
+    CanBeRestored,  // holds what the run wrote, and its copy is there
+    Restored,       // put back by an undo, or holding its original
+    ChangedSince,   // holds other bytes than the run wrote
+    Missing,        // gone
+    CannotCheck,    // cannot be read (no access, held by another program), or its copy is damaged
+};
+struct FileStateReport {
+    std::filesystem::path path;
+    FileState state = FileState::Missing;
+};
+// The run `id` with the state of each of its files; nullopt when there is no
+// such run. A damaged run comes back with no files (run.damaged says why).
+struct RunExamination {
+    RunRecord run;
+    std::vector<FileStateReport> files;
+};
+std::optional<RunExamination> ExamineRun(const HistoryPlace& place, const std::string& id);
+
+}  // namespace morvane
