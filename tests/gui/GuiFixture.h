@@ -50,6 +50,7 @@
 #include "gui/HintBar.h"
 #include "gui/HistoryForm.h"
 #include "gui/MorvaneForm.h"
+#include "gui/OutcomeWindow.h"
 #include "gui/PathInput.h"
 #include "gui/Pictures.h"
 #include "gui/QtTranslations.h"
