@@ -29,6 +29,9 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
                       const std::function<std::unique_ptr<QWidget>()>& showProgress) {
     if (running_) return false;
     const bool check = checkOnly_->isChecked();
+    // For the name Save report proposes.
+    reportKind_ = kind;
+    reportStarted_ = QDateTime::currentDateTime();
     // A check writes nothing, so it has nothing to keep.
     HistoryGuard history =
         keepHistory_ && !check ? HistoryGuard(services_.historyPlace(), kind, {named}) : HistoryGuard();
