@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolTip>
 #include <algorithm>
@@ -208,6 +209,7 @@ void ErgebnisForm::DetailButtonClick() {
 
 void ErgebnisForm::Collapse() {
     expanded_ = false;
+    shrunk_ = 0;
     memo_->hide();
     list_->hide();
     bevel2_->show();
@@ -218,8 +220,20 @@ void ErgebnisForm::Collapse() {
 
 void ErgebnisForm::Expand() {
     expanded_ = true;
+    // On a small screen or at a large scale factor the designed height may not
+    // fit: the list gives up rows (it scrolls), never the buttons.
+    shrunk_ = 0;
+    if (const QScreen* shown = screen()) {
+        const int room = shown->availableGeometry().height();
+        const int keep = 4 * QFontMetrics(memo_->font()).height();
+        shrunk_ = std::clamp(ExpandedHeight() - room, 0, std::max(0, rows_.memoHeight - keep));
+    }
+    memo_->resize(memo_->width(), rows_.memoHeight - shrunk_);
+    list_->resize(memo_->size());
     SetOuterHeight(ExpandedHeight());
-    PlaceButtons(rows_.expandedButtonTop);
+    PlaceButtons(rows_.expandedButtonTop - shrunk_);
+    // Grown down past the screen's edge: moved up onto it.
+    if (isVisible()) BringOntoScreen(*this, pos());
     detailButton_->setText(kDetailsLess + UiText(text::kDetails, session_.language));
     bevel2_->hide();
     (large_ ? static_cast<QWidget*>(list_) : memo_)->show();

@@ -32,7 +32,7 @@ public:
     bool IsExpanded() const { return expanded_; }
     // The outer heights in use: the designed ones, or taller for a larger font.
     int CollapsedHeight() const { return kCollapsedHeight + grown_.collapsed; }
-    int ExpandedHeight() const { return kExpandedHeight + grown_.expanded; }
+    int ExpandedHeight() const { return kExpandedHeight + grown_.expanded - shrunk_; }
     int OuterHeight() const { return frameGeometry().height(); }
 
     void DetailButtonClick();
@@ -89,6 +89,7 @@ private:
     QPlainTextEdit* memo_;
     DetailListView* list_;
     bool large_ = false;
+    int shrunk_ = 0;  // what the expanded layout gave up to fit the screen
     int countRightEdge_ = 25;  // the counters' right edge: the designed one, or further right for wide numbers
     QPushButton* okButton_;
     QPushButton* detailButton_;

@@ -49,7 +49,10 @@ FolderProgress::FolderProgress(const RunProgress& progress, Language language, s
       start_(clock_()) {
     setObjectName(QStringLiteral("FolderProgress"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setWindowModality(Qt::WindowModal);
+    // Not modal: a window-modal one would swallow the main window's close box,
+    // which ends the run after the files in hand and then closes the program.
+    // The main window keeps its run controls off meanwhile.
+    setWindowModality(Qt::NonModal);
     setFont(DialogFont());
     setWindowTitle(UiText(DesktopText::FolderTitle, language));
 

@@ -6,12 +6,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "gui/ScreenPlace.h"
 #include "gui/UiText.h"
 #include "platform/UserData.h"
 #include "runs/HistoryLines.h"
@@ -148,7 +151,12 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     setTabOrder(runs_, files_);
     setTabOrder(files_, undoButton_);
     setTabOrder(undoButton_, closeButton_);
-    resize(kDesignWidth, kDesignHeight);
+    // The designed size where the screen has room for it (it does not at scale
+    // 2 on 1024 x 768); the window lies whole on the usable area otherwise.
+    const QScreen* shown = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect area = shown ? shown->availableGeometry() : QRect(0, 0, kDesignWidth, kDesignHeight);
+    const int frame = 40;  // a title bar and borders
+    resize(std::min(kDesignWidth, area.width() - frame), std::min(kDesignHeight, area.height() - frame));
 
     connect(runs_, &QTreeWidget::currentItemChanged, this, &HistoryForm::ShowSelectedRun);
     connect(undoButton_, &QPushButton::clicked, this, &HistoryForm::UndoSelected);
@@ -157,6 +165,13 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
 }
 
 HistoryForm::~HistoryForm() = default;
+
+// Centred on the main window as dialogs are, then moved in where that
+// leaves part of it off the screen.
+void HistoryForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    BringOntoScreen(*this, pos());
+}
 
 // Enter presses a focused button and nothing else: on a run or a file it
 // neither closes the window nor starts an undo.

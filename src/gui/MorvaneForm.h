@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <atomic>
 #include <functional>
@@ -146,6 +147,10 @@ private:
     MorvaneServices services_;
     RunResult result_;
     RunReport report_;  // the last run's, for "Save report"
+    bool reportKept_ = false;
+    RunKind reportKind_ = RunKind::Card;  // the kind and start of the run whose report is kept
+    QDateTime reportStarted_;
+    QString reportDir_;  // where the last report was saved
     std::function<void()> showResults_;
     AboutBox* aboutBox_ = nullptr;
     QtTranslations qtTexts_;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -162,15 +163,23 @@ void MorvaneForm::UpdateUndoItem() {
 }
 
 
+// Proposed: a name of the run's kind and start in the folder of the last
+// report, the user's Documents at first (a program started from the Start
+// menu would otherwise propose its own folder, where a user cannot write).
 void MorvaneForm::SaveReportExecute() {
     const Language language = session_.language;
-    const QStringList filters{Qt8(ReportTexte(ReportText::TextFilter, language)),
-                              Qt8(ReportTexte(ReportText::JsonFilter, language))};
-    const SaveChoice choice = services_.chooseSaveFile(this, openDir_, filters);
+    QString folder = reportDir_;
+    if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty()) folder = QDir::homePath();
+    const QString proposed =
+        QDir(folder).filePath(ProposedReportName(reportKind_, reportStarted_, language, ReportForm::Text));
+    const SaveChoice choice = services_.chooseSaveFile(this, QDir::toNativeSeparators(proposed), ReportFilters(language));
     if (choice.path.isEmpty()) return;
-    const QString path = QDir::toNativeSeparators(WithSuffix(choice.path, choice.form));
+    const ReportForm form = FormOf(choice.path, choice.form);
+    const QString path = QDir::toNativeSeparators(WithSuffix(choice.path, form));
+    reportDir_ = FolderPart(path);
     QString why;
-    if (!SaveReport(report_, choice.form, path, why))
+    if (!SaveReport(report_, form, path, language, why))
         services_.tell(
             this, ProgramName(),
             Qt8(Fill(ReportTexte(ReportText::SaveFailed, language), {path.toStdString(), why.toStdString()})), false);

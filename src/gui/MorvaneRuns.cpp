@@ -29,6 +29,9 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
                       const std::function<std::unique_ptr<QWidget>()>& showProgress) {
     if (running_) return false;
     const bool check = checkOnly_->isChecked();
+    // For the name Save report proposes.
+    reportKind_ = kind;
+    reportStarted_ = QDateTime::currentDateTime();
     // A check writes nothing, so it has nothing to keep.
     HistoryGuard history =
         keepHistory_ && !check ? HistoryGuard(services_.historyPlace(), kind, {named}) : HistoryGuard();
@@ -90,6 +93,8 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
 void MorvaneForm::SetRunning(bool running) {
     running_ = running;
     for (QAction* action : {speicherkarte_, einzelneDatei_, folder_, history_}) action->setEnabled(!running);
+    // The report of the run before is not saved while another goes.
+    saveReport_->setEnabled(!running && reportKept_);
     speedButton1_->setEnabled(!running);
     speedButton2_->setEnabled(!running);
     if (running)
@@ -135,7 +140,8 @@ void MorvaneForm::DateiConvert() {
 // A run that ended in an error leaves no report: saving an earlier run's
 // instead would pass it off as this one's.
 void MorvaneForm::KeepReport(std::optional<RunReport> report) {
-    saveReport_->setEnabled(report.has_value());
+    reportKept_ = report.has_value();
+    saveReport_->setEnabled(reportKept_);
     report_ = report ? std::move(*report) : RunReport{};
 }
 

@@ -18,6 +18,7 @@ void MorvaneForm::LoadSettings() {
     if (values.openDir) openDir_ = *values.openDir;
     if (values.cardDrive) rememberedDrive_ = *values.cardDrive;
     if (values.cardFolder) rememberedFolder_ = *values.cardFolder;
+    if (values.reportDir) reportDir_ = *values.reportDir;
     // Any value is taken here; applying the language turns an unknown one into German.
     if (values.language) session_.language = static_cast<Language>(*values.language);
     if (values.keepHistory) keepHistory_ = *values.keepHistory;
@@ -35,6 +36,7 @@ void MorvaneForm::SaveSettings() {
     // with a drive selected, the folder of an earlier session stays as it was.
     if (*values.cardDrive < 0) values.cardFolder = CleanPath(driveComboBox_->currentText());
     values.language = static_cast<int>(session_.language);
+    values.reportDir = reportDir_;
     values.keepHistory = keepHistory_;
     WriteSettings(*store, values);
 }

@@ -12,6 +12,7 @@ constexpr auto kPosY = "PosY";
 constexpr auto kOpenDir = "OpenDir";
 constexpr auto kCardDrive = "CardDrive";
 constexpr auto kCardFolder = "CardFolder";
+constexpr auto kReportDir = "ReportDir";
 constexpr auto kLanguage = "Language";
 constexpr auto kKeepHistory = "KeepHistory";
 
@@ -73,6 +74,7 @@ StoredSettings ReadSettings(QSettings& store) {
     values.openDir = ReadString(store, kOpenDir);
     values.cardDrive = ReadInt(store, kCardDrive);
     values.cardFolder = ReadString(store, kCardFolder);
+    values.reportDir = ReadString(store, kReportDir);
     values.language = ReadInt(store, kLanguage);
     values.keepHistory = ReadBool(store, kKeepHistory);
     return values;
@@ -84,6 +86,7 @@ void WriteSettings(QSettings& store, const StoredSettings& values) {
     if (values.openDir && !values.openDir->isEmpty()) store.setValue(QLatin1String(kOpenDir), *values.openDir);
     if (values.cardDrive) store.setValue(QLatin1String(kCardDrive), *values.cardDrive);
     if (values.cardFolder) store.setValue(QLatin1String(kCardFolder), *values.cardFolder);
+    if (values.reportDir && !values.reportDir->isEmpty()) store.setValue(QLatin1String(kReportDir), *values.reportDir);
     if (values.language) store.setValue(QLatin1String(kLanguage), *values.language);
     // A number, as the registry keeps a switch.
     if (values.keepHistory) store.setValue(QLatin1String(kKeepHistory), *values.keepHistory ? 1 : 0);

@@ -20,6 +20,8 @@ struct StoredSettings {
     // drive of the list; read where the stored drive selects nothing.
     std::optional<QString> cardFolder;
     std::optional<int> language;
+    // The folder a report was last saved in.
+    std::optional<QString> reportDir;
     // Whether runs keep their originals in the history (default true).
     std::optional<bool> keepHistory;
 };

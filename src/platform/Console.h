@@ -27,6 +27,10 @@ OutputFault StandardOutputFault();
 
 bool StandardErrorIsTerminal();
 
+// The line end of the text files written for the user to read: "\r\n" on
+// Windows, as its editors expect, "\n" elsewhere.
+const char* TextLineEnd();
+
 // From here on, an interrupt (Ctrl+C, SIGINT) or a request to end (SIGTERM,
 // SIGHUP from a closed terminal, closing the console) does not end the
 // program at once: it is noted, and the run ends itself after the file in

@@ -15,8 +15,11 @@ constexpr TextEntry kTexts[] = {
     {"JSON-Dokument (*.json)", "JSON document (*.json)", "Document JSON (*.json)"},
     {"Der Bericht konnte nicht gespeichert werden:\n%1\n\n%2", "The report could not be saved:\n%1\n\n%2",
      "Impossible d'enregistrer le rapport :\n%1\n\n%2"},
+    {"Speicherkarte", "card", "carte"},
+    {"Datei", "file", "fichier"},
+    {"Ordner", "folder", "dossier"},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(ReportText::SaveFailed) + 1, "one entry per ReportText");
+static_assert(std::size(kTexts) == static_cast<std::size_t>(ReportText::NameFolder) + 1, "one entry per ReportText");
 
 }  // namespace
 

@@ -14,6 +14,9 @@ enum class ReportText {
     TextFilter,          // the save dialog's choice of a text file, in Qt's filter form
     JsonFilter,          // ... of a JSON document
     SaveFailed,          // %1 the file, %2 why
+    NameCard,            // the kind of run in the proposed file name: a card run
+    NameSingleFile,      // ... a single file
+    NameFolder,          // ... a folder
 };
 
 std::string_view ReportTexte(ReportText text, Language language);

@@ -171,6 +171,7 @@ void GuiFixture::init() {
     folderAnswers_.clear();
     saveChoices_.clear();
     saveFilters_.clear();
+    saveProposed_.clear();
 }
 
 void GuiFixture::CheckTexts(const Program& program, Language language) {

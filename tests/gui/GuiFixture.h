@@ -23,8 +23,10 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -50,6 +52,7 @@
 #include "gui/HintBar.h"
 #include "gui/HistoryForm.h"
 #include "gui/MorvaneForm.h"
+#include "gui/OutcomeWindow.h"
 #include "gui/PathInput.h"
 #include "gui/Pictures.h"
 #include "gui/QtTranslations.h"
@@ -58,6 +61,7 @@
 #include "gui/Settings.h"
 #include "gui/UiText.h"
 #include "image/HeaderReport.h"
+#include "platform/Console.h"
 #include "platform/Files.h"
 #include "runs/DataFileWalker.h"
 #include "texts/BatchTexts.h"
@@ -213,6 +217,7 @@ protected:
     QList<bool> toldOk_;
     std::deque<SaveChoice> saveChoices_;  // what the save dialog gives, in turn
     QList<QStringList> saveFilters_;      // the filters of each showing
+    QStringList saveProposed_;            // the file each showing proposed
 
     MorvaneServices Services() {
         MorvaneServices services;
@@ -247,7 +252,8 @@ protected:
             told_ << text;
             toldOk_ << ok;
         };
-        services.chooseSaveFile = [this](QWidget*, const QString&, const QStringList& filters) {
+        services.chooseSaveFile = [this](QWidget*, const QString& proposed, const QStringList& filters) {
+            saveProposed_ << proposed;
             saveFilters_ << filters;
             if (saveChoices_.empty()) return SaveChoice{};
             SaveChoice answer = saveChoices_.front();

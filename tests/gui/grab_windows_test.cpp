@@ -85,9 +85,11 @@ private slots:
                 save(&dialog, QStringLiteral("save-report"));
                 dialog.close();
             });
-            ChooseSaveFileWithDialog(program.form.get(), QDir::tempPath(),
-                                     {QString::fromUtf8(ReportTexte(ReportText::TextFilter, shown).data()),
-                                      QString::fromUtf8(ReportTexte(ReportText::JsonFilter, shown).data())});
+            ChooseSaveFileWithDialog(
+                program.form.get(),
+                QDir(QDir::tempPath())
+                    .filePath(ProposedReportName(RunKind::Card, QDateTime::currentDateTime(), shown, ReportForm::Text)),
+                ReportFilters(shown));
             WhenModalShows([&](QWidget& box) {
                 save(&box, QStringLiteral("save-report-failed"));
                 box.close();

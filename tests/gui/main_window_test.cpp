@@ -410,6 +410,66 @@ private slots:
         QCOMPARE(testing::ReadBytes(file), old);
     }
 
+    // Every window lies whole on the screen's usable area, at whatever screen
+    // and scale factor the test runs (CTest runs it on 1024 x 768 and
+    // 1280 x 1024 at scale 1, 1.5 and 2): main, results collapsed and
+    // expanded, History, progress, a long outcome, About.
+    void everyWindowLiesWholeOnTheScreen() {
+        const auto whole = [](QWidget& window, const char* what) {
+            const QRect area = window.screen()->availableGeometry();
+            const QRect frame = window.frameGeometry();
+            QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 on %6x%7")
+                                                          .arg(QLatin1String(what))
+                                                          .arg(frame.x())
+                                                          .arg(frame.y())
+                                                          .arg(frame.width())
+                                                          .arg(frame.height())
+                                                          .arg(area.width())
+                                                          .arg(area.height())));
+            for (QPushButton* button : window.findChildren<QPushButton*>())
+                if (button->isVisible())
+                    QVERIFY2(window.rect().contains(QRect(button->mapTo(&window, QPoint(0, 0)), button->size())),
+                             qPrintable(QLatin1String(what) + u' ' + button->objectName()));
+        };
+        testing::TempDir card;
+        for (int i = 0; i < 3; ++i)
+            testing::WriteImage(card / QStringLiteral("PARASET/%1.SET").arg(i + 1).toStdString(),
+                                testing::MakeImage('4', '2', kKindParameterSet));
+        Program program(Services());
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        whole(*program.form, "main");
+        program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); },
+                         [&](ErgebnisForm& window) {
+                             whole(window, "results");
+                             window.DetailButtonClick();
+                             QCoreApplication::processEvents();
+                             whole(window, "results expanded");
+                         });
+        WithHistoryWindow(program, [&](HistoryForm& window) { whole(window, "History"); });
+        {
+            RunProgress progress;
+            FolderProgress window(progress, Language::German, {}, program.form.get());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            whole(window, "progress");
+        }
+        {
+            QStringList lines{QStringLiteral("1 von 500 Datei(en) wiederhergestellt"), QString()};
+            for (int i = 0; i < 500; ++i) lines << QStringLiteral("Wiederhergestellt: /media/card/PARASET/%1.SET").arg(i);
+            OutcomeWindow window(QStringLiteral("Morvane"), lines.join(u'\n'), true, program.form.get());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            whole(window, "outcome");
+        }
+        QTimer::singleShot(0, program.about, [&] {
+            whole(*program.about, "About");
+            program.about->accept();
+        });
+        program.Action("HelpAboutItem")->trigger();
+    }
+
     // A 1280 x 1024 screen at scale factors 1, 1.5 and 2 (the screen Qt's
     // windows see shrinks by the factor): the main window at its stored place
     // and the results window at its designed one lie whole on the screen, the

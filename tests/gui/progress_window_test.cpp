@@ -1,4 +1,6 @@
 // Folder runs and their progress window.
+#include <QWindow>
+
 #include "GuiFixture.h"
 #include "runs/Batch.h"
 
@@ -119,6 +121,48 @@ private slots:
         program.form->SetShowResults([&] { ++shown; });
         program.Action("OrdnerKonvertieren1")->trigger();
         QCOMPARE(shown, 0);
+    }
+
+    // The main window's close box during a folder run, as the window manager
+    // sends it (the progress window open beside it): the run ends after the
+    // files in hand, no results show, and the program closes with its settings.
+    void closeBoxDuringAFolderRunEndsItThenCloses() {
+        testing::TempDir folder;
+        const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindBackup));
+        for (const char* name : {"1.par", "2.par", "3.par"}) testing::WriteBytes(folder / name, old);
+        FileError error;
+        HeldFile held = HeldFile::Open(folder / "2.par", error, std::chrono::milliseconds{0});
+        QVERIFY(held.IsOpen());
+
+        Program program(Services());
+        int shown = 0;
+        program.form->SetShowResults([&] { ++shown; });
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        folderAnswers_ = {QString::fromStdString(PathText(folder.path()))};
+        bool visibleAfterClose = false, closed = false, blocked = true;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* progress = program.form->findChild<FolderProgress*>();
+            if (!progress || !progress->isVisible()) return;
+            poll.stop();
+            // The platform hands a close box's click to no window that a modal
+            // one blocks: the progress window must not be one.
+            blocked = QApplication::activeModalWidget() != nullptr;
+            program.form->windowHandle()->close();
+            closed = true;
+            visibleAfterClose = program.form->isVisible();
+            held.Release();
+        });
+        poll.start(10);
+        program.Action("OrdnerKonvertieren1")->trigger();
+        QVERIFY(closed);
+        QVERIFY(!blocked);
+        QVERIFY(visibleAfterClose);  // still there while the files in hand are finished
+        QVERIFY(!program.form->isVisible());
+        QVERIFY(!program.form->findChild<FolderProgress*>());
+        QCOMPARE(shown, 0);
+        QVERIFY(Stored("PosX").isValid());
     }
 
     // Cancel in the progress window ends the run after the files in hand; the

@@ -452,11 +452,13 @@ private slots:
         save->trigger();
         QCOMPARE(saveFilters_, QList<QStringList>{(QStringList{texts[2], texts[3]})});
         const auto text = [&](int entry) { return UiText(entry, Language(language)); };
-        QString expected = Joined(program.form->Result().details) + "\n\n";
+        // With the line ends of the platform's text files, as the command line writes them.
+        const QString end = QString::fromLatin1(TextLineEnd());
+        QString expected = Joined(program.form->Result().details).replace(u'\n', end) + end + end;
         const std::pair<int, int> counters[] = {{2, text::kCountTotal},         {1, text::kCountBackups},
                                                 {1, text::kCountParameterSets}, {1, text::kCountUpToDate},
                                                 {1, text::kCountConverted},     {0, text::kCountFailed}};
-        for (const auto& [count, caption] : counters) expected += QString::number(count) + '\t' + text(caption) + '\n';
+        for (const auto& [count, caption] : counters) expected += QString::number(count) + '\t' + text(caption) + end;
         QCOMPARE(QString::fromStdString(FileText(reports / "card.txt")), expected);
 
         // JSON: each file the card had, and the counters.
@@ -499,6 +501,63 @@ private slots:
         // Cancelled: nothing written, nothing told.
         save->trigger();
         QCOMPARE(told_.size(), 1);
+    }
+
+    // The form follows a typed suffix whatever filter is selected; the dialog
+    // proposes a name of the run's kind and start, in the Documents folder at
+    // first and then where the last report went, also after a restart. A
+    // report saved over another keeps its permissions and goes through a link.
+    void saveReportFollowsTheTypedSuffixAndProposesAName() {
+        testing::TempDir card;
+        testing::WriteImage(card / "PARASET/1.SET", testing::MakeImage('4', '2', kKindParameterSet));
+        testing::TempDir reports;
+        const auto at = [&](const char* name) { return QString::fromStdString(PathText(reports / name)); };
+        const QRegularExpression name(QStringLiteral("^Morvane-Speicherkarte-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.txt$"));
+        {
+            Program program(Services());
+            program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+            QAction* save = program.Action("BerichtSpeichern1");
+            saveChoices_ = {{at("a.json"), ReportForm::Text}, {at("b.TXT"), ReportForm::Json}};
+            save->trigger();
+            save->trigger();
+            QVERIFY(nlohmann::json::accept(FileText(reports / "a.json")));
+            QVERIFY(!std::filesystem::exists(reports / "a.json.txt"));
+            QVERIFY(!nlohmann::json::accept(FileText(reports / "b.TXT")));
+            QVERIFY(FileText(reports / "b.TXT").find(PathText(card.path())) != std::string::npos);
+            QCOMPARE(saveProposed_.size(), 2);
+            const QFileInfo first(saveProposed_[0]);
+            QVERIFY2(name.match(first.fileName()).hasMatch(), qPrintable(saveProposed_[0]));
+            const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            QCOMPARE(QDir::cleanPath(first.path()), QDir::cleanPath(documents.isEmpty() ? QDir::homePath() : documents));
+            QCOMPARE(QDir::cleanPath(QFileInfo(saveProposed_[1]).path()), QDir::cleanPath(at("")));
+            program.form->close();
+        }
+        Program program(Services());
+        program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+        QAction* save = program.Action("BerichtSpeichern1");
+        save->trigger();
+        QCOMPARE(QDir::cleanPath(QFileInfo(saveProposed_[2]).path()), QDir::cleanPath(at("")));
+
+        // Over an existing report: its permissions stay, a link stays a link.
+        std::filesystem::permissions(reports / "b.TXT", std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write |
+                                                            std::filesystem::perms::group_read);
+        const auto before = std::filesystem::status(reports / "b.TXT").permissions();
+        saveChoices_ = {{at("b.TXT"), ReportForm::Text}};
+        save->trigger();
+        QCOMPARE(std::filesystem::status(reports / "b.TXT").permissions(), before);
+        std::error_code linked;
+        std::filesystem::create_symlink("b.TXT", reports / "link.txt", linked);
+        if (!linked) {
+            testing::WriteBytes(reports / "b.TXT", std::vector<std::uint8_t>{'x'});
+            saveChoices_ = {{at("link.txt"), ReportForm::Text}};
+            save->trigger();
+            QVERIFY(std::filesystem::is_symlink(reports / "link.txt"));
+            QVERIFY(FileText(reports / "b.TXT").find(PathText(card.path())) != std::string::npos);
+        }
+        QVERIFY(told_.isEmpty());
     }
 };
 

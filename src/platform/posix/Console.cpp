@@ -73,4 +73,6 @@ void InstallInterruptHandler() {
 
 int InterruptSignal() { return gInterruptSignal; }
 
+const char* TextLineEnd() { return "\n"; }
+
 }  // namespace morvane

@@ -141,4 +141,6 @@ void InstallInterruptHandler() { SetConsoleCtrlHandler(NoteInterrupt, TRUE); }
 
 int InterruptSignal() { return gInterruptSignal; }
 
+const char* TextLineEnd() { return "\r\n"; }
+
 }  // namespace morvane
