@@ -17,7 +17,8 @@ regressions() {
 }
 
 bounded() {
-  local seconds=${MORVANE_FUZZ_SECONDS:-60} work status
+  local seconds=${MORVANE_FUZZ_SECONDS:-60} status
+  # Not local: the trap that removes it runs after the function has returned.
   work=$(mktemp -d /tmp/morvane-fuzz.XXXXXX)
   trap 'rm -rf "$work"' EXIT
   mkdir -p "$work/corpus" "$work/artifacts"

@@ -4,6 +4,7 @@
 #include "cli/BatchCommand.h"
 #include "cli/HistoryOption.h"
 #include "cli/Reports.h"
+#include "cli/Usage.h"
 
 namespace morvane::cli {
 namespace {
@@ -17,12 +18,14 @@ public:
     }
     void Configure(CLI::App& command) override {
         ConfigurePaths(command, "Backup or parameter-set files, or folders searched with their subfolders");
-        command.add_flag("--check", check_, "Load, check and convert in memory only; write nothing");
-        backupOption_ = command.add_option("--backup-dir", backupDir_,
-                           "Before a file is replaced, copy the original below this folder (never overwriting a copy)");
+        command.add_flag("--check", check_,
+                         "Load, check and convert in memory only; write nothing (exit status 3: a file would be converted)");
+        RefuseEmpty(command.add_option("--backup-dir", backupDir_,
+                           "Before a file is replaced, copy the original below this folder (never overwriting a copy)"));
         AddNoHistoryFlag(command, noHistory_);
     }
     int Execute() override {
+        if (int status = kExitOk; !TakePaths(status)) return status;
         if (const int status = CheckBackupFolder(); status != kExitOk) return status;
         const Treatment treatment = check_ ? Treatment::Check : Treatment::Convert;
         std::error_code ec;
@@ -39,8 +42,8 @@ public:
         const int exit = RunAndReport(options, true);
         // Older runs removed for this one are told after its report, never inside a JSON document.
         if (const std::string notice = history.Finish(TheLanguage()); !notice.empty())
-            (json_ ? std::cerr : std::cout) << notice << '\n';
-        return exit;
+            (json_ || quiet_ ? std::cerr : std::cout) << notice << '\n';
+        return exit == kExitOk && check_ && summary_.counters.converted != 0 ? kExitWouldConvert : exit;
     }
 
 private:
@@ -61,27 +64,26 @@ private:
             JsonSink json(std::cout, session.language);
             json.File(report);
             json.Finish(report.result.counters);
+        } else if (quiet_ && !report.result.Failed()) {
+            PrintCounters(report.result.counters, session.language, std::cout);
         } else {
             PrintRun(report.result, session.language, std::cout);
         }
-        if (!notice.empty()) (json_ ? std::cerr : std::cout) << notice << '\n';
-        return report.result.Failed() ? kExitFailed : kExitOk;
+        if (!notice.empty()) (json_ || quiet_ ? std::cerr : std::cout) << notice << '\n';
+        if (report.result.Failed()) return kExitFailed;
+        return report.outcome == FileOutcome::WouldConvert ? kExitWouldConvert : kExitOk;
     }
 
     // An empty folder name (an unset variable in a script) would silently keep
     // no copies, and copies kept inside a folder being converted would be
     // converted next time: both are mistakes of the command line.
     int CheckBackupFolder() const {
-        if (backupOption_->count() == 0) return kExitOk;
-        if (backupDir_.empty()) {
-            std::cerr << "morvane-cli: --backup-dir: the folder name is empty\n";
-            return kExitUsage;
-        }
+        if (backupDir_.empty()) return kExitOk;  // an empty name is refused by the parser
         const std::filesystem::path backup = std::filesystem::weakly_canonical(PathFromText(backupDir_));
         for (const std::filesystem::path& path : Paths()) {
             std::error_code ec;
             if (std::filesystem::weakly_canonical(path, ec) == backup) {
-                std::cerr << "morvane-cli: --backup-dir: " << backupDir_ << " is one of the paths to convert\n";
+                Refuse(UsageErrorText(UsageProblem{CliText::BackupDirIsPath, {backupDir_}}, Name(), TheLanguage()));
                 return kExitUsage;
             }
         }
@@ -91,7 +93,6 @@ private:
     bool check_ = false;
     bool noHistory_ = false;
     std::string backupDir_;
-    CLI::Option* backupOption_ = nullptr;
 };
 
 }  // namespace

@@ -11,11 +11,16 @@ class DrivesCommand : public Command {
 public:
     std::string Name() const override { return "drives"; }
     std::string Description() const override { return "List the removable drives a memory card may sit in, one a line"; }
-    void Configure(CLI::App&) override {}
+    // The list is names only; the language is that of the messages.
+    void Configure(CLI::App& command) override { AddLanguageOption(command, language_); }
     int Execute() override {
         for (const auto& drive : ListRemovableDrives()) std::cout << drive << '\n';
         return kExitOk;
     }
+    bool OnlyReads() const override { return true; }
+
+private:
+    std::string language_ = "de";
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "cli/Command.h"
 #include "cli/HistoryOption.h"
 #include "cli/Reports.h"
+#include "cli/Usage.h"
 #include "runs/HistoryLines.h"
 #include "runs/HistoryList.h"
 #include "runs/HistoryUndo.h"
@@ -35,16 +36,22 @@ public:
     void Configure(CLI::App& command) override {
         AddLanguageOption(command, language_);
         command.add_flag("--json", json_, "Write one JSON document instead of the text list");
+        command.add_flag("--ids", ids_, "Write only the runs' ids, one a line, newest first (for scripts and completion)");
     }
+    bool OnlyReads() const override { return true; }
     int Execute() override {
         const Language language = LanguageOfCode(language_);
         const HistoryPlace place = DefaultHistoryPlace();
         const HistoryListing listing = ReadHistory(place);
         if (listing.refused) {
-            std::cerr << HistoryRefusal(place, listing.refused, language) << '\n';
+            Refuse(HistoryRefusal(place, listing.refused, language));
             return kExitFailed;
         }
         const std::vector<RunRecord>& runs = listing.runs;
+        if (ids_) {
+            for (const RunRecord& run : runs) std::cout << run.id << '\n';
+            return kExitOk;
+        }
         if (json_) {
             nlohmann::ordered_json list = nlohmann::ordered_json::array();
             for (const RunRecord& run : runs) {
@@ -89,6 +96,7 @@ public:
 private:
     std::string language_ = "de";
     bool json_ = false;
+    bool ids_ = false;
 };
 
 // Puts back the originals of a run.
@@ -100,7 +108,7 @@ public:
     }
     void Configure(CLI::App& command) override {
         AddLanguageOption(command, language_);
-        command.add_option("RUN", run_, "The run's id as history lists it");
+        RefuseEmpty(command.add_option("RUN", run_, "The run's id as history lists it"));
     }
     int Execute() override {
         const Language language = LanguageOfCode(language_);
@@ -109,17 +117,26 @@ public:
         if (id.empty()) {
             const auto newest = NewestUndoable(place);
             if (const HistoryListing listing = ReadHistory(place); listing.refused) {
-                std::cout << HistoryRefusal(place, listing.refused, language) << '\n';
+                Refuse(HistoryRefusal(place, listing.refused, language));
                 return kExitFailed;
             }
             if (!newest) {
-                std::cout << HistoryTexte(HistoryText::NothingToUndo, language) << '\n';
+                Refuse(HistoryTexte(HistoryText::NothingToUndo, language));
                 return kExitFailed;
             }
             id = newest->id;
         }
-        const UndoWords words = UndoText(UndoRun(place, id), id, language, UndoLayout::Console);
-        std::cout << words.text << '\n';
+        const UndoReport report = UndoRun(place, id);
+        const UndoWords words = UndoText(report, id, language, UndoLayout::Console);
+        // An undo that did nothing (no such run, the history not trusted, the
+        // run busy or damaged) is a refusal; one that went over the files is
+        // the report, whatever became of each.
+        const bool refused = !report.found || report.refused || report.lockError || report.stillRunning ||
+                             report.run.Damaged();
+        if (refused)
+            Refuse(words.text);
+        else
+            std::cout << words.text << '\n';
         return words.ok ? kExitOk : kExitFailed;
     }
 

@@ -14,10 +14,12 @@ public:
         ConfigurePaths(command, "Backup or parameter-set files, or folders searched with their subfolders");
     }
     int Execute() override {
+        if (int status = kExitOk; !TakePaths(status)) return status;
         BatchOptions options;
         options.treatment = Treatment::Inspect;
-        return RunAndReport(options, false);
+        return RunAndReport(options, true, true);
     }
+    bool OnlyReads() const override { return true; }
 };
 
 }  // namespace

@@ -7,8 +7,21 @@
 
 namespace morvane::cli {
 
+bool FileFailed(FileOutcome outcome) {
+    switch (outcome) {
+    case FileOutcome::UpToDate:
+    case FileOutcome::NeedsConversion:
+    case FileOutcome::WouldConvert:
+    case FileOutcome::Converted: return false;
+    default: return true;
+    }
+}
+
 void TextSink::File(const FileReport& report) {
+    const bool failed = FileFailed(report.outcome);
+    if (shown_ == Shown::Failures && !failed) return;
     for (const auto& line : report.result.details.Lines()) out_ << line << '\n';
+    if (verdicts_ && !failed && !report.message.empty()) out_ << report.message << '\n';
 }
 
 void TextSink::Problem(const PathReport& report) { out_ << '\n' << report.message << '\n'; }

@@ -10,15 +10,24 @@
 
 namespace morvane::cli {
 
+// A file that counts as failed: defective, not readable, not written...
+bool FileFailed(FileOutcome outcome);
+
 // Writes each file's detail lines as it comes, and a line for each path problem.
 class TextSink : public BatchSink {
 public:
-    explicit TextSink(std::ostream& out) : out_(out) {}
+    enum class Shown { All, Failures };
+    // `verdicts`: a file that did not fail gets its outcome as a last line
+    // (the header report alone does not say whether it needs converting).
+    explicit TextSink(std::ostream& out, Shown shown = Shown::All, bool verdicts = false)
+        : out_(out), shown_(shown), verdicts_(verdicts) {}
     void File(const FileReport& report) override;
     void Problem(const PathReport& report) override;
 
 private:
     std::ostream& out_;
+    Shown shown_;
+    bool verdicts_;
 };
 
 // Passes the reports on and shows "done/total files, rate" on standard error,

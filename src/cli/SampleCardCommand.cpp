@@ -3,6 +3,7 @@
 #include "runs/Runs.h"
 #include "runs/SampleCard.h"
 #include "cli/Command.h"
+#include "cli/Usage.h"
 
 namespace morvane::cli {
 namespace {
@@ -16,13 +17,13 @@ public:
     }
     void Configure(CLI::App& command) override {
         AddLanguageOption(command, language_);
-        command.add_option("DIR", folder_, "Folder that becomes the card's root")->required();
+        RefuseEmpty(command.add_option("DIR", folder_, "Folder that becomes the card's root")->required());
     }
     int Execute() override {
         std::string message;
         const std::filesystem::path root = PathFromText(folder_);
         if (!WriteSampleCard(root, LanguageOfCode(language_), message)) {
-            std::cerr << "morvane-cli: " << message << '\n';
+            Refuse(message);
             return kExitFailed;
         }
         for (const auto& file : SampleCardFiles()) std::cout << PathText(SampleCardPath(root, file.relative)) << '\n';

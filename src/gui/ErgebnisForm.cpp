@@ -174,12 +174,25 @@ void ErgebnisForm::FormShow() {
 
     const RunCounters& c = result_.counters;
     const std::int32_t values[6] = {c.total, c.backups, c.parameterSets, c.upToDate, c.converted, c.failed};
+    for (int row = 0; row < 6; ++row) counts_[row]->setText(QString::number(values[row]));
+    // Numbers grow to the left so that they stay aligned at their right edge.
+    // The designed column holds four digits; a wider number (a folder run of
+    // 10,000 files and more) moves the column's edge and the captions right
+    // by as much as it needs, and the window widens with them.
+    const QFontMetrics digits = counts_[0]->fontMetrics();
+    int widest = 0, widestText = 0;
+    for (const QLabel* count : counts_) {
+        widest = std::max(widest, count->sizeHint().width());
+        widestText = std::max(widestText, digits.horizontalAdvance(count->text()));
+    }
+    const bool wide = widestText > digits.horizontalAdvance(QStringLiteral("9999"));
+    const int shift = wide ? std::max(0, widest + kMargin - kCountRightEdge) : 0;
+    countRightEdge_ = kCountRightEdge + shift;
     for (int row = 0; row < 6; ++row) {
         QLabel* count = counts_[row];
-        count->setText(QString::number(values[row]));
         const QSize size = count->sizeHint();
-        // Numbers grow to the left so that they stay aligned at their right edge.
-        count->setGeometry(kCountRightEdge - size.width(), count->y(), size.width(), size.height());
+        count->setGeometry(countRightEdge_ - size.width(), count->y(), size.width(), size.height());
+        captions_[row]->move(kCaptionLeft + shift, captions_[row]->y());
     }
     FitWidth();
     FitToFont();
@@ -263,7 +276,7 @@ void ErgebnisForm::FitToFont() {
     for (int row = 0; row < 6; ++row) {
         const int top = rows.firstCountTop + row * rows.countStep;
         counts_[row]->move(counts_[row]->x(), top);
-        captions_[row]->move(kCaptionLeft, top);
+        captions_[row]->move(captions_[row]->x(), top);
     }
     bevel2_->move(kMargin, rows.bevel2Top);
     memo_->setGeometry(kMargin, rows.bevel2Top, memo_->width(), rows.memoHeight);

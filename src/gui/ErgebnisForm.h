@@ -89,6 +89,7 @@ private:
     QPlainTextEdit* memo_;
     DetailListView* list_;
     bool large_ = false;
+    int countRightEdge_ = 25;  // the counters' right edge: the designed one, or further right for wide numbers
     QPushButton* okButton_;
     QPushButton* detailButton_;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QThread>
@@ -130,8 +131,8 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     undoButton_->setAutoDefault(true);
     closeButton_ = new QPushButton(UiText(text::kClose, language), this);
     closeButton_->setObjectName(QStringLiteral("CloseButton"));
+    // Enter on a run or a file is no click on Close: only a focused button answers it.
     closeButton_->setAutoDefault(true);
-    closeButton_->setDefault(true);
 
     // The note sits beside the buttons: the lists keep their height whether it says something or not.
     auto* buttons = new QHBoxLayout;
@@ -156,6 +157,17 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
 }
 
 HistoryForm::~HistoryForm() = default;
+
+// Enter presses a focused button and nothing else: on a run or a file it
+// neither closes the window nor starts an undo.
+void HistoryForm::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
 
 // Lists the runs afresh, the selected one staying selected while it is listed.
 void HistoryForm::ReadRuns() {
@@ -205,7 +217,7 @@ void HistoryForm::ShowSelectedRun() {
     files_->clear();
     const std::uint64_t examination = ++examination_;
     const RunRecord* run = SelectedRun();
-    undoButton_->setEnabled(run && !run->Damaged() && !run->Undone() && !run->files.empty());
+    undoButton_->setEnabled(!undoing_ && run && !run->Damaged() && !run->Undone() && !run->files.empty());
     examining_ = false;
     if (!run) {
         // Nothing listed: why, and where the history was looked for.
@@ -256,10 +268,22 @@ void HistoryForm::ShowExamination(const std::string& id, const std::optional<Run
     emit FilesShown();
 }
 
+// While an undo goes, its button is off: a second click would only ask again
+// and be refused, the run being busy.
 void HistoryForm::UndoSelected() {
     const RunRecord* run = SelectedRun();
-    if (!run || run->Damaged()) return;
-    AskAndUndo(this, place_, *run, language_, ask_, tell_, doWork_);
+    if (undoing_ || !run || run->Damaged()) return;
+    undoing_ = true;
+    undoButton_->setEnabled(false);
+    const RunRecord asked = *run;
+    try {
+        AskAndUndo(this, place_, asked, language_, ask_, tell_, doWork_);
+    } catch (...) {
+        undoing_ = false;
+        ReadRuns();
+        throw;
+    }
+    undoing_ = false;
     ReadRuns();
 }
 

@@ -39,6 +39,9 @@ signals:
     // The files of the selected run are shown.
     void FilesShown();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void ReadRuns();
     void ShowSelectedRun();
@@ -53,6 +56,7 @@ private:
     HistoryListing listing_;
     std::uint64_t examination_ = 0;  // the newest one asked for; older ones are dropped when they end
     bool examining_ = false;
+    bool undoing_ = false;
     QLabel* runsLabel_;
     QTreeWidget* runs_;
     QLabel* filesLabel_;

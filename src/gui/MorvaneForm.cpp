@@ -22,6 +22,7 @@
 #include "gui/DialogFont.h"
 #include "gui/ErgebnisForm.h"
 #include "gui/HintBar.h"
+#include "gui/OutcomeWindow.h"
 #include "gui/PathInput.h"
 #include "gui/Pictures.h"
 #include "gui/ScreenPlace.h"
@@ -104,6 +105,11 @@ bool AskWithMessageBox(QWidget* parent, const QString& title, const QString& tex
 }
 
 void TellWithMessageBox(QWidget* parent, const QString& title, const QString& text, bool ok) {
+    if (OutcomeWindow::WantedFor(text)) {
+        OutcomeWindow window(title, text, ok, parent);
+        window.exec();
+        return;
+    }
     if (ok)
         QMessageBox::information(parent, title, text);
     else

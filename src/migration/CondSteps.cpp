@@ -7,16 +7,19 @@
 namespace morvane::migration {
 namespace {
 
-constexpr Field kCondShared40[] = {{0x09, 1}, {0x0A, 4}, {0x0E, 8}, {0x16, 10}, {0x20, 10}, {0x2A, 1},
-                                   {0x2B, 4}, {0x2F, 4}, {0x33, 4}, {0x37, 4},  {0x3B, 4},  {0x3F, 4},
-                                   {0x43, 4}, {0x47, 4}, {0x4B, 4}, {0x4F, 4},  {0x53, 10}, {0x5D, 10}};
+using enum FieldKind;
+
+constexpr Field kCondShared40[] = {
+    {0x09, 1, Byte},   {0x0A, 4, U32},    {0x0E, 8, Text},   {0x16, 10, Text},  {0x20, 10, Text},  {0x2A, 1, Byte},
+    {0x2B, 4, Single}, {0x2F, 4, Single}, {0x33, 4, Single}, {0x37, 4, Single}, {0x3B, 4, Single}, {0x3F, 4, Single},
+    {0x43, 4, Single}, {0x47, 4, Single}, {0x4B, 4, U32},    {0x4F, 4, U32},    {0x53, 10, Text},  {0x5D, 10, Text}};
 
 // The CONDI section holds the same run of fields four bytes further on.
 constexpr std::size_t kCondiShift = 4;
 constexpr auto kCondiShared40 = [] {
     std::array<Field, std::size(kCondShared40)> fields{};
     for (std::size_t i = 0; i < fields.size(); ++i)
-        fields[i] = {kCondShared40[i].offset + kCondiShift, kCondShared40[i].width};
+        fields[i] = {kCondShared40[i].offset + kCondiShift, kCondShared40[i].width, kCondShared40[i].kind};
     return fields;
 }();
 
@@ -33,7 +36,7 @@ void CondiSharedStep(DataImage& image, int stage, std::size_t section, int /*slo
     CopyStageDefaults(image, kCondiSharedBlocks, stage, section, ParInit::kCondiSection);
 }
 
-constexpr SlotFamily kCondFamily{nullptr, CondSharedStep, {}, kCondSharedBlocks};
-constexpr SlotFamily kCondiFamily{nullptr, CondiSharedStep, {}, kCondiSharedBlocks};
+constexpr SlotFamily kCondFamily{nullptr, "CondSharedStep", nullptr, CondSharedStep, {}, kCondSharedBlocks};
+constexpr SlotFamily kCondiFamily{nullptr, "CondiSharedStep", nullptr, CondiSharedStep, {}, kCondiSharedBlocks};
 
 }  // namespace morvane::migration

@@ -8,16 +8,18 @@
 namespace morvane::migration {
 namespace {
 
+using enum FieldKind;
+
 // Selection bytes of the 3.x device block; they are read, never changed.
 constexpr std::size_t kSelection04 = 0x04;
 constexpr std::size_t kSelection05 = 0x05;
 constexpr std::size_t kSelection23 = 0x23;
 
 // The 4.0 selection masks in the module table.
-constexpr Field kMask32{0x32, 1};
-constexpr Field kMask33{0x33, 1};
-constexpr Field kMask34{0x34, 1};
-constexpr Field kMask35{0x35, 1};
+constexpr Field kMask32{0x32, 1, Byte};
+constexpr Field kMask33{0x33, 1, Byte};
+constexpr Field kMask34{0x34, 1, Byte};
+constexpr Field kMask35{0x35, 1, Byte};
 constexpr Field kSelectionMasks[] = {kMask32, kMask33, kMask34, kMask35};
 
 struct MaskRow {
@@ -34,14 +36,15 @@ std::uint8_t MaskOf(std::span<const MaskRow> rows, std::uint8_t selection) {
     return kNoMask;
 }
 
-constexpr Field kDeviceBlock40[] = {{0x2F, 2}, {0x31, 2}, {0x4F, 1}, {0x50, 1},
-                                    {0x51, 1}, {0x52, 1}, {0xA8, 1}, {0xA9, 1}};
+constexpr Field kDeviceBlock40[] = {{0x2F, 2, U16},  {0x31, 2, U16},  {0x4F, 1, Byte}, {0x50, 1, Byte},
+                                    {0x51, 1, Byte}, {0x52, 1, Byte}, {0xA8, 1, Byte}, {0xA9, 1, Byte}};
 
-constexpr Field kModuleTable40[] = {{0x3C, 1}};
-constexpr Field kModuleTable50[] = {{0x3D, 1}, {0x3E, 2}};
-constexpr Field kModuleTable60[] = {{0x40, 1}, {0x46, 1}, {0x47, 1}, {0x48, 1}, {0x49, 1}};
+constexpr Field kModuleTable40[] = {{0x3C, 1, Byte}};
+constexpr Field kModuleTable50[] = {{0x3D, 1, Byte}, {0x3E, 2, U16}};
+constexpr Field kModuleTable60[] = {
+    {0x40, 1, Byte}, {0x46, 1, Byte}, {0x47, 1, Byte}, {0x48, 1, Byte}, {0x49, 1, Byte}};
 
-constexpr Field kGeneralChoices[] = {{0x60, 1}, {0xD8, 1}};
+constexpr Field kGeneralChoices[] = {{0x60, 1, Byte}, {0xD8, 1, Byte}};
 
 constexpr StageBlock kSelectionMaskBlocks[] = {{.stage = kStage40, .rules = kSelectionMasks}};
 constexpr StageBlock kDeviceBlockBlocks[] = {{.stage = kStage40, .defaults = kDeviceBlock40}};

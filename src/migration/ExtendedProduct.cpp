@@ -5,15 +5,15 @@
 namespace morvane {
 namespace {
 
-constexpr int kSingleFraction = 23;                  // stored fraction bits
+constexpr int kSingleFraction = 23;  // stored fraction bits
 constexpr int kSingleExponentBias = 127;
-constexpr std::uint32_t kSingleExponentMax = 0xFF;   // infinities and NaNs
+constexpr std::uint32_t kSingleExponentMax = 0xFF;  // infinities and NaNs
 constexpr std::uint32_t kSingleSign = 0x80000000u;
 constexpr std::uint32_t kSingleHidden = 1u << kSingleFraction;
 constexpr std::uint32_t kSingleFractionMask = kSingleHidden - 1;
 // A single's value is significand × 2^(exponent field − kSingleScale); subnormals use exponent field 1.
 constexpr int kSingleScale = kSingleExponentBias + kSingleFraction;
-constexpr int kSingleLowestBit = 1 - kSingleScale;   // 2^-149
+constexpr int kSingleLowestBit = 1 - kSingleScale;  // 2^-149
 
 // x >> shift, rounded to nearest with ties to even; 0 < shift < 64.
 std::uint64_t RoundShift(std::uint64_t x, int shift) {
@@ -26,7 +26,7 @@ std::uint64_t RoundShift(std::uint64_t x, int shift) {
 // Rounds q × 2^scale (q > 0) to single precision, nearest, ties to even.
 std::uint32_t RoundToSingle(std::uint64_t q, int scale) {
     const int top = scale + std::bit_width(q) - 1;  // value lies in [2^top, 2^(top+1))
-    int lowest = top - kSingleFraction;              // weight of the single's last bit
+    int lowest = top - kSingleFraction;             // weight of the single's last bit
     if (lowest < kSingleLowestBit) lowest = kSingleLowestBit;
     const int shift = lowest - scale;
     std::uint64_t r;
@@ -36,7 +36,7 @@ std::uint32_t RoundToSingle(std::uint64_t q, int scale) {
         r = RoundShift(q, shift);
     else
         r = (shift == 64 && q > (std::uint64_t{1} << 63)) ? 1 : 0;  // below half of the lowest bit: zero
-    if (r == std::uint64_t{2} * kSingleHidden) {  // rounding carried into a new bit
+    if (r == std::uint64_t{2} * kSingleHidden) {                    // rounding carried into a new bit
         r >>= 1;
         ++lowest;
     }

@@ -1,6 +1,7 @@
 // The migration driver: the fixed order of the steps of one stage, and the
 // byte ranges those steps may write.
 #include <algorithm>
+#include <iterator>
 
 #include "migration/Migration.h"
 #include "migration/Steps.h"
@@ -17,11 +18,11 @@ struct ModuleFamilyRow {
 // Module types with steps that change something; every other type (BASE,
 // PID, COMPA, unknown codes) is passed over.
 constexpr ModuleFamilyRow kModuleFamilies[] = {
-    {3, &migration::kPhFamily},    {4, &migration::kPhFamily},    {12, &migration::kPhFamily},
-    {13, &migration::kPhFamily},   {19, &migration::kPhFamily},   {18, &migration::kCo2Family},
-    {5, &migration::kCondFamily},  {6, &migration::kCondiFamily}, {7, &migration::kOxyFamily},
-    {10, &migration::kOxyFamily},  {11, &migration::kOxyFamily},  {20, &migration::kOxyFamily},
-    {21, &migration::kOxyFamily},  {8, &migration::kOutFamily},
+    {3, &migration::kPhFamily},   {4, &migration::kPhFamily},    {12, &migration::kPhFamily},
+    {13, &migration::kPhFamily},  {19, &migration::kPhFamily},   {18, &migration::kCo2Family},
+    {5, &migration::kCondFamily}, {6, &migration::kCondiFamily}, {7, &migration::kOxyFamily},
+    {10, &migration::kOxyFamily}, {11, &migration::kOxyFamily},  {20, &migration::kOxyFamily},
+    {21, &migration::kOxyFamily}, {8, &migration::kOutFamily},
 };
 
 struct CalcFamilyRow {
@@ -70,25 +71,47 @@ void RunSlot(const SlotFamily* family, DataImage& image, int stage, const SlotRe
     if (family->shared) family->shared(image, stage, records.shared, slot);
 }
 
-void AddSlotRanges(std::vector<ByteRange>& ranges, const SlotFamily* family, int stage, const SlotRecords& records,
-                   int slot) {
+// Where one slot's records lie in the block map.
+struct SlotPlaces {
+    FieldPlace lower;
+    FieldPlace upper;
+    FieldPlace shared;
+};
+constexpr SlotPlaces kModulePlaces{FieldPlace::ModuleRecordLower, FieldPlace::ModuleRecordUpper,
+                                   FieldPlace::ModuleShared};
+constexpr SlotPlaces kCalcPlaces{FieldPlace::CalcRecordLower, FieldPlace::CalcRecordUpper, FieldPlace::CalcShared};
+
+// In the order RunSlot calls the steps.
+void AddSlotFields(std::vector<WrittenField>& fields, const SlotFamily* family, int stage, const SlotRecords& records,
+                   const SlotPlaces& places, int slot) {
     if (!family) return;
-    migration::AddStageRanges(ranges, family->copyWrites, stage, records.lower, slot);
-    migration::AddStageRanges(ranges, family->copyWrites, stage, records.upper, slot);
-    migration::AddStageRanges(ranges, family->sharedWrites, stage, records.shared, slot);
+    migration::AddStageFields(fields, family->copyWrites, stage, records.lower, places.lower, slot, family->copyName);
+    migration::AddStageFields(fields, family->copyWrites, stage, records.upper, places.upper, slot, family->copyName);
+    migration::AddStageFields(fields, family->sharedWrites, stage, records.shared, places.shared, slot,
+                              family->sharedName);
 }
 
 struct DeviceWrites {
     const std::span<const migration::StageBlock>* blocks;
     std::size_t target;
+    FieldPlace place;
+    const char* step;
 };
 // The device-level steps in their order, with the block each writes in.
 const DeviceWrites kDeviceWrites[] = {
-    {&migration::kSelectionMaskWrites, block::kModuleTable},
-    {&migration::kDeviceBlockWrites, block::kDeviceBlock},
-    {&migration::kModuleTableWrites, block::kModuleTable},
-    {&migration::kGeneralRecordWrites, block::kGeneralRecordLower},
-    {&migration::kGeneralRecordWrites, block::kGeneralRecordUpper},
+    {&migration::kSelectionMaskWrites, block::kModuleTable, FieldPlace::ModuleTable, "SelectionMaskStep"},
+    {&migration::kDeviceBlockWrites, block::kDeviceBlock, FieldPlace::DeviceBlock, "DeviceBlockStep"},
+    {&migration::kModuleTableWrites, block::kModuleTable, FieldPlace::ModuleTable, "ModuleTableStep"},
+    {&migration::kGeneralRecordWrites, block::kGeneralRecordLower, FieldPlace::GeneralRecordLower, "GeneralRecordStep"},
+    {&migration::kGeneralRecordWrites, block::kGeneralRecordUpper, FieldPlace::GeneralRecordUpper, "GeneralRecordStep"},
+};
+
+// Saving stamps the version digits and stores a new checksum; it belongs to no stage.
+constexpr const char* kSaveStep = "SaveImage";
+const WrittenField kSaveFields[] = {
+    {block::kChecksum, 2, FieldKind::U16, FieldPlace::Header, -1, kSaveStep, 0},
+    {block::kMajorDigit, 1, FieldKind::Text, FieldPlace::Header, -1, kSaveStep, 0},
+    {block::kMinorDigit, 1, FieldKind::Text, FieldPlace::Header, -1, kSaveStep, 0},
 };
 
 constexpr std::uint8_t kStages[] = {kStage40, kStage50, kStage60};
@@ -115,24 +138,38 @@ void MigrateToCurrent(Session& session) {
         if (version < stage) MigrateStage(session, stage);
 }
 
-std::vector<ByteRange> WrittenRanges(const HeaderSummary& header, std::uint8_t versionCode) {
-    std::vector<ByteRange> ranges;
-    if (versionCode >= kStage60) return ranges;
-    // Saving stamps the version digits and stores a new checksum.
-    ranges.push_back({block::kChecksum, 2});
-    ranges.push_back({block::kMajorDigit, 1});
-    ranges.push_back({block::kMinorDigit, 1});
+std::vector<WrittenField> WrittenFields(const HeaderSummary& header, std::uint8_t versionCode) {
+    std::vector<WrittenField> fields;
+    if (versionCode >= kStage60) return fields;
     for (std::uint8_t stage : kStages) {
         if (versionCode >= stage) continue;
         for (const DeviceWrites& device : kDeviceWrites)
-            migration::AddStageRanges(ranges, *device.blocks, stage, device.target, 0);
+            migration::AddStageFields(fields, *device.blocks, stage, device.target, device.place, -1, device.step);
         for (int slot = 0; slot < block::kModuleSlots; ++slot)
-            AddSlotRanges(ranges, ModuleFamilyOf(header.modules[slot].type), stage, ModuleSlot(slot), slot);
+            AddSlotFields(fields, ModuleFamilyOf(header.modules[slot].type), stage, ModuleSlot(slot), kModulePlaces,
+                          slot);
         for (int slot = 0; slot < block::kCalcSlots; ++slot)
-            AddSlotRanges(ranges, CalcFamilyOf(header.calcCodes[slot]), stage, CalcSlot(slot), slot);
+            AddSlotFields(fields, CalcFamilyOf(header.calcCodes[slot]), stage, CalcSlot(slot), kCalcPlaces, slot);
     }
-    std::sort(ranges.begin(), ranges.end(),
-              [](const ByteRange& a, const ByteRange& b) { return a.offset < b.offset; });
+    fields.insert(fields.end(), std::begin(kSaveFields), std::end(kSaveFields));
+    // A field written again keeps its last writer, in the place of its first write.
+    std::vector<WrittenField> once;
+    for (const WrittenField& field : fields) {
+        auto same = std::find_if(once.begin(), once.end(), [&](const WrittenField& kept) {
+            return kept.offset == field.offset && kept.width == field.width;
+        });
+        if (same != once.end())
+            *same = field;
+        else
+            once.push_back(field);
+    }
+    return once;
+}
+
+std::vector<ByteRange> WrittenRanges(const HeaderSummary& header, std::uint8_t versionCode) {
+    std::vector<ByteRange> ranges;
+    for (const WrittenField& field : WrittenFields(header, versionCode)) ranges.push_back({field.offset, field.width});
+    std::sort(ranges.begin(), ranges.end(), [](const ByteRange& a, const ByteRange& b) { return a.offset < b.offset; });
     std::vector<ByteRange> merged;
     for (const ByteRange& range : ranges) {
         if (!merged.empty() && range.offset <= merged.back().end())

@@ -6,17 +6,20 @@
 namespace morvane::migration {
 namespace {
 
-constexpr Field kOutChoices40[] = {{0x27, 1}, {0x9F, 1}};
+using enum FieldKind;
 
-constexpr Field kCalc129Copy40[] = {{0x86, 1}, {0x87, 1}, {0x88, 17}, {0x99, 17}};
-constexpr Field kCalc129Copy50[] = {{0xAA, 4}};
-constexpr Field kCalc129Copy60[] = {{0xAE, 4}};
+constexpr Field kOutChoices40[] = {{0x27, 1, Byte}, {0x9F, 1, Byte}};
 
-constexpr Field kCalc130Copy40[] = {{0x62, 1}, {0x63, 1}, {0x64, 17}, {0x75, 17}};
+constexpr Field kCalc129Copy40[] = {{0x86, 1, Byte}, {0x87, 1, Byte}, {0x88, 17, Group}, {0x99, 17, Group}};
+constexpr Field kCalc129Copy50[] = {{0xAA, 4, Single}};
+constexpr Field kCalc129Copy60[] = {{0xAE, 4, Single}};
 
-constexpr Field kCalc131Copy60[] = {{0x00, 4}, {0x04, 4}, {0x08, 1},  {0x09, 1},  {0x0A, 1},
-                                    {0x0B, 1}, {0x0C, 17}, {0x1D, 17}, {0x2E, 17}, {0x3F, 17}};
-constexpr Field kCalc131Shared60[] = {{0x00, 1}, {0x01, 1}, {0x02, 1}};
+constexpr Field kCalc130Copy40[] = {{0x62, 1, Byte}, {0x63, 1, Byte}, {0x64, 17, Group}, {0x75, 17, Group}};
+
+constexpr Field kCalc131Copy60[] = {{0x00, 4, U32},    {0x04, 4, U32},   {0x08, 1, Byte},   {0x09, 1, Byte},
+                                    {0x0A, 1, Byte},   {0x0B, 1, Byte},  {0x0C, 17, Group}, {0x1D, 17, Group},
+                                    {0x2E, 17, Group}, {0x3F, 17, Group}};
+constexpr Field kCalc131Shared60[] = {{0x00, 1, Byte}, {0x01, 1, Byte}, {0x02, 1, Byte}};
 
 constexpr StageBlock kOutCopyBlocks[] = {{.stage = kStage40, .rules = kOutChoices40}};
 constexpr StageBlock kCalc129CopyBlocks[] = {{.stage = kStage40, .defaults = kCalc129Copy40},
@@ -49,9 +52,10 @@ void Calc131SharedStep(DataImage& image, int stage, std::size_t section, int /*s
     CopyStageDefaults(image, kCalc131SharedBlocks, stage, section, ParInit::kCalc131Section);
 }
 
-constexpr SlotFamily kOutFamily{OutCopyStep, nullptr, kOutCopyBlocks, {}};
-constexpr SlotFamily kCalc129Family{Calc129CopyStep, nullptr, kCalc129CopyBlocks, {}};
-constexpr SlotFamily kCalc130Family{Calc130CopyStep, nullptr, kCalc130CopyBlocks, {}};
-constexpr SlotFamily kCalc131Family{Calc131CopyStep, Calc131SharedStep, kCalc131CopyBlocks, kCalc131SharedBlocks};
+constexpr SlotFamily kOutFamily{"OutCopyStep", nullptr, OutCopyStep, nullptr, kOutCopyBlocks, {}};
+constexpr SlotFamily kCalc129Family{"Calc129CopyStep", nullptr, Calc129CopyStep, nullptr, kCalc129CopyBlocks, {}};
+constexpr SlotFamily kCalc130Family{"Calc130CopyStep", nullptr, Calc130CopyStep, nullptr, kCalc130CopyBlocks, {}};
+constexpr SlotFamily kCalc131Family{"Calc131CopyStep", "Calc131SharedStep", Calc131CopyStep,
+                                    Calc131SharedStep, kCalc131CopyBlocks,  kCalc131SharedBlocks};
 
 }  // namespace morvane::migration

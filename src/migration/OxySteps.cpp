@@ -9,36 +9,66 @@
 namespace morvane::migration {
 namespace {
 
-// Values of a module record copy that the 6.0 section values derive from.
-constexpr Field kS{0x17, 1};
-constexpr Field kA{0x37, 4};
-constexpr Field kB{0x46, 4};
+using enum FieldKind;
 
-constexpr Field kOxyCopy40[] = {{0xB2, 1}, {0xB3, 17}, {0xC4, 17}};
-constexpr Field kOxyCopy50[] = {{0xD5, 2}};
-constexpr Field kOxyCopy60[] = {{0xD7, 1}, {0xD8, 1}, {0xD9, 4}, {0xDD, 4}};
+// Values of a module record copy that the 6.0 section values derive from.
+constexpr Field kS{0x17, 1, Byte};
+constexpr Field kA{0x37, 4, Single};
+constexpr Field kB{0x46, 4, Single};
+
+constexpr Field kOxyCopy40[] = {{0xB2, 1, Byte}, {0xB3, 17, Group}, {0xC4, 17, Group}};
+constexpr Field kOxyCopy50[] = {{0xD5, 2, U16}};
+constexpr Field kOxyCopy60[] = {{0xD7, 1, Byte}, {0xD8, 1, Byte}, {0xD9, 4, Single}, {0xDD, 4, Single}};
 constexpr Field kOxyCopy60Rules[] = {kS};
 // 6.0 drops S = 4; such a record continues as S = 3.
 constexpr std::uint8_t kDroppedS = 0x04;
 constexpr std::uint8_t kReplacementS = 0x03;
 
-constexpr Field kOxyShared40[] = {{0x0D, 1}, {0x0E, 4},  {0x12, 8},  {0x1A, 10}, {0x24, 10}, {0x2E, 1},
-                                  {0x2F, 4}, {0x33, 4},  {0x37, 4},  {0x3B, 4},  {0x3F, 4},  {0x43, 4},
-                                  {0x47, 4}, {0x4B, 4},  {0x4F, 10}, {0x59, 10}, {0x63, 4}};
-constexpr Field kOxyShared50[] = {{0x67, 4}};
-constexpr Field kOxyShared60[] = {{0x6B, 1}, {0x78, 1}, {0x79, 1}, {0x7A, 4}, {0x7E, 4}, {0x82, 4}, {0x86, 1},
-                                  {0x87, 1}, {0x88, 4}, {0x8C, 4}, {0x90, 4}, {0x94, 1}, {0x95, 1}, {0x96, 2},
-                                  {0x98, 1}, {0x99, 1}, {0x9A, 1}, {0x9B, 1}, {0x9C, 2}, {0x9E, 2},
+constexpr Field kOxyShared40[] = {
+    {0x0D, 1, Byte},   {0x0E, 4, U32},    {0x12, 8, Text},   {0x1A, 10, Text},  {0x24, 10, Text},  {0x2E, 1, Byte},
+    {0x2F, 4, Single}, {0x33, 4, Single}, {0x37, 4, Single}, {0x3B, 4, Single}, {0x3F, 4, Single}, {0x43, 4, Single},
+    {0x47, 4, U32},    {0x4B, 4, U32},    {0x4F, 10, Text},  {0x59, 10, Text},  {0x63, 4, Single}};
+constexpr Field kOxyShared50[] = {{0x67, 4, Single}};
+constexpr Field kOxyShared60[] = {{0x6B, 1, Byte},
+                                  {0x78, 1, Byte},
+                                  {0x79, 1, Byte},
+                                  {0x7A, 4, Single},
+                                  {0x7E, 4, Single},
+                                  {0x82, 4, Single},
+                                  {0x86, 1, Byte},
+                                  {0x87, 1, Byte},
+                                  {0x88, 4, Single},
+                                  {0x8C, 4, Single},
+                                  {0x90, 4, Single},
+                                  {0x94, 1, Byte},
+                                  {0x95, 1, Byte},
+                                  {0x96, 2, U16},
+                                  {0x98, 1, Byte},
+                                  {0x99, 1, Byte},
+                                  {0x9A, 1, Byte},
+                                  {0x9B, 1, Byte},
+                                  {0x9C, 2, U16},
+                                  {0x9E, 2, U16},
                                   // four rows of byte, 16-bit value, byte
-                                  {0xA0, 1}, {0xA1, 2}, {0xA3, 1}, {0xA4, 1}, {0xA5, 2}, {0xA7, 1},
-                                  {0xA8, 1}, {0xA9, 2}, {0xAB, 1}, {0xAC, 1}, {0xAD, 2}, {0xAF, 1}};
+                                  {0xA0, 1, Byte},
+                                  {0xA1, 2, U16},
+                                  {0xA3, 1, Byte},
+                                  {0xA4, 1, Byte},
+                                  {0xA5, 2, U16},
+                                  {0xA7, 1, Byte},
+                                  {0xA8, 1, Byte},
+                                  {0xA9, 2, U16},
+                                  {0xAB, 1, Byte},
+                                  {0xAC, 1, Byte},
+                                  {0xAD, 2, U16},
+                                  {0xAF, 1, Byte}};
 
 // Section values the step sets by its own rules.
-constexpr Field kLimit6C{0x6C, 4};
-constexpr Field kLimit70{0x70, 4};
-constexpr Field kLimit74{0x74, 4};
-constexpr Field kBZeroFlag{0xB0, 1};
-constexpr Field kA675Flag{0xB1, 1};
+constexpr Field kLimit6C{0x6C, 4, Single};
+constexpr Field kLimit70{0x70, 4, Single};
+constexpr Field kLimit74{0x74, 4, Single};
+constexpr Field kBZeroFlag{0xB0, 1, Byte};
+constexpr Field kA675Flag{0xB1, 1, Byte};
 constexpr Field kOxyShared60Rules[] = {kLimit6C, kLimit70, kLimit74, kBZeroFlag, kA675Flag};
 // Written into both copies when the lower copy holds no B.
 constexpr Field kOxyShared60Copies[] = {kB};
@@ -112,6 +142,7 @@ void OxySharedStep(DataImage& image, int stage, std::size_t section, int slot) {
     image.SetU8(section + kA675Flag.offset, std::fabs(a) == kSpecialA ? kAIsSpecial : kAIsOther);
 }
 
-constexpr SlotFamily kOxyFamily{OxyCopyStep, OxySharedStep, kOxyCopyBlocks, kOxySharedBlocks};
+constexpr SlotFamily kOxyFamily{"OxyCopyStep", "OxySharedStep", OxyCopyStep,
+                                OxySharedStep, kOxyCopyBlocks,  kOxySharedBlocks};
 
 }  // namespace morvane::migration

@@ -10,13 +10,15 @@
 namespace morvane::migration {
 namespace {
 
-// Values of a module record copy that the 6.0 section values derive from.
-constexpr Field kS{0x3A, 1};
-constexpr Field kA{0x3B, 4};
-constexpr Field kB{0x3F, 4};
-constexpr Field kC{0x44, 4};
+using enum FieldKind;
 
-constexpr Field kPhCopy60[] = {{0xC5, 2}, {0xC7, 1}, {0xC8, 4}, {0xCC, 2}};
+// Values of a module record copy that the 6.0 section values derive from.
+constexpr Field kS{0x3A, 1, Byte};
+constexpr Field kA{0x3B, 4, Single};
+constexpr Field kB{0x3F, 4, Single};
+constexpr Field kC{0x44, 4, Single};
+
+constexpr Field kPhCopy60[] = {{0xC5, 2, U16}, {0xC7, 1, Byte}, {0xC8, 4, Single}, {0xCC, 2, U16}};
 constexpr Field kPhCopy60Rules[] = {kS, kA, kB};
 
 // S values 6.0 keeps, each with the A it takes; any other S becomes 1.
@@ -28,24 +30,51 @@ constexpr SelectorRow kKeptSelectors[] = {{3, 7.0f}, {4, 1.5f}, {5, 10.0f}, {6, 
 constexpr SelectorRow kOtherSelector{1, 7.0f};
 constexpr float kCopyB = 59.2f;
 
-constexpr Field kPhShared40[] = {{0x05, 4}, {0x09, 4},  {0x66, 4},  {0x6A, 8}, {0x72, 10},
-                                 {0x7C, 10}, {0x86, 1}, {0x87, 4},  {0x8B, 4}, {0x8F, 10},
-                                 {0x99, 10}, {0xA3, 4}, {0xA7, 8},  {0xAF, 1}, {0xB0, 1}};
-constexpr Field kPhShared60[] = {
-    {0xB1, 1}, {0xB2, 1}, {0xB3, 1}, {0xB4, 1}, {0xB5, 1}, {0xB6, 1}, {0xB8, 1}, {0xB9, 1}, {0xBA, 1}, {0xBB, 2},
-    // six rows of byte, 16-bit value, byte
-    {0xBD, 1}, {0xBE, 2}, {0xC0, 1}, {0xC1, 1}, {0xC2, 2}, {0xC4, 1}, {0xC5, 1}, {0xC6, 2}, {0xC8, 1},
-    {0xC9, 1}, {0xCA, 2}, {0xCC, 1}, {0xCD, 1}, {0xCE, 2}, {0xD0, 1}, {0xD1, 1}, {0xD2, 2}, {0xD4, 1},
-    {0xD5, 1}, {0xD6, 4}, {0xDA, 4}};
+constexpr Field kPhShared40[] = {{0x05, 4, Single}, {0x09, 4, Single}, {0x66, 4, U32},   {0x6A, 8, Text},
+                                 {0x72, 10, Text},  {0x7C, 10, Text},  {0x86, 1, Byte},  {0x87, 4, U32},
+                                 {0x8B, 4, U32},    {0x8F, 10, Text},  {0x99, 10, Text}, {0xA3, 4, U32},
+                                 {0xA7, 8, Text},   {0xAF, 1, Byte},   {0xB0, 1, Byte}};
+constexpr Field kPhShared60[] = {{0xB1, 1, Byte},
+                                 {0xB2, 1, Byte},
+                                 {0xB3, 1, Byte},
+                                 {0xB4, 1, Byte},
+                                 {0xB5, 1, Byte},
+                                 {0xB6, 1, Byte},
+                                 {0xB8, 1, Byte},
+                                 {0xB9, 1, Byte},
+                                 {0xBA, 1, Byte},
+                                 {0xBB, 2, U16},
+                                 // six rows of byte, 16-bit value, byte
+                                 {0xBD, 1, Byte},
+                                 {0xBE, 2, U16},
+                                 {0xC0, 1, Byte},
+                                 {0xC1, 1, Byte},
+                                 {0xC2, 2, U16},
+                                 {0xC4, 1, Byte},
+                                 {0xC5, 1, Byte},
+                                 {0xC6, 2, U16},
+                                 {0xC8, 1, Byte},
+                                 {0xC9, 1, Byte},
+                                 {0xCA, 2, U16},
+                                 {0xCC, 1, Byte},
+                                 {0xCD, 1, Byte},
+                                 {0xCE, 2, U16},
+                                 {0xD0, 1, Byte},
+                                 {0xD1, 1, Byte},
+                                 {0xD2, 2, U16},
+                                 {0xD4, 1, Byte},
+                                 {0xD5, 1, Byte},
+                                 {0xD6, 4, Single},
+                                 {0xDA, 4, Single}};
 
 // Section values the step derives or sets by its own rules.
-constexpr Field kAMinusOne{0x3B, 4};
-constexpr Field kAPlusOne{0x3F, 4};
-constexpr Field kBTimes090{0x32, 4};
-constexpr Field kBTimes103{0x36, 4};
-constexpr Field kField5E{0x5E, 2};
-constexpr Field kField61{0x61, 4};
-constexpr Field kCZeroFlag{0xB7, 1};
+constexpr Field kAMinusOne{0x3B, 4, Single};
+constexpr Field kAPlusOne{0x3F, 4, Single};
+constexpr Field kBTimes090{0x32, 4, Single};
+constexpr Field kBTimes103{0x36, 4, Single};
+constexpr Field kField5E{0x5E, 2, U16};
+constexpr Field kField61{0x61, 4, Single};
+constexpr Field kCZeroFlag{0xB7, 1, Byte};
 constexpr Field kPhShared60Rules[] = {kAMinusOne, kAPlusOne, kBTimes090, kBTimes103, kField5E, kField61, kCZeroFlag};
 // Written into both copies when the lower copy holds no C.
 constexpr Field kPhShared60Copies[] = {kC};
@@ -132,7 +161,7 @@ void PhSharedStep(DataImage& image, int stage, std::size_t section, int slot) {
     }
 }
 
-constexpr SlotFamily kPhFamily{PhCopyStep, PhSharedStep, kPhCopyBlocks, kPhSharedBlocks};
-constexpr SlotFamily kCo2Family{nullptr, PhSharedStep, {}, kPhSharedBlocks};
+constexpr SlotFamily kPhFamily{"PhCopyStep", "PhSharedStep", PhCopyStep, PhSharedStep, kPhCopyBlocks, kPhSharedBlocks};
+constexpr SlotFamily kCo2Family{nullptr, "PhSharedStep", nullptr, PhSharedStep, {}, kPhSharedBlocks};
 
 }  // namespace morvane::migration

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the migration steps share: fields as (offset, width), the table of
-// what a step writes at each stage, and the one helper that copies fields
+// What the migration steps share: fields as (offset, width, kind), the table
+// of what a step writes at each stage, and the one helper that copies fields
 // from a default record.
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +17,7 @@ namespace morvane::migration {
 struct Field {
     std::size_t offset;
     std::size_t width;
+    FieldKind kind;
 };
 
 // What one step writes at one stage: the fields it copies from its default
@@ -43,10 +44,11 @@ void CopyStageDefaults(DataImage& image, std::span<const StageBlock> blocks, int
 // A choice byte the newer firmware only accepts as 2 or 3; anything else becomes 2.
 void KeepTwoOrThree(DataImage& image, std::size_t at);
 
-// Adds the fields of `blocks` at `stage` to `ranges`: own fields at `target`,
-// shared-copy fields at both copies of module slot `slot`.
-void AddStageRanges(std::vector<ByteRange>& ranges, std::span<const StageBlock> blocks, int stage,
-                    std::size_t target, int slot);
+// Adds the fields of `blocks` at `stage` to `fields`, written by `step`: own
+// fields at `target` in `place`, shared-copy fields at both copies of module
+// slot `slot`. A group becomes its byte and its four singles.
+void AddStageFields(std::vector<WrittenField>& fields, std::span<const StageBlock> blocks, int stage,
+                    std::size_t target, FieldPlace place, int slot, const char* step);
 
 // A copy or shared step of a module or calculation slot: (stage, record, slot index).
 using SlotStep = void (*)(DataImage& image, int stage, std::size_t record, int slot);
@@ -54,6 +56,8 @@ using SlotStep = void (*)(DataImage& image, int stage, std::size_t record, int s
 // The steps of one module family or calculation block. A step that changes
 // nothing at any stage is left empty.
 struct SlotFamily {
+    const char* copyName = nullptr;
+    const char* sharedName = nullptr;
     SlotStep copy = nullptr;
     SlotStep shared = nullptr;
     std::span<const StageBlock> copyWrites = {};

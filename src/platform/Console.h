@@ -10,9 +10,20 @@ namespace morvane {
 // every file name, so there they are taken from the wide command line.
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
-// Makes the console show UTF-8 output as text (Windows consoles start in their
-// OEM code page, which would garble the accents); nothing to do elsewhere.
-void UseUtf8Console();
+// What went wrong with the first write of standard output that failed.
+struct OutputFault {
+    bool failed = false;
+    bool readerGone = false;  // a closed pipe: nobody reads the output any more
+    std::string why;          // the system's words for what failed
+};
+
+// Puts the program's own buffers behind std::cout and std::cerr. The text is
+// UTF-8; a Windows console gets it as UTF-16 and keeps its code page (a code
+// page set by the program would stay set for the user's console window after
+// it ends), while output to a file or pipe stays UTF-8. A closed pipe is told
+// as a failed write (StandardOutputFault), not by a signal.
+void UseStandardStreams();
+OutputFault StandardOutputFault();
 
 bool StandardErrorIsTerminal();
 

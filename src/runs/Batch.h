@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runs/DataFileWalker.h"
+#include "runs/HoldWaits.h"
 #include "runs/Runs.h"
 
 namespace morvane {
@@ -22,6 +23,9 @@ struct BatchOptions {
     // Asked between files: true ends the run (an interrupt, a report that
     // cannot be written); the file in hand is finished first.
     std::function<bool()> stop;
+    // What the waits for files another program holds are timed by; tests
+    // count them with a clock of their own (none: the system's).
+    WaitClock* clock = nullptr;
 };
 
 // One file of a batch as it is handed on.

@@ -29,9 +29,10 @@ constexpr TextEntry kTexts[] = {
     {"Datei wurde während der Konvertierung geändert, nichts geschrieben",
      "File changed during the conversion, nothing written",
      "Le fichier a été modifié pendant la conversion, rien n'a été écrit"},
-    {"Datei wird von einem anderen Programm benutzt (einem anderen Morvane?)",
-     "File is in use by another program (another Morvane?)",
-     "Fichier utilisé par un autre programme (un autre Morvane ?)"},
+    // Any program that can read the file can hold it: which one is not known.
+    {"Datei wird von einem anderen Programm benutzt",
+     "File is in use by another program",
+     "Fichier utilisé par un autre programme"},
     {"Besitzer oder Gruppe der Datei können nicht beibehalten werden, nichts geschrieben",
      "The file's owner or group cannot be kept, nothing written",
      "Impossible de conserver le propriétaire ou le groupe du fichier, rien n'a été écrit"},

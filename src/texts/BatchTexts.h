@@ -24,7 +24,7 @@ enum class BatchText {
     Reason,             // followed by why a file could not be read, copied or written
     WriteProtected,     // a save refused by a read-only file, folder or medium
     ChangedDuringConversion,
-    HeldByAnother,
+    HeldByAnother,      // held by a program that cannot be told apart from another Morvane
     OwnerNotKept,
     NotRegularFile,     // followed by the path
     CannotExamine,      // followed by the path and why

@@ -319,8 +319,13 @@ TEST_F(MixedTree, InfoReportsEachFileAndWritesNothing) {
               std::string::npos)
         << run.out;
     EXPECT_EQ(Count(run.out, "FRONT V"), 6) << "all but the short file";
-    EXPECT_EQ(run.out.find("Conversion"), std::string::npos);
-    EXPECT_EQ(run.out.find("Total files"), std::string::npos);
+    // Each file readable says what a conversion would do, as the JSON report does; the counters close the report.
+    EXPECT_EQ(Count(run.out, "\nConversion required\n"), 3) << run.out;
+    EXPECT_EQ(Count(run.out, "\nLatest version, no conversion required\n"), 1) << run.out;
+    EXPECT_NE(run.out.find("\n\n7\tTotal files\n2\tBackup file\n3\tParameter sets\n1\tFiles are latest version\n"
+                           "0\tFiles converted\n3\tFile could not be converted\n"),
+              std::string::npos)
+        << run.out;
 
     const auto doc = nlohmann::json::parse(Cli("info --json " + Q(root / "site-b")).out);
     EXPECT_EQ(doc.at("files")[0].at("outcome"), "needs conversion");
@@ -332,7 +337,7 @@ TEST_F(MixedTree, InfoReportsEachFileAndWritesNothing) {
 TEST_F(MixedTree, OneFileGivenAloneIsTheSingleFileRun) {
     const fs::path file = root / "site-b/Y.SET";
     const CliResult check = Cli("convert --check --lang en " + Q(file));
-    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_EQ(check.exitCode, 3) << "a file is left to convert";
     EXPECT_EQ(ReadBytes(file), before.at("site-b/Y.SET"));
     EXPECT_NE(check.out.find("\nCheck: file would be converted (nothing written)\n\n1\tTotal files"), std::string::npos)
         << check.out;

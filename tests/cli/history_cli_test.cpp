@@ -69,7 +69,7 @@ TEST(HistoryCli, TheDemoCardConvertedAndUndoneIsTheDemoCardAgain) {
     // Nothing is left to undo; undoing the run by name changes nothing.
     const CliResult nothing = RunCli("undo --lang en", dir.path());
     EXPECT_EQ(nothing.exitCode, 1);
-    EXPECT_EQ(nothing.out, "No conversion to undo\n");
+    EXPECT_EQ(nothing.err, "morvane-cli: No conversion to undo\n");
     const auto list = nlohmann::json::parse(RunCli("history --json", dir.path()).out);
     ASSERT_EQ(list.at("runs").size(), 1u);
     const auto& run = list.at("runs")[0];
@@ -182,8 +182,8 @@ TEST(HistoryCli, ListsRunsNewestFirstAndUndoesTheNewestNotYetUndone) {
     const CliResult older = RunCli("undo " + olderId, dir.path());
     EXPECT_EQ(older.exitCode, 0) << older.out;
     EXPECT_EQ(ReadBytes(dir / "a.set"), before.at("a.set"));
-    EXPECT_EQ(RunCli("undo --lang en 20000101-000000", dir.path()).out,
-              "Run not found in the history: 20000101-000000\n");
+    EXPECT_EQ(RunCli("undo --lang en 20000101-000000", dir.path()).err,
+              "morvane-cli: Run not found in the history: 20000101-000000\n");
 }
 
 TEST(HistoryCli, NoHistoryWhereNothingIsWrittenOrItIsTurnedOff) {
@@ -392,9 +392,9 @@ TEST(HistoryCli, ADamagedRunIsNamedAndPassedOverAndTheRestOfTheHistoryStillWorks
         if (c.damaged) {
             EXPECT_EQ(newerLine, newer + "  [damaged, passed over (" + c.damaged + ")]") << list.out;
             EXPECT_EQ(undoNewer.exitCode, 1);
-            EXPECT_EQ(undoNewer.out.rfind("Run " + newer + " is damaged and passed over, nothing changed: ", 0), 0u)
-                << undoNewer.out;
-            EXPECT_NE(undoNewer.out.find(c.damaged), std::string::npos) << undoNewer.out;
+            EXPECT_EQ(undoNewer.err.rfind("morvane-cli: Run " + newer + " is damaged and passed over, nothing changed: ", 0), 0u)
+                << undoNewer.err;
+            EXPECT_NE(undoNewer.err.find(c.damaged), std::string::npos) << undoNewer.err;
             EXPECT_EQ(Files(dir.path()), converted);
         } else {
             // Read as far as it can be trusted: a file its entry cannot put back is named and left alone.
@@ -467,16 +467,16 @@ TEST(HistoryCli, AHistoryFolderThatCannotBeTrustedIsNeitherReadNorWritten) {
         const auto converted = ReadBytes(dir / "a.set");
         c.spoil(history.path());
         const std::string refusal =
-            "History not read, its folder cannot be trusted: " + history.path().string() + " (" + c.why + ")\n";
+            "morvane-cli: History not read, its folder cannot be trusted: " + history.path().string() + " (" + c.why + ")\n";
 
         const CliResult list = RunCli("history --lang en", scratch.path());
         EXPECT_EQ(list.exitCode, 1);
-        EXPECT_EQ(list.out + list.err, refusal);
+        EXPECT_EQ(list.err, refusal);
         for (const std::string& undo : {std::string("undo --lang en"), "undo --lang en " + id}) {
             SCOPED_TRACE(undo);
             const CliResult refused = RunCli(undo, scratch.path());
             EXPECT_EQ(refused.exitCode, 1);
-            EXPECT_EQ(refused.out + refused.err, refusal);
+            EXPECT_EQ(refused.err, refusal);
             EXPECT_EQ(ReadBytes(dir / "a.set"), converted);
         }
         // Nor is an original kept there: the file is not converted, and says why.
@@ -522,7 +522,7 @@ TEST(HistoryCli, HistoryAndUndoShowControlCharactersEscaped) {
     // Nor does a run id given on the command line come back raw.
     const CliResult unknown = RunCli("undo --lang en " + Quote("\x1b[2J\n20991231-235959"), scratch.path());
     EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_EQ(unknown.out, "Run not found in the history: \\x1B[2J\\n20991231-235959\n");
+    EXPECT_EQ(unknown.err, "morvane-cli: Run not found in the history: \\x1B[2J\\n20991231-235959\n");
 }
 
 TEST(HistoryCli, ABatchWhoseHistoryFillsUpConvertsOnlyFilesThatCanBeUndone) {
@@ -702,8 +702,8 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
 
     const CliResult undo = RunCli("undo --lang en", scratch.path(), kWithin);
     EXPECT_EQ(undo.exitCode, 1);
-    EXPECT_EQ(undo.out, "Run " + id + " is still running, nothing changed; try again when it has ended\n");
-    EXPECT_EQ(RunCli("undo --lang en " + id, scratch.path(), kWithin).out, undo.out);
+    EXPECT_EQ(undo.err, "morvane-cli: Run " + id + " is still running, nothing changed; try again when it has ended\n");
+    EXPECT_EQ(RunCli("undo --lang en " + id, scratch.path(), kWithin).err, undo.err);
     EXPECT_EQ(PruneHistory({history.path(), {0, 0}}, {}), 0u);
     EXPECT_EQ(dataFiles(), during);
     EXPECT_EQ(TextOf(folder / "run.json"), record);

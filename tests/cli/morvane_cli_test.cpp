@@ -45,11 +45,13 @@ TEST(MorvaneCli, FailuresExitWithOneAndUsageErrorsWithTwo) {
               "\nFichier non trouvé\n\n1\tTotal fichiers\n0\tFichier de sauvegarde\n0\tJeux paramètres\n"
               "0\tCe sont les fichiers actuels\n0\tFichiers convertis\n1\tImpossible de convertir le fichier\n");
 
-    for (const char* usage : {"", "convert", "convert --lang xx f.par", "frobnicate", "card"}) {
+    for (const char* usage : {"convert", "convert --lang xx f.par", "frobnicate", "card"}) {
         const CliResult bad = RunCli(usage, dir.path());
         EXPECT_EQ(bad.exitCode, 2) << usage;
         EXPECT_FALSE(bad.err.empty()) << usage;
     }
+    // No command at all is the short help, with the usage error's status.
+    EXPECT_EQ(RunCli("", dir.path()).exitCode, 2);
 }
 
 TEST(MorvaneCli, VersionIsTheProjectVersion) {

@@ -379,7 +379,9 @@ TEST(Walker, EntriesThatCannotBeExaminedAreNamedAndCounted) {
 // Reports nobody can read.
 
 TEST(Output, AReportThatCannotBeWrittenIsAFailure) {
-    for (const char* mode : {"--lang=en", "--json"}) {
+    const std::pair<const char*, const char*> modes[] = {{"--lang=en", "Report cannot be written: "},
+                                                         {"--json", "Bericht kann nicht geschrieben werden: "}};
+    for (const auto& [mode, words] : modes) {
         TempDir dir;
         MakeOldFiles(dir / "tree", 4);
         const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
@@ -392,8 +394,34 @@ TEST(Output, AReportThatCannotBeWrittenIsAFailure) {
         ::close(fds[0]);
         ::close(full);
         EXPECT_NE(ExitCode(pid), 0) << mode;
-        EXPECT_NE(err.find("Report cannot be written"), std::string::npos) << mode << ": " << err;
+        EXPECT_EQ(err.rfind(std::string("morvane-cli: ") + words, 0), 0u) << mode << ": " << err;
         EXPECT_TRUE(TemporariesBelow(dir.path()).empty());
+    }
+}
+
+// `info | head`, `history --json | head`: a command that only reads has
+// nothing to say when its reader goes away, and nothing failed.
+TEST(Output, ACommandThatOnlyReadsStopsQuietlyOnAClosedPipe) {
+    HistoryFolder history;
+    TempDir dir;
+    MakeOldFiles(dir / "tree", 200);
+    const std::vector<std::string> commands[] = {{"info", "--jobs", "1", (dir / "tree").string()},
+                                                 {"info", "--json", (dir / "tree").string()},
+                                                 {"history", "--json"},
+                                                 {"drives"}};
+    for (const auto& arguments : commands) {
+        int out[2];
+        int err[2];
+        ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        ::close(out[0]);  // gone before the first line
+        const pid_t pid = Spawn(arguments, out[1], err[1], [&] { ::signal(SIGPIPE, SIG_DFL); });
+        ::close(out[1]);
+        ::close(err[1]);
+        const std::string errors = Slurp(err[0]);
+        ::close(err[0]);
+        EXPECT_EQ(ExitCode(pid), 0) << arguments[0] << errors;
+        EXPECT_EQ(errors, "") << arguments[0];
     }
 }
 
@@ -417,7 +445,8 @@ TEST(Output, AClosedPipeStopsTheRunCleanly) {
     const std::string errors = Slurp(err[0]);
     ::close(err[0]);
     EXPECT_EQ(ExitCode(pid), 1) << errors;
-    EXPECT_NE(errors.find("Report cannot be written"), std::string::npos) << errors;
+    EXPECT_EQ(errors, "morvane-cli: Bericht abgeschnitten: die Ausgabe wurde geschlossen, die Dateien in Arbeit sind "
+                      "fertig behandelt\n");
     EXPECT_TRUE(TemporariesBelow(dir.path()).empty());
     int untouched = 0;
     for (const auto& [path, original] : originals) {

@@ -208,6 +208,43 @@ private slots:
         QCOMPARE(testing::ReadBytes(newer), original);
         QVERIFY(!undoLast->isEnabled());
     }
+
+    // While its undo goes, the window's Undo button is off, and a second click
+    // asks nothing; Enter on a run leaves the window open.
+    void undoButtonIsOffWhileItsUndoGoes() {
+        testing::TempDir folder;
+        const auto file = folder / "one.set";
+        testing::WriteImage(file, testing::MakeImage('4', '2', kKindParameterSet));
+        {
+            Program program(Services());
+            program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(file)));
+            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        }
+        QPushButton* undo = nullptr;
+        QList<bool> enabledMeanwhile;
+        const DoWork work = [&](const std::function<void()>& undoIt) {
+            enabledMeanwhile << undo->isEnabled();
+            undo->click();
+            undoIt();
+        };
+        const MorvaneServices services = Services();
+        HistoryForm window(Language::German, services.historyPlace(), services.confirm, services.tell, nullptr, work);
+        undo = window.findChild<QPushButton*>(QStringLiteral("UndoButton"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000));
+        RunList(window)->setFocus();
+        QTest::keyClick(RunList(window), Qt::Key_Return);
+        QVERIFY(window.isVisible());
+        QVERIFY(undo->isEnabled());
+        confirmAnswers_ = {true, true};
+        undo->click();
+        QCOMPARE(enabledMeanwhile, QList<bool>{false});
+        QCOMPARE(questions_.size(), 1);
+        QCOMPARE(told_.size(), 1);
+        QVERIFY(toldOk_[0]);
+        QVERIFY(!undo->isEnabled());  // the run is undone now
+    }
 };
 
 MORVANE_GUI_TESTS(HistoryWindowTest)

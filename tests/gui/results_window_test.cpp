@@ -118,6 +118,50 @@ private slots:
         }
     }
 
+    // The counters of a folder run of any size show whole, their captions
+    // beside them, in every language; up to four digits the column stands where
+    // it was designed (right edge 25, captions at 36).
+    void countersOfAnySizeShowWhole_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("rightEdge");  // 0: further right than designed
+        for (int language = 0; language < 3; ++language) {
+            const char* names[] = {"German", "English", "French"};
+            QTest::addRow("%s 9999", names[language]) << language << 9999 << 25;
+            QTest::addRow("%s 10000", names[language]) << language << 10000 << 0;
+            QTest::addRow("%s 100200", names[language]) << language << 100200 << 0;
+            QTest::addRow("%s 10000000", names[language]) << language << 10000000 << 0;
+        }
+    }
+    void countersOfAnySizeShowWhole() {
+        QFETCH(int, language);
+        QFETCH(int, total);
+        QFETCH(int, rightEdge);
+        Session session;
+        session.language = Language(language);
+        RunResult result;
+        result.counters.total = total;
+        result.counters.backups = 0;
+        result.counters.parameterSets = total;
+        result.counters.upToDate = 1;
+        result.counters.converted = total - 1;
+        ErgebnisForm window(result, session);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        for (int row = 0; row < 6; ++row) {
+            const QLabel* count = window.findChild<QLabel*>(QStringLiteral("Label%1").arg(2 + 2 * row));
+            const QLabel* caption = window.findChild<QLabel*>(QStringLiteral("Label%1").arg(3 + 2 * row));
+            const QString what = count->text() + u' ' + caption->text();
+            QVERIFY2(count->x() >= 0 && count->width() >= count->sizeHint().width(), qPrintable(what));
+            QVERIFY2(caption->x() > count->geometry().right() + 4, qPrintable(what));
+            QVERIFY2(caption->geometry().right() < window.width(), qPrintable(what));
+            if (rightEdge) {
+                QCOMPARE(count->geometry().right() + 1, rightEdge);
+                QCOMPARE(caption->x(), 36);
+            }
+        }
+    }
+
     // A larger font (Windows' "Make text bigger", a higher font resolution)
     // grows the results window: the heading's second line, every row apart,
     // the buttons' texts whole, and no serial number wrapped; the designed

@@ -74,6 +74,47 @@ private slots:
         }
     }
 
+    // The outcome of a large undo: the summary on top, the files in a list that
+    // scrolls, the button on the screen; a short one stays a message box.
+    void largeUndoOutcomeFitsTheScreen() {
+        Program program(Services());
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        QStringList lines{QStringLiteral("99999 von 100000 Datei(en) wiederhergestellt"), QString()};
+        for (int i = 0; i < 100000; ++i)
+            lines << QStringLiteral("Wiederhergestellt: /media/card/Kunde %1/PARASET/%2.SET").arg(i / 100).arg(i);
+        bool seen = false;
+        WhenModalShows([&](QWidget& window) {
+            seen = true;
+            const QRect area = window.screen()->availableGeometry();
+            QVERIFY2(area.contains(window.frameGeometry()), qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                                                           .arg(window.frameGeometry().width())
+                                                                           .arg(window.frameGeometry().height())
+                                                                           .arg(area.width())
+                                                                           .arg(area.height())));
+            auto* summary = window.findChild<QLabel*>(QStringLiteral("Summary"));
+            QVERIFY(summary);
+            QCOMPARE(summary->text(), lines[0]);
+            auto* list = window.findChild<QAbstractItemView*>(QStringLiteral("OutcomeList"));
+            QVERIFY(list);
+            QCOMPARE(list->model()->rowCount(), 100000);
+            QCOMPARE(list->model()->index(0, 0).data().toString(), lines[2]);
+            auto* button = window.findChild<QPushButton*>(QStringLiteral("OutcomeClose"));
+            QVERIFY(button && button->isVisible());
+            QVERIFY(window.rect().contains(button->geometry()));
+            if (window.isVisible()) button->click();
+        });
+        TellWithMessageBox(program.form.get(), QStringLiteral("Morvane"), lines.join(u'\n'), false);
+        QVERIFY(seen);
+        QString shortShown;
+        WhenModalShows([&](QWidget& window) {
+            shortShown = window.metaObject()->className();
+            window.close();
+        });
+        TellWithMessageBox(program.form.get(), QStringLiteral("Morvane"), lines.mid(0, 5).join(u'\n'), true);
+        QCOMPARE(shortShown, QStringLiteral("QMessageBox"));
+    }
+
     // The question and the outcome as message boxes, answered as a user would
     // (pictures of them with MORVANE_GRAB_DIR).
     void undoAsksAndTellsInMessageBoxes() {
