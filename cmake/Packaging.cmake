@@ -35,7 +35,7 @@ if(WIN32)
   # layout of the ZIP and of the installed program.
   enable_language(RC)
   set(MORVANE_ICO ${MORVANE_PACKAGING_DIR}/icons/morvane.ico)
-  # Icon and version resource for each program, unless its own sources bring one.
+  # Icon, version resource and manifest for each program, unless its own sources bring one.
   function(morvane_windows_resource target description)
     if(NOT TARGET ${target})
       return()
@@ -47,8 +47,12 @@ if(WIN32)
     endif()
     set(MORVANE_FILE_NAME ${target})
     set(MORVANE_FILE_DESCRIPTION "${description}")
+    set(MORVANE_MANIFEST ${CMAKE_BINARY_DIR}/packaging/${target}.manifest)
+    configure_file(${MORVANE_PACKAGING_DIR}/windows/morvane.manifest.in ${MORVANE_MANIFEST} @ONLY)
     configure_file(${MORVANE_PACKAGING_DIR}/windows/morvane.rc.in ${CMAKE_BINARY_DIR}/packaging/${target}.rc @ONLY)
     target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/packaging/${target}.rc)
+    # The resource compiler sees no change in the manifest it includes.
+    set_source_files_properties(${CMAKE_BINARY_DIR}/packaging/${target}.rc PROPERTIES OBJECT_DEPENDS ${MORVANE_MANIFEST})
   endfunction()
   morvane_windows_resource(morvane "Morvane - Konvertierungstool")
   morvane_windows_resource(morvane-cli "Morvane command line")

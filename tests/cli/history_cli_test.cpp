@@ -10,12 +10,14 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <sstream>
 #include <thread>
 
 #include "platform/Files.h"
+#include "platform/Folders.h"
 #include "runs/HistoryPrune.h"
 #include "runs/Runs.h"
 #include "runs/SampleCard.h"
@@ -79,6 +81,57 @@ TEST(HistoryCli, TheDemoCardConvertedAndUndoneIsTheDemoCardAgain) {
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_NE(again.out.find("Already restored: "), std::string::npos) << again.out;
     EXPECT_EQ(Files(card), demo);
+}
+
+// A file 400 characters deep in a folder tree (past Windows' 260): found by
+// info, the check and the conversion, converted and undone as any other.
+TEST(HistoryCli, AFileFourHundredCharactersDeepIsFoundConvertedAndUndone) {
+    HistoryFolder history;
+    TempDir dir;
+    const fs::path top = dir / "tree";
+    fs::path folder = top;
+    const std::string name = "deep.par";
+    // Folders of up to 60 characters, each with its separator, fill the room left.
+    for (std::size_t left = 400 - top.native().size() - 1 - name.size(); left > 0;) {
+        std::size_t piece = std::min<std::size_t>(61, left);
+        if (left - piece == 1) --piece;  // never a piece that is a separator alone
+        folder /= std::string(piece - 1, 'n');
+        left -= piece;
+    }
+    const fs::path deep = folder / name;
+    ASSERT_EQ(deep.native().size(), 400u);
+    WriteImage(deep, MakeImage('4', '1', kKindBackup));
+    const auto original = ReadBytes(deep);
+    const std::string shown = "== " + deep.string() + " ==\n";
+
+    const CliResult info = RunCli("info --lang en " + Quote(top.string()), dir.path());
+    EXPECT_EQ(info.exitCode, 0) << info.out << info.err;
+    EXPECT_NE(info.out.find(shown), std::string::npos) << info.out;
+    const CliResult check = RunCli("convert --check --lang en " + Quote(top.string()), dir.path());
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    EXPECT_NE(check.out.find(shown), std::string::npos) << check.out;
+    EXPECT_EQ(ReadBytes(deep), original);
+
+    const CliResult converted = RunCli("convert --lang en " + Quote(top.string()), dir.path());
+    EXPECT_EQ(converted.exitCode, 0) << converted.out << converted.err;
+    EXPECT_NE(converted.out.find(shown), std::string::npos) << converted.out;
+    EXPECT_NE(converted.out.find("\n1\tTotal files\n"), std::string::npos) << converted.out;
+    EXPECT_NE(converted.out.find("\n1\tFiles converted\n"), std::string::npos) << converted.out;
+    EXPECT_NE(ReadBytes(deep), original);
+
+    const CliResult undo = RunCli("undo --lang en", dir.path());
+    EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+    EXPECT_NE(undo.out.find("\n1 of 1 file(s) restored\n"), std::string::npos) << undo.out;
+    EXPECT_EQ(ReadBytes(deep), original);
+    // Listed through the platform: the C library's listing of MinGW ends at 260 characters.
+    std::vector<fs::path> beside;
+    std::string why;
+    EXPECT_TRUE(ListFolder(folder, beside, why)) << why;
+    EXPECT_EQ(beside, std::vector<fs::path>{name}) << "a temporary file left beside it";
+    // The temporary folder's removal lists folders through the C library too: the deep part goes first.
+    std::error_code ec;
+    fs::remove(deep, ec);
+    for (fs::path at = folder; at != top; at = at.parent_path()) fs::remove(at, ec);
 }
 
 TEST(HistoryCli, ListsRunsNewestFirstAndUndoesTheNewestNotYetUndone) {

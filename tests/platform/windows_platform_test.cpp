@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Drives.h"
+#include "platform/win32/LongPath.h"
 #include "runs/Runs.h"
 #include "image/Crc16.h"
 #include "image/ImageFile.h"
@@ -226,6 +227,26 @@ TEST(WindowsCli, ConvertsAFileWhoseNameTheAnsiCodePageCannotHold) {
     EXPECT_EQ(session.status, status::kOk);
     EXPECT_EQ(VersionCodeOf(session.image), 0x60);
     EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
+}
+
+// The form of a path the file calls take at any length.
+TEST(LongPaths, DrivePathsSharesAndRelativePathsGetTheExtendedLengthForm) {
+    wchar_t current[MAX_PATH * 4];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH * 4, current), 0u);
+    const std::wstring here = current;
+    const std::wstring deep = LR"(C:\)" + std::wstring(300, L'd') + LR"(\x.par)";
+    const std::vector<std::pair<std::wstring, std::wstring>> cases = {
+        {LR"(C:\card\BACKUP01.PAR)", LR"(\\?\C:\card\BACKUP01.PAR)"},
+        {LR"(C:/card/./PARASET/../BACKUP01.PAR)", LR"(\\?\C:\card\BACKUP01.PAR)"},
+        {LR"(\\server\share\card\1.SET)", LR"(\\?\UNC\server\share\card\1.SET)"},
+        {LR"(\\?\C:\already\1.SET)", LR"(\\?\C:\already\1.SET)"},
+        {LR"(\\.\COM1)", LR"(\\.\COM1)"},
+        {L"", L""},
+        {L"a.par", LR"(\\?\)" + (here.ends_with(L'\\') ? here : here + L"\\") + L"a.par"},
+        {deep, LR"(\\?\)" + deep},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_EQ(platform::LongPath(fs::path(given)).native(), expected) << fs::path(given).string();
 }
 
 }  // namespace

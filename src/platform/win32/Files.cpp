@@ -11,11 +11,13 @@
 #include "platform/DurableFile.h"
 #include "platform/FileSupport.h"
 #include "platform/Files.h"
+#include "platform/win32/LongPath.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
 using platform::Fail;
 using platform::Fails;
+using platform::LongPath;
 using Kind = FileError::Kind;
 
 namespace {
@@ -93,9 +95,9 @@ bool ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, DWORD size, D
 bool ReplaceKeepingTheOriginal(const fs::path& target, const fs::path& temporary, FileError& error) {
     fs::path backup = platform::TemporaryNameFor(target);
     backup.replace_extension(".keep");
-    if (ReplaceFileW(target.c_str(), temporary.c_str(), backup.c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+    if (ReplaceFileW(LongPath(target).c_str(), LongPath(temporary).c_str(), LongPath(backup).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
                      nullptr)) {
-        DeleteFileW(backup.c_str());
+        DeleteFileW(LongPath(backup).c_str());
         return true;
     }
     const DWORD code = GetLastError();
@@ -106,15 +108,15 @@ bool ReplaceKeepingTheOriginal(const fs::path& target, const fs::path& temporary
             break;
         case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
             // The original went to the backup name: bring it back.
-            if (!MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+            if (!MoveFileExW(LongPath(backup).c_str(), LongPath(target).c_str(), MOVEFILE_WRITE_THROUGH)) return false;
             break;
         default:
-            if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
-                GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES)
-                MoveFileExW(backup.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+            if (GetFileAttributesW(LongPath(target).c_str()) == INVALID_FILE_ATTRIBUTES &&
+                GetFileAttributesW(LongPath(backup).c_str()) != INVALID_FILE_ATTRIBUTES)
+                MoveFileExW(LongPath(backup).c_str(), LongPath(target).c_str(), MOVEFILE_WRITE_THROUGH);
             break;
     }
-    DeleteFileW(temporary.c_str());
+    DeleteFileW(LongPath(temporary).c_str());
     return false;
 }
 
@@ -136,7 +138,7 @@ struct HeldFile::State {
 
     void Abandon() noexcept {
         if (staged.empty()) return;
-        DeleteFileW(staged.c_str());
+        DeleteFileW(LongPath(staged).c_str());
         staged.clear();
     }
     ~State() { Abandon(); }
@@ -156,7 +158,7 @@ const fs::path& HeldFile::Path() const { return state_->target; }
 HeldFile HeldFile::Open(const fs::path& path, FileError& error, std::chrono::milliseconds wait) {
     HeldFile held;
     const fs::path target = platform::ResolveTarget(path);
-    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const DWORD attributes = GetFileAttributesW(LongPath(target).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
@@ -173,7 +175,7 @@ HeldFile HeldFile::Open(const fs::path& path, FileError& error, std::chrono::mil
     for (;;) {
         // No sharing: nobody writes, renames or deletes it while it is held.
         Handle file(
-            CreateFileW(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            CreateFileW(LongPath(target).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) {
             const DWORD code = GetLastError();
             if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
@@ -263,19 +265,19 @@ bool HeldFile::Stage(std::span<const std::uint8_t> bytes, FileError& error, cons
 bool HeldFile::Stage(const ProduceFn& produce, FileError& error, const SaveFault& fault) {
     Abandon();
     const fs::path target = state_->target;
-    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const DWORD attributes = GetFileAttributesW(LongPath(target).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return SystemFail(error, GetLastError(), "cannot replace the original");
     if (attributes & FILE_ATTRIBUTE_READONLY) return Fail(error, Kind::WriteProtected, "the file is read-only");
     if (Fails(fault, SaveStep::CreateTemporary))
         return Fail(error, Kind::System, "cannot create the temporary file: injected failure");
     const fs::path temporary = platform::TemporaryNameFor(target);
     const platform::RemoveOnThrow removeOnThrow(temporary);  // after the handle is closed
-    Handle file(CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    Handle file(CreateFileW(LongPath(temporary).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return SystemFail(error, GetLastError(), "cannot create the temporary file");
     const auto abandon = [&] {
         file.Close();
-        DeleteFileW(temporary.c_str());
+        DeleteFileW(LongPath(temporary).c_str());
         return false;
     };
     const WriteFn write = [&](const std::uint8_t* data, std::size_t size) {
@@ -321,7 +323,7 @@ bool HeldFile::Commit(FileError& error, const SaveFault& fault) {
     // Not every file system carries the attributes over to the replacement
     // (Wine keeps them beside the old file); set them again, the content is
     // complete either way.
-    SetFileAttributesW(target.c_str(), state_->attributes);
+    SetFileAttributesW(LongPath(target).c_str(), state_->attributes);
     return true;
 }
 
@@ -331,7 +333,7 @@ void HeldFile::Abandon() noexcept {
 
 std::string FileIdentity(const fs::path& path) {
     // No access asked for: this opens a file that another program holds without sharing too.
-    Handle file(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    Handle file(CreateFileW(LongPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     BY_HANDLE_FILE_INFORMATION info{};
     if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return {};
@@ -346,10 +348,10 @@ bool SyncFolder(const fs::path&, FileError&) { return true; }
 namespace platform {
 
 NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, FileError& error) {
-    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return NewFileResult::Exists;
+    if (GetFileAttributesW(LongPath(target).c_str()) != INVALID_FILE_ATTRIBUTES) return NewFileResult::Exists;
     const fs::path temporary = TemporaryNameFor(target);
     const RemoveOnThrow removeOnThrow(temporary);  // after the handle is closed
-    Handle file(CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    Handle file(CreateFileW(LongPath(temporary).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         SystemFail(error, GetLastError(), "cannot create the temporary file");
@@ -357,7 +359,7 @@ NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, F
     }
     const auto abandon = [&] {
         file.Close();
-        DeleteFileW(temporary.c_str());
+        DeleteFileW(LongPath(temporary).c_str());
         return NewFileResult::Failed;
     };
     const WriteFn write = [&](const std::uint8_t* data, std::size_t size) {
@@ -373,9 +375,9 @@ NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, F
     }
     file.Close();
     // Without MOVEFILE_REPLACE_EXISTING: a file that took the name meanwhile stays.
-    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExW(LongPath(temporary).c_str(), LongPath(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD code = GetLastError();
-        DeleteFileW(temporary.c_str());
+        DeleteFileW(LongPath(temporary).c_str());
         if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return NewFileResult::Exists;
         SystemFail(error, code, "cannot give the file its name");
         return NewFileResult::Failed;
@@ -386,7 +388,7 @@ NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, F
 bool RemoveIfStale(const fs::path& path) {
     // A Morvane writing it holds it without sharing until the rename; a
     // handle that deletes on close takes only one nobody holds.
-    Handle file(CreateFileW(path.c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+    Handle file(CreateFileW(LongPath(path).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     return file.valid();
 }
@@ -407,7 +409,7 @@ DurableFile::~DurableFile() = default;
 
 DurableFile DurableFile::Create(const fs::path& path, FileError& error) {
     DurableFile file;
-    Handle handle(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+    Handle handle(CreateFileW(LongPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) {
         SystemFail(error, GetLastError(), "cannot create");
@@ -462,13 +464,13 @@ bool MakePrivateFolder(const fs::path& path, bool& created, FileError& error) {
     created = false;
     std::error_code ec;
     if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
-    if (CreateDirectoryW(path.c_str(), nullptr)) {
+    if (CreateDirectoryW(LongPath(path).c_str(), nullptr)) {
         created = true;
         return true;
     }
     const DWORD code = GetLastError();
     if (code == ERROR_ALREADY_EXISTS) {
-        const DWORD attributes = GetFileAttributesW(path.c_str());
+        const DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
         return Fail(error, Kind::NotRegular, "not a folder");
     }
@@ -476,7 +478,7 @@ bool MakePrivateFolder(const fs::path& path, bool& created, FileError& error) {
 }
 
 bool FolderIsPrivate(const fs::path& path, FileError& error) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return SystemFail(error, GetLastError(), "cannot examine the folder");
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return Fail(error, Kind::NotRegular, "not a folder");
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Fail(error, Kind::System, "it is a link");
@@ -491,7 +493,7 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t lim
     Handle file;
     DWORD code = 0;
     for (;;) {
-        file = Handle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        file = Handle(CreateFileW(LongPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
         code = file.valid() ? 0 : GetLastError();
         if (code != ERROR_SHARING_VIOLATION || std::chrono::steady_clock::now() >= deadline) break;
