@@ -108,7 +108,8 @@ TEST(HistoryCli, AFileFourHundredCharactersDeepIsFoundConvertedAndUndone) {
     EXPECT_EQ(info.exitCode, 0) << info.out << info.err;
     EXPECT_NE(info.out.find(shown), std::string::npos) << info.out;
     const CliResult check = RunCli("convert --check --lang en " + Quote(top.string()), dir.path());
-    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    // 3: a file is left to convert.
+    EXPECT_EQ(check.exitCode, 3) << check.out << check.err;
     EXPECT_NE(check.out.find(shown), std::string::npos) << check.out;
     EXPECT_EQ(ReadBytes(deep), original);
 
