@@ -44,7 +44,8 @@ Snapshot Files(const fs::path& folder) {
 std::size_t RunFolders(const fs::path& history) {
     std::error_code ec;
     if (!fs::exists(history, ec)) return 0;
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(history), fs::directory_iterator()));
+    return static_cast<std::size_t>(std::count_if(fs::directory_iterator(history), fs::directory_iterator(),
+                                                  [](const fs::directory_entry& entry) { return entry.is_directory(); }));
 }
 
 TEST(HistoryCli, TheDemoCardConvertedAndUndoneIsTheDemoCardAgain) {
