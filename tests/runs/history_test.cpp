@@ -1050,7 +1050,7 @@ TEST(History, RunsAndFilesAreToldWithControlCharactersEscaped) {
             EXPECT_NE(line.find(c.shown), std::string::npos) << line;
         }
     }
-    const RestoredFile file{PathFromText("/data/a\n20260101-120000  Restored: /etc/x"), RestoreOutcome::Restored, {}};
+    const RestoredFile file{PathFromText("/data/a\n20260101-120000  Restored: /etc/x"), RestoreOutcome::Restored, {}, {}};
     EXPECT_EQ(RestoreLine(file, Language::English), "Restored: /data/a\\n20260101-120000  Restored: /etc/x");
     RunRecord damaged;
     damaged.damaged = "run.json: \x1b]0;title\x07";
