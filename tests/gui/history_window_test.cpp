@@ -15,7 +15,7 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         // Menu item, its hint, caption, headings; kinds; run states; file states.
         QTest::newRow("de") << 0
-                            << QStringList{"Verlauf...",
+                            << QStringList{"&Verlauf...",
                                            "Die aufbewahrten Konvertierungen ansehen und einzeln rückgängig machen",
                                            "Morvane-Verlauf",
                                            "Zeit|Art|Laufwerk oder Pfade|Dateien|Zustand",
@@ -30,7 +30,7 @@ private slots:
                                            "seitdem geändert",
                                            "fehlt"};
         QTest::newRow("en") << 1
-                            << QStringList{"History...",
+                            << QStringList{"&History...",
                                            "See the conversions kept and undo any one of them",
                                            "Morvane History",
                                            "Time|Kind|Drive or paths|Files|State",
@@ -45,7 +45,7 @@ private slots:
                                            "changed since",
                                            "missing"};
         QTest::newRow("fr") << 2
-                            << QStringList{"Historique...",
+                            << QStringList{"&Historique...",
                                            "Voir les conversions conservées et annuler l'une d'elles",
                                            "Morvane Historique",
                                            "Date et heure|Type|Lecteur ou chemins|Fichiers|État",
