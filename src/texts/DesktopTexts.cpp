@@ -39,8 +39,10 @@ constexpr TextEntry kTexts[] = {
     {"&Abbrechen", "&Cancel", "&Annuler"},
     {"Wird nach der aktuellen Datei beendet...", "Stopping after the current file...",
      "Arrêt après le fichier en cours..."},
+    {"Backup- oder Parametersatzdatei", "Backup or parameter set file", "Fichier de sauvegarde ou jeu de paramètres"},
+    {"Statuszeile", "Status bar", "Barre d'état"},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(DesktopText::ProgressStopping) + 1,
+static_assert(std::size(kTexts) == static_cast<std::size_t>(DesktopText::StatusBarName) + 1,
               "one entry per DesktopText, in its order");
 
 }  // namespace

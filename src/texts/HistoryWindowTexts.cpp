@@ -35,8 +35,12 @@ constexpr TextEntry kTexts[] = {
      "vérification impossible (accès refusé, fichier utilisé ou copie endommagée)"},
     {"Dateien werden geprüft...", "Checking the files...", "Vérification des fichiers..."},
     {"&Rückgängig machen", "&Undo", "&Annuler la conversion"},
+    {"&Filter:", "Fi&lter:", "Fi&ltre :"},
+    {"Zeigt nur die Konvertierungen und Dateien, in deren Zeile dieser Text vorkommt",
+     "Shows only the conversions and files whose line holds this text",
+     "N'affiche que les conversions et les fichiers dont la ligne contient ce texte"},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryWindowText::UndoButton) + 1,
+static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryWindowText::FilterHint) + 1,
               "one entry per HistoryWindowText");
 
 }  // namespace
