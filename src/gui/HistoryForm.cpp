@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "gui/ChangesForm.h"
 #include "gui/ScreenPlace.h"
 #include "gui/UiText.h"
 #include "platform/UserData.h"
@@ -21,6 +22,7 @@
 #include "runs/HistoryList.h"
 #include "runs/HistoryUndo.h"
 #include "runs/Runs.h"
+#include "texts/ChangesWindowTexts.h"
 #include "texts/HistoryTexts.h"
 #include "texts/HistoryWindowTexts.h"
 
@@ -129,6 +131,9 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     note_->setWordWrap(true);
     note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    changesButton_ = new QPushButton(Qt8(ChangesWindowTexte(ChangesWindowText::HistoryButton, language)), this);
+    changesButton_->setObjectName(QStringLiteral("ChangesButton"));
+    changesButton_->setAutoDefault(true);
     undoButton_ = new QPushButton(text(HistoryWindowText::UndoButton), this);
     undoButton_->setObjectName(QStringLiteral("UndoButton"));
     undoButton_->setAutoDefault(true);
@@ -140,6 +145,7 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     // The note sits beside the buttons: the lists keep their height whether it says something or not.
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(note_, 1);
+    buttons->addWidget(changesButton_, 0, Qt::AlignBottom);
     buttons->addWidget(undoButton_, 0, Qt::AlignBottom);
     buttons->addWidget(closeButton_, 0, Qt::AlignBottom);
     auto* layout = new QVBoxLayout(this);
@@ -149,7 +155,8 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     layout->addWidget(files_, 2);
     layout->addLayout(buttons);
     setTabOrder(runs_, files_);
-    setTabOrder(files_, undoButton_);
+    setTabOrder(files_, changesButton_);
+    setTabOrder(changesButton_, undoButton_);
     setTabOrder(undoButton_, closeButton_);
     // The designed size where the screen has room for it (it does not at scale
     // 2 on 1024 x 768); the window lies whole on the usable area otherwise.
@@ -159,6 +166,7 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     resize(std::min(kDesignWidth, area.width() - frame), std::min(kDesignHeight, area.height() - frame));
 
     connect(runs_, &QTreeWidget::currentItemChanged, this, &HistoryForm::ShowSelectedRun);
+    connect(changesButton_, &QPushButton::clicked, this, &HistoryForm::ShowChanges);
     connect(undoButton_, &QPushButton::clicked, this, &HistoryForm::UndoSelected);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
     ReadRuns();
@@ -234,6 +242,7 @@ void HistoryForm::ShowSelectedRun() {
     const RunRecord* run = SelectedRun();
     undoButton_->setEnabled(!undoing_ && run && !run->Damaged() && !run->Undone() &&
                             (!run->files.empty() || run->PartlyDamaged()));
+    changesButton_->setEnabled(run && !run->Damaged() && !run->files.empty());
     examining_ = false;
     if (!run) {
         // Nothing listed: why, and where the history was looked for.
@@ -301,6 +310,15 @@ void HistoryForm::UndoSelected() {
     }
     undoing_ = false;
     ReadRuns();
+}
+
+void HistoryForm::ShowChanges() {
+    const RunRecord* run = SelectedRun();
+    if (!run || run->Damaged()) return;
+    const int row = files_->currentItem() ? files_->indexOfTopLevelItem(files_->currentItem()) : 0;
+    ChangesForm window(language_, RunChangeSource::OfHistoryRun(place_, *run), this,
+                       static_cast<std::size_t>(std::max(row, 0)));
+    window.exec();
 }
 
 }  // namespace morvane

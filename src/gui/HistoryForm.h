@@ -34,6 +34,8 @@ public:
 
     // Undoes the selected run, after asking.
     void UndoSelected();
+    // Shows what the selected run changed in its files, the selected file first.
+    void ShowChanges();
 
 signals:
     // The files of the selected run are shown.
@@ -63,6 +65,7 @@ private:
     QLabel* filesLabel_;
     QTreeWidget* files_;
     QLabel* note_;
+    QPushButton* changesButton_;
     QPushButton* undoButton_;
     QPushButton* closeButton_;
 };
