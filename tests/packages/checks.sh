@@ -47,6 +47,15 @@ renders() {
     cmp -s "$work/icon-$size.png" "packaging/icons/hicolor/${size}x${size}/apps/com.zendrix.Morvane.png" || stale+=" $size"
   done
   [ -z "$stale" ] || { echo "run packaging/icons/render.sh: the PNG of size$stale differs from its SVG"; return 1; }
+  # The .ico (Explorer, the Start menu) is made of those same PNGs, as is the
+  # window icon the desktop program builds in.
+  local frame
+  for frame in 0 1 2 3 4; do
+    size=$(identify -format '%w' "packaging/icons/morvane.ico[$frame]")
+    compare -metric AE "packaging/icons/morvane.ico[$frame]" \
+      "packaging/icons/hicolor/${size}x${size}/apps/com.zendrix.Morvane.png" null: 2>/dev/null || stale+=" $size"
+  done
+  [ -z "$stale" ] || { echo "run packaging/icons/render.sh: the .ico at size$stale is not the PNG"; return 1; }
 }
 
 # --- The Debian package as a file
