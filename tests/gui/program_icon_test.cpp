@@ -1,7 +1,6 @@
 // The program's icon: the title bar, the task bar and Alt-Tab show the
 // picture Explorer, the Start menu and the desktop menus show.
 #include <QImage>
-#include <QImageReader>
 
 #include "GuiFixture.h"
 
@@ -11,23 +10,22 @@ class ProgramIconTest : public GuiFixture {
     Q_OBJECT
 
 private slots:
-    // The main window's icon at each size the .ico holds is that size of the
-    // .ico, pixel for pixel: both are made of packaging/icons/morvane.svg.
-    void windowIconIsTheIconOfTheProgramFile() {
+    // The main window's icon at each size is, pixel for pixel, the rendering
+    // of packaging/icons/morvane.svg that the hicolor icons and the .ico are
+    // made of (the package checks hold the .ico to these).
+    void windowIconIsTheRenderingOfTheProgramsIcon() {
         Program program(Services());
         const QIcon icon = program.form->windowIcon();
-        QImageReader ico(QStringLiteral(MORVANE_PROGRAM_ICO));
-        int frames = 0;
-        do {
+        for (int size : {16, 32, 48, 64, 256}) {
             // As a pixmap holds it: premultiplied, which rounds the faint edges.
-            const QImage expected = ico.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            QVERIFY2(!expected.isNull(), qPrintable(ico.errorString()));
-            const QImage shown = icon.pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage expected =
+                QImage(QStringLiteral(MORVANE_ICON_RENDERINGS "/%1x%1/apps/com.zendrix.Morvane.png").arg(size))
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QVERIFY(!expected.isNull());
+            const QImage shown = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QCOMPARE(shown.size(), expected.size());
-            QVERIFY2(shown == expected, qPrintable(QStringLiteral("%1 px differ").arg(expected.width())));
-            ++frames;
-        } while (ico.jumpToNextImage());
-        QCOMPARE(frames, 5);
+            QVERIFY2(shown == expected, qPrintable(QStringLiteral("%1 px differ").arg(size)));
+        }
     }
 };
 
