@@ -1,5 +1,6 @@
 #include "runs/HistoryPrune.h"
 
+#include <algorithm>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -91,46 +92,62 @@ std::uintmax_t FinishRemovals(const HistoryPlace& place) {
     return left;
 }
 
-std::size_t PruneHistory(const HistoryPlace& place, const std::string& keep) {
+PruneOutcome PruneRuns(const HistoryPlace& place, const std::string& keep) {
+    PruneOutcome outcome;
     FileError refused;
-    if (place.root.empty() || !RootTrusted(place, refused)) return 0;
+    if (place.root.empty() || !RootTrusted(place, refused)) return outcome;
     std::uintmax_t total = FinishRemovals(place);
     // Only runs: folders of runs this program can read. Anything else in the
     // folder (a damaged run, one with a line that cannot be read, a folder of
     // someone else's) is neither counted nor touched.
     std::vector<std::string> ids;
     std::vector<std::uintmax_t> sizes;
+    std::vector<bool> toUndo;  // with a file not yet put back
     for (const std::string& id : RunIdsInOrder(place.root)) {
         RunRecord run;
         const fs::path folder = place.root / PathFromText(id);
         const FolderRead read = ReadRun(folder, run);
         if (read == FolderRead::NoRecord && RecordGoneOriginalsLeft(folder) && Idle(folder)) {
             std::uintmax_t left = 0;
-            if (RemoveRunFolder(place, id, left) == Removal::Killed) return 0;
+            if (RemoveRunFolder(place, id, left) == Removal::Killed) return outcome;
             total += left;
             continue;
         }
         if (read != FolderRead::Sound || run.PartlyDamaged()) continue;
         ids.push_back(id);
         sizes.push_back(FolderBytes(folder));
+        toUndo.push_back(run.RestoredCount() < run.files.size());
         total += sizes.back();
     }
+    std::vector<bool> keptForSize(ids.size(), false);
+    for (std::size_t i = ids.size(), kept = 0; i-- > 0 && kept < kKeptWhateverTheirSize;)
+        if (toUndo[i]) keptForSize[i] = true, ++kept;
     std::size_t count = ids.size();
-    std::size_t forSize = 0;
+    bool keptOver = false;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         if (count <= place.limits.maxRuns && total <= place.limits.maxBytes) break;
         if (ids[i] == keep) continue;
+        const bool forSize = count <= place.limits.maxRuns;
+        if (forSize && keptForSize[i]) {
+            keptOver = true;
+            continue;
+        }
         if (!Idle(place.root / PathFromText(ids[i]))) continue;
         std::uintmax_t left = 0;
         const Removal removal = RemoveRunFolder(place, ids[i], left);
-        if (removal == Removal::Killed) return forSize;
+        if (removal == Removal::Killed) return outcome;
         if (removal == Removal::Failed) continue;
-        if (count <= place.limits.maxRuns) ++forSize;
+        if (forSize) ++outcome.removedForSize;
         --count;
         // What the removal could not finish still takes its room.
         total = total - sizes[i] + left;
     }
-    return forSize;
+    outcome.bytesLeft = total;
+    if (keptOver && total > place.limits.maxBytes)
+        outcome.keptOverLimit = static_cast<std::size_t>(std::count(keptForSize.begin(), keptForSize.end(), true));
+    return outcome;
 }
+
+std::size_t PruneHistory(const HistoryPlace& place, const std::string& keep) { return PruneRuns(place, keep).removedForSize; }
 
 }  // namespace morvane

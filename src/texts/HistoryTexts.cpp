@@ -74,8 +74,17 @@ constexpr TextEntry kTexts[] = {
     {"%1 von %2 lesbaren Datei(en) wiederhergestellt, %3 Zeile(n) des Verlaufs nicht lesbar",
      "%1 of %2 readable file(s) restored, %3 line(s) of the record cannot be read",
      "%1 fichier(s) lisible(s) sur %2 restauré(s), %3 ligne(s) de l'historique illisible(s)"},
+    {"%1 ältere(r) Lauf/Läufe aus dem Verlauf entfernt; er belegt %2, mehr als seine Grenze von %3, um die letzten "
+     "%4 nicht rückgängig gemachten Lauf/Läufe zu behalten",
+     "%1 older run(s) removed from the history; it holds %2, over its limit of %3, to keep the last %4 run(s) not undone",
+     "%1 exécution(s) plus ancienne(s) retirée(s) de l'historique ; il occupe %2, au-delà de sa limite de %3, pour "
+     "garder les %4 dernière(s) exécution(s) non annulée(s)"},
+    {"Der Verlauf belegt %1, mehr als seine Grenze von %2, um die letzten %3 nicht rückgängig gemachten Lauf/Läufe zu "
+     "behalten",
+     "The history holds %1, over its limit of %2, to keep the last %3 run(s) not undone",
+     "L'historique occupe %1, au-delà de sa limite de %2, pour garder les %3 dernière(s) exécution(s) non annulée(s)"},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::SummaryUnreadable) + 1,
+static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::OverLimit) + 1,
               "one entry per HistoryText");
 
 }  // namespace

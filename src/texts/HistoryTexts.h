@@ -49,6 +49,9 @@ enum class HistoryText {
     PartlyDamaged,      // %1 the numbers of the lines of run.json that cannot be read
     LineUnreadable,     // %1 the line's number; followed by the run.json it is in
     SummaryUnreadable,  // %1 restored of %2 readable files, %3 lines that cannot be read
+    // %1 the runs removed, %2 what the history holds, %3 its limit, %4 the newest runs not undone it keeps
+    PrunedOverLimit,
+    OverLimit,  // %1 what the history holds, %2 its limit, %3 the newest runs not undone it keeps
 };
 
 std::string_view HistoryTexte(HistoryText text, Language language);
