@@ -136,6 +136,11 @@ std::uintmax_t BytesBelow(const fs::path& folder) {
     return bytes;
 }
 
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 std::vector<std::string> Entries(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -167,7 +172,7 @@ TEST(HistoryFaults, APruningKilledHalfWayLeavesNothingThatIsNotFinishedOrCounted
     // The fourth run's pruning of the first is killed with the record gone.
     ids.push_back(run({root, {3, 500'000'000}, [](HistoryStep step) { return step == HistoryStep::RemoveRun; }}));
     const std::string leftover = ids[0] + ".removing";
-    EXPECT_EQ(Entries(root), (std::vector<std::string>{ids[1], ids[2], ids[3], leftover}));
+    EXPECT_EQ(Entries(root), Sorted({ids[1], ids[2], ids[3], leftover}));
     EXPECT_FALSE(fs::exists(root / leftover / "run.json"));
     ASSERT_TRUE(fs::exists(root / leftover / "originals.pack"));
     EXPECT_EQ(ListRuns({root, {}, [](HistoryStep step) { return step == HistoryStep::FinishRemoval; }}).size(), 3u);
@@ -188,7 +193,7 @@ TEST(HistoryFaults, APruningKilledHalfWayLeavesNothingThatIsNotFinishedOrCounted
         ids.push_back(history.Finish());
         EXPECT_EQ(history.PrunedForSize(), 1u);
     }
-    EXPECT_EQ(Entries(root), (std::vector<std::string>{ids[2], ids[3], ids[4], leftover}));
+    EXPECT_EQ(Entries(root), Sorted({ids[2], ids[3], ids[4], leftover}));
     // The next run finishes it, and has room for one more run; so too a
     // folder that holds only a pack, as pruning entry by entry left it.
     const fs::path halfRemoved = root / "20200101-000000";
@@ -196,7 +201,7 @@ TEST(HistoryFaults, APruningKilledHalfWayLeavesNothingThatIsNotFinishedOrCounted
     fs::permissions(halfRemoved, fs::perms::owner_all);
     WriteBytes(halfRemoved / "originals.pack", Bytes(100, 1));
     ids.push_back(run({root, limits}));
-    EXPECT_EQ(Entries(root), (std::vector<std::string>{ids[2], ids[3], ids[4], ids[5]}));
+    EXPECT_EQ(Entries(root), Sorted({ids[2], ids[3], ids[4], ids[5]}));
 }
 
 }  // namespace
