@@ -202,7 +202,7 @@ void HistoryForm::ReadRuns() {
             item->setText(kKindColumn, Qt8(HistoryWindowTexte(KindText(run.kind), language_)));
             item->setText(kWhatColumn, WhatText(run));
             item->setToolTip(kWhatColumn, item->text(kWhatColumn));
-            item->setText(kFilesColumn, QString::number(run.files.size()));
+            item->setText(kFilesColumn, QString::number(run.FileCount()));
             item->setTextAlignment(kFilesColumn, Qt::AlignRight | Qt::AlignVCenter);
         }
         // Why a run is damaged can be long: the list says that it is, the
@@ -233,7 +233,7 @@ void HistoryForm::ShowSelectedRun() {
     const std::uint64_t examination = ++examination_;
     const RunRecord* run = SelectedRun();
     undoButton_->setEnabled(!undoing_ && run && !run->Damaged() && !run->Undone() &&
-                            (!run->files.empty() || run->PartlyDamaged()));
+                            (run->FileCount() != 0 || run->PartlyDamaged()));
     examining_ = false;
     if (!run) {
         // Nothing listed: why, and where the history was looked for.

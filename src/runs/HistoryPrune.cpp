@@ -22,7 +22,7 @@ std::size_t PruneHistory(const HistoryPlace& place, const std::string& keep) {
     for (const std::string& id : RunIds(place.root)) {
         RunRecord run;
         const fs::path folder = place.root / PathFromText(id);
-        if (ReadRun(folder, run) != FolderRead::Sound || run.PartlyDamaged()) continue;
+        if (ReadRunSummary(folder, run) != FolderRead::Sound || run.PartlyDamaged()) continue;
         ids.push_back(id);
         sizes.push_back(FolderBytes(folder));
         total += sizes.back();

@@ -107,7 +107,7 @@ TEST(HistoryRecord, ALineThatCannotBeReadMakesTheRunPartlyDamagedAndIsNeverDropp
         EXPECT_TRUE(record.PartlyDamaged());
         ASSERT_EQ(record.unreadable.size(), 1u);
         EXPECT_EQ(record.unreadable.front().number, 3u);
-        EXPECT_EQ(record.files.size(), 2u);
+        EXPECT_EQ(record.FileCount(), 2u);
         EXPECT_EQ(RunStateText(record, Language::English), "partly damaged: line(s) 3 of run.json cannot be read");
         ASSERT_TRUE(NewestUndoable(run.place));
 
@@ -172,7 +172,7 @@ TEST(HistoryRecord, ALineSpoiltInAnEarlierFormatIsKeptToo) {
                                    files[0] + ",\n" + files[1] + ",\n" + files[2] + "\n]}\n");
     const auto listed = ListRuns(place);
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed.front().files.size(), 2u);
+    EXPECT_EQ(listed.front().FileCount(), 2u);
     ASSERT_EQ(listed.front().unreadable.size(), 1u);
     EXPECT_EQ(listed.front().unreadable.front().number, 3u);
     const UndoReport undo = UndoRun(place, "20260101-120000");
@@ -252,7 +252,7 @@ TEST(HistoryRecord, ARecordOfTodaysFormatIsUndoneAsItWasWritten) {
     EXPECT_FALSE(listed.front().Damaged());
     EXPECT_FALSE(listed.front().PartlyDamaged());
     EXPECT_EQ(listed.front().started, "2026-12-19T10:15:00Z");
-    EXPECT_EQ(listed.front().files.size(), 2u);
+    EXPECT_EQ(listed.front().FileCount(), 2u);
     EXPECT_EQ(NewestUndoable(place)->id, "20261219-101500");
     const UndoReport undo = UndoRun(place, "20261219-101500");
     EXPECT_TRUE(undo.Complete());
