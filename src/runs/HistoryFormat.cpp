@@ -695,6 +695,13 @@ FolderRead ReadRun(const fs::path& folder, RunRecord& run) { return ReadFolder(f
 
 FolderRead ReadRunSummary(const fs::path& folder, RunRecord& run) { return ReadFolder(folder, run, Reading::Summary); }
 
+FolderRead ReadRunHead(const fs::path& folder, RunRecord& run) {
+    std::string head;
+    bool document = false;
+    const FolderRead start = ReadStart(folder, run, head, document);
+    return start == FolderRead::Damaged ? Damaged(run) : start;
+}
+
 // Whether the history folder may be read at all; a folder not there yet is
 // simply empty.
 bool RootTrusted(const HistoryPlace& place, FileError& refused) {

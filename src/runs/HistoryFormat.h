@@ -86,6 +86,10 @@ FolderRead ReadRun(const std::filesystem::path& folder, RunRecord& run);
 // numbers (run.summary): what listing and pruning need, in memory that does
 // not grow with the run.
 FolderRead ReadRunSummary(const std::filesystem::path& folder, RunRecord& run);
+// The folder's checks and the record's first line alone: NoRecord and
+// Damaged as ReadRun says them of the folder and the head; Sound says no more
+// than that the rest was not read.
+FolderRead ReadRunHead(const std::filesystem::path& folder, RunRecord& run);
 
 // Whether the history folder may be read at all; a folder not there yet is
 // simply empty.

@@ -16,10 +16,26 @@ std::size_t PruneHistory(const HistoryPlace& place, const std::string& keep) {
     // Only runs: folders of runs this program can read. Anything else in the
     // folder (a damaged run, one with a line that cannot be read, a folder of
     // someone else's) is neither counted nor touched.
+    const std::vector<std::string> inOrder = RunIdsInOrder(place.root);
+    // Every run with a record, damaged or not, is at least as many runs and
+    // bytes as the sound ones among them: while those are within the limits,
+    // nothing goes, and no run's lines need reading to know it.
+    {
+        std::size_t runs = 0;
+        std::uintmax_t bytes = 0;
+        for (const std::string& id : inOrder) {
+            RunRecord head;
+            const fs::path folder = place.root / PathFromText(id);
+            if (ReadRunHead(folder, head) == FolderRead::NoRecord) continue;
+            ++runs;
+            bytes += FolderBytes(folder);
+        }
+        if (runs <= place.limits.maxRuns && bytes <= place.limits.maxBytes) return 0;
+    }
     std::vector<std::string> ids;
     std::vector<std::uintmax_t> sizes;
     std::uintmax_t total = 0;
-    for (const std::string& id : RunIdsInOrder(place.root)) {
+    for (const std::string& id : inOrder) {
         RunRecord run;
         const fs::path folder = place.root / PathFromText(id);
         if (ReadRunSummary(folder, run) != FolderRead::Sound || run.PartlyDamaged()) continue;
