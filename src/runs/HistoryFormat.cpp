@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/DurableFile.h"
 #include "platform/PathText.h"
@@ -599,7 +600,8 @@ FolderRead ReadOlder(const fs::path& folder, RunRecord& run) {
     return FolderRead::Sound;
 }
 
-FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading) {
+FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading,
+                      std::vector<std::size_t>* notReplaced = nullptr) {
     std::string head;
     bool document = false;
     const FolderRead start = ReadStart(folder, run, head, document);
@@ -653,6 +655,7 @@ FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading) {
     std::sort(scan.notReplaced.begin(), scan.notReplaced.end());
     scan.notReplaced.erase(std::unique(scan.notReplaced.begin(), scan.notReplaced.end()), scan.notReplaced.end());
     const auto& marks = scan.notReplaced;
+    if (notReplaced) *notReplaced = marks;
     if (reading == Reading::Whole) {
         // Files marked as not replaced are left out; an unreadable line stays
         // after the files that stood before it.
@@ -694,6 +697,45 @@ void SetLineLimit(std::size_t bytes) { lineLimit = bytes; }
 FolderRead ReadRun(const fs::path& folder, RunRecord& run) { return ReadFolder(folder, run, Reading::Whole); }
 
 FolderRead ReadRunSummary(const fs::path& folder, RunRecord& run) { return ReadFolder(folder, run, Reading::Summary); }
+
+FolderRead ForEachRunFile(const fs::path& folder, RunRecord& run, const std::function<bool(const KeptFile&)>& file) {
+    {
+        RunRecord head;
+        std::string line;
+        bool document = false;
+        if (ReadStart(folder, head, line, document) == FolderRead::Sound && document) {
+            // An older record is one document, read whole as it always was.
+            const FolderRead read = ReadRun(folder, run);
+            if (read == FolderRead::Sound) {
+                for (const KeptFile& each : run.files)
+                    if (!file(each)) break;
+                run.fileCount = run.files.size();
+                run.restoredCount = run.RestoredCount();
+                run.summary = true;
+                run.files.clear();
+            }
+            return read;
+        }
+    }
+    std::vector<std::size_t> marks;
+    const FolderRead read = ReadFolder(folder, run, Reading::Summary, &marks);
+    if (read != FolderRead::Sound) return read;
+    // Again from the start, now that the marks of files not replaced, which
+    // may stand anywhere after their files, are known.
+    bool isHead = true;
+    std::size_t tooLong = 0;
+    FileError error;
+    ScanLines(
+        folder / kRunFile, lineLimit,
+        [&](std::string_view line, bool) {
+            if (std::exchange(isHead, false)) return true;
+            const Entry entry = EntryOfLine(line, run.format);
+            if (entry.kind != Entry::File || std::binary_search(marks.begin(), marks.end(), entry.file.index)) return true;
+            return file(entry.file);
+        },
+        tooLong, error);
+    return read;
+}
 
 FolderRead ReadRunHead(const fs::path& folder, RunRecord& run) {
     std::string head;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,12 @@ FolderRead ReadRun(const std::filesystem::path& folder, RunRecord& run);
 // numbers (run.summary): what listing and pruning need, in memory that does
 // not grow with the run.
 FolderRead ReadRunSummary(const std::filesystem::path& folder, RunRecord& run);
+// The files of the run in `folder`, one at a time in the order of its record
+// and as ReadRun lists them, handed to `file` (false from it stops there),
+// and the rest of the run into `run` as ReadRunSummary reads it: for those
+// who go over a run's files without keeping them all.
+FolderRead ForEachRunFile(const std::filesystem::path& folder, RunRecord& run,
+                          const std::function<bool(const KeptFile&)>& file);
 // The folder's checks and the record's first line alone: NoRecord and
 // Damaged as ReadRun says them of the folder and the head; Sound says no more
 // than that the rest was not read.

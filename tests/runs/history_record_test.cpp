@@ -290,6 +290,21 @@ TEST(HistoryRecord, AListedRunCountsWhatItsWholeRecordHolds) {
             EXPECT_EQ(summary.unreadable[i].text, whole->unreadable[i].text);
             EXPECT_EQ(summary.unreadable[i].after, whole->unreadable[i].after);
         }
+        // Gone over one at a time, the files are the whole record's, in its order.
+        std::vector<std::size_t> streamed, held;
+        RunRecord counted;
+        ASSERT_EQ(history::ForEachRunFile(run.place.root / run.id, counted,
+                                          [&](const KeptFile& file) {
+                                              streamed.push_back(file.index);
+                                              return true;
+                                          }),
+                  history::FolderRead::Sound);
+        for (const KeptFile& file : whole->files) held.push_back(file.index);
+        EXPECT_EQ(streamed, held);
+        EXPECT_EQ(counted.FileCount(), c.files);
+        std::size_t asked = 0;
+        history::ForEachRunFile(run.place.root / run.id, counted, [&](const KeptFile&) { return ++asked < 1; });
+        EXPECT_EQ(asked, 1u);
     }
 }
 
