@@ -1,6 +1,8 @@
 #include "runs/HistoryUndo.h"
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <array>
 #include <system_error>
 #include <thread>
@@ -226,10 +228,22 @@ public:
     UndoRunner(UndoRing& ring, RunRecord& run, Copies& copies, const UndoOptions& options)
         : ring_(ring), run_(run), copies_(copies), options_(options), size_(std::max<std::size_t>(UndoGroupOf(options), 1)) {}
 
+    ~UndoRunner() {
+        try {
+            if (!Empty()) Commit();
+            FinishFlush();
+        } catch (...) {
+        }
+    }
+    UndoRunner(const UndoRunner&) = delete;
+    UndoRunner& operator=(const UndoRunner&) = delete;
+
     bool Empty() const { return group_.empty(); }
     bool Full() const { return group_.size() >= size_; }
-    bool Flushing() const { return false; }
-    void FinishFlush() {}
+    bool Flushing() const { return flushing_.valid(); }
+    void FinishFlush() {
+        if (flushing_.valid()) flushing_.get();
+    }
 
     bool Try(std::size_t seq, bool last) {
         InHand item{seq, ring_.JobOf(seq), {}, {}};
@@ -241,11 +255,35 @@ public:
         return false;
     }
 
+    // The group's renames and folder flushes go on another thread while the
+    // worker checks and stages the next group; one group at a time there.
     void Commit() {
+        FinishFlush();
+        auto held = std::make_shared<std::vector<InHand>>(std::move(group_));
+        group_.clear();
+        group_.reserve(size_);
+        try {
+            flushing_ = std::async(std::launch::async, [this, held] { Replace(*held); });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: replaced here and now.
+        }
+        Replace(*held);
+    }
+
+private:
+    struct InHand {
+        std::size_t seq;
+        std::size_t index;  // in run.files
+        Checked checked;
+        FileError error;
+    };
+
+    void Replace(std::vector<InHand>& group) {
         std::vector<fs::path> folders;  // each flushed once for the group
-        std::vector<std::size_t> folderOf(group_.size(), 0);
-        for (std::size_t i = 0; i < group_.size(); ++i) {
-            InHand& item = group_[i];
+        std::vector<std::size_t> folderOf(group.size(), 0);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            InHand& item = group[i];
             if (item.checked.found == Found::Staged && !item.checked.held.Commit(item.error, options_.fault)) {
                 item.checked.found = Found::Decided;
                 item.checked.outcome = RestoreOutcome::CannotWrite;
@@ -259,8 +297,8 @@ public:
         std::vector<FileError> flushed;
         flushed.reserve(folders.size());
         for (const fs::path& folder : folders) flushed.push_back(FlushFolder(folder, options_.fault));
-        for (std::size_t i = 0; i < group_.size(); ++i) {
-            InHand& item = group_[i];
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            InHand& item = group[i];
             KeptFile& file = run_.files[item.index];
             RestoredFile done{file.path, item.checked.outcome, {}, {}};
             if (item.checked.found != Found::Decided) {
@@ -285,16 +323,7 @@ public:
             item.checked.held.Release();
             ring_.Done(item.seq, std::move(done));
         }
-        group_.clear();
     }
-
-private:
-    struct InHand {
-        std::size_t seq;
-        std::size_t index;  // in run.files
-        Checked checked;
-        FileError error;
-    };
 
     UndoRing& ring_;
     RunRecord& run_;
@@ -302,6 +331,7 @@ private:
     const UndoOptions& options_;
     const std::size_t size_;
     std::vector<InHand> group_;
+    std::future<void> flushing_;
 };
 
 // Puts back the files of `report.run` not yet restored, the last one
