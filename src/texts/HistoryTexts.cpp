@@ -7,7 +7,7 @@ namespace {
 
 // German, English, French, in the order of HistoryText.
 constexpr TextEntry kTexts[] = {
-    {"Letzte Konvertierung rückgängig machen", "Undo last conversion", "Annuler la dernière conversion"},
+    {"Letzte Konvertierung &rückgängig machen", "&Undo last conversion", "&Annuler la dernière conversion"},
     {"Letzte Konvertierung rückgängig machen|Die Originaldateien der letzten Konvertierung zurückschreiben",
      "Undo last conversion|Put back the original files of the last conversion",
      "Annuler la dernière conversion|Remettre les fichiers d'origine de la dernière conversion"},
