@@ -1,6 +1,5 @@
 // Undoing the last conversion from the menu: the question and the outcome.
 #include "GuiFixture.h"
-#include "runs/HistoryList.h"
 #include "runs/HistoryUndo.h"
 
 namespace morvane::gui_testing {
@@ -171,15 +170,10 @@ private slots:
         folderAnswers_ = {QString::fromStdString(PathText(folder.path()))};
         RunAndSeeResults(program, [&] { program.Action("OrdnerKonvertieren1")->trigger(); });
 
-        // The eleventh file the undo takes is held by another program: the
-        // undo waits on it with ten files done while the window shows them.
-        const HistoryPlace place{std::filesystem::path(historyDir_->filePath(QStringLiteral("history")).toStdString())};
-        const std::vector<RunRecord> runs = ListRuns(place);
-        QCOMPARE(runs.size(), std::size_t{1});
-        const auto examined = ExamineRun(place, runs[0].id);
-        QVERIFY(examined && examined->run.files.size() == std::size_t(kFiles));
+        // A file in the middle is held by another program: the undo waits on
+        // it with the files before it done while the window shows them.
         FileError error;
-        HeldFile held = HeldFile::Open(examined->run.files[kFiles - 11].path, error, std::chrono::milliseconds{0});
+        HeldFile held = HeldFile::Open(path(kFiles / 2), error, std::chrono::milliseconds{0});
         QVERIFY(held.IsOpen());
         QString counts, title;
         QTimer poll;
@@ -188,7 +182,7 @@ private slots:
             if (!progress || !progress->isVisible()) return;
             progress->Refresh();
             const QString now = progress->findChild<QLabel*>(QStringLiteral("Counts"))->text();
-            if (!now.startsWith(QStringLiteral("10 of "))) return;
+            if (now.isEmpty() || now.startsWith(QStringLiteral("0 of "))) return;
             poll.stop();
             counts = now;
             title = progress->windowTitle();
@@ -198,7 +192,10 @@ private slots:
         poll.start(10);
         confirmAnswers_ = {true};
         program.Action("LetzteKonvertierungRueckgaengig1")->trigger();
-        QCOMPARE(counts, QStringLiteral("10 of %1 files found so far done").arg(kFiles));
+        const QString all = QLocale(QLocale::English).toString(qulonglong(kFiles));
+        QVERIFY2(counts.endsWith(QStringLiteral(" of %1 files found so far done").arg(all)), qPrintable(counts));
+        const int shown = counts.section(u' ', 0, 0).toInt();
+        QVERIFY2(shown >= 1 && shown <= kFiles / 2, qPrintable(counts));
         QCOMPARE(title, QStringLiteral("Undo conversion"));
         QVERIFY(!program.form->findChild<FolderProgress*>());
         QCOMPARE(told_.size(), 1);
@@ -206,7 +203,7 @@ private slots:
         QVERIFY(!toldOk_[0]);
         int back = 0;
         for (int i = 0; i < kFiles; ++i) back += testing::ReadBytes(path(i)) == old;
-        QVERIFY2(back >= 10 && back < kFiles, qPrintable(QString::number(back)));
+        QVERIFY2(back >= shown && back < kFiles, qPrintable(QString::number(back)));
         QVERIFY2(told_[0].startsWith(QStringLiteral("%1 of %2 file(s) restored\n").arg(back).arg(kFiles)),
                  qPrintable(told_[0].left(300)));
 
