@@ -627,6 +627,8 @@ private slots:
         const auto widthShown = [](Program& program) {
             program.form->show();
             if (!QTest::qWaitForWindowExposed(program.form.get())) qFatal("main window not shown");
+            // Past the moment (20 ms) at which a list that adjusts to its items would resize itself.
+            QTest::qWait(60);
             return program.Drives()->width();
         };
         const auto typedWidth = [&](const QString& folder) {
