@@ -296,6 +296,31 @@ private slots:
         QVERIFY(!undo->isEnabled());  // the run is undone now
     }
 
+    // Why a run is passed over is said in the window's language, in the
+    // words the command line uses.
+    void historyWindowGivesReasonsInItsLanguage() {
+        const HistoryPlace place = Services().historyPlace();
+        bool created = false;
+        FileError error;
+        QVERIFY(MakePrivateFolder(place.root, created, error));
+        const auto folder = place.root / "20200101-000000";
+        QVERIFY(MakePrivateFolder(folder, created, error));
+        testing::WriteBytes(folder / history::kRunFile, {});
+        testing::WriteBytes(folder / history::kPackFile, std::vector<std::uint8_t>(16, 'x'));
+        const RunRecord damaged = ListRuns(place).at(0);
+        QVERIFY(damaged.Damaged());
+        QStringList notes;
+        for (Language language : {Language::German, Language::English, Language::French}) {
+            const MorvaneServices services = Services();
+            HistoryForm window(language, place, services.confirm, services.tell);
+            window.show();
+            QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000));
+            notes << window.findChild<QLabel*>(QStringLiteral("Note"))->text();
+            QCOMPARE(notes.back(), QString::fromStdString(RunStateText(damaged, language)));
+        }
+        QVERIFY2(notes[0] != notes[1] && notes[1] != notes[2] && notes[0] != notes[2], qPrintable(notes.join(u'\n')));
+    }
+
     // Fifty runs, one of them of 100,000 files: the files come in path order,
     // the headings sort, the filter finds a run by its line or by one of its
     // files, and a long state leaves the paths their room.
