@@ -44,9 +44,10 @@ constexpr int kIdRole = Qt::UserRole;
 // What a click on a heading sorts by: the start for the time, the number for
 // the files, the place in path order for the paths, the text otherwise.
 constexpr int kSortRole = Qt::UserRole + 1;
-// The State columns take what their texts need, up to this share of their
-// list: a long reason must not squeeze the paths.
-constexpr double kStateShare = 0.3;
+// The Kind and State columns take what their texts need, up to these shares
+// of their list: a long reason must not squeeze the paths.
+// The number of files needs only its digits; its heading may be cut.
+constexpr double kKindShare = 0.18, kFilesShare = 0.12, kStateShare = 0.2, kFileStateShare = 0.3;
 
 // As the command line's history shows it; a damaged run whose start is
 // unknown goes by its id, which is its start in UTC.
@@ -245,9 +246,9 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     runsLabel_->setBuddy(runs_);
     QHeaderView* runHeader = runs_->header();
     for (int column = 0; column < kRunColumns; ++column)
-        runHeader->setSectionResizeMode(column, column == kWhatColumn    ? QHeaderView::Stretch
-                                                : column == kStateColumn ? QHeaderView::Interactive
-                                                                         : QHeaderView::ResizeToContents);
+        runHeader->setSectionResizeMode(column, column == kWhatColumn ? QHeaderView::Stretch
+                                                : column == kTimeColumn ? QHeaderView::ResizeToContents
+                                                                        : QHeaderView::Interactive);
     // Newest first, as the history is read.
     runHeader->setSortIndicator(kTimeColumn, Qt::DescendingOrder);
     runs_->setSortingEnabled(true);
@@ -323,12 +324,12 @@ void HistoryForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     BringOntoScreen(*this, pos());
     runs_->setFocus();
-    FitStateColumns();
+    FitColumns();
 }
 
 void HistoryForm::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    FitStateColumns();
+    FitColumns();
 }
 
 // Enter presses a focused button and nothing else: on a run, a file or in
@@ -342,22 +343,28 @@ void HistoryForm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-// Each State column as wide as its longest text, but no wider than its share
-// of the list: what is cut shows whole in its tooltip.
-void HistoryForm::FitStateColumns() {
-    const auto fit = [](QTreeView* list, int column, const QStringList& texts) {
+// The Kind and State columns as wide as their longest texts, but no wider
+// than their shares of the list: what is cut shows whole in its tooltip.
+void HistoryForm::FitColumns() {
+    const auto fit = [](QTreeView* list, int column, const QStringList& texts, double share, bool heading = true) {
         const QFontMetrics metrics(list->font());
-        int wanted = list->header()->sectionSizeHint(column);
+        int wanted = heading ? list->header()->sectionSizeHint(column) : 0;
         for (const QString& shown : texts) wanted = std::max(wanted, metrics.horizontalAdvance(shown) + 16);
-        const int most = static_cast<int>(list->viewport()->width() * kStateShare);
+        const int most = static_cast<int>(list->viewport()->width() * share);
         list->header()->resizeSection(column, std::max(list->header()->minimumSectionSize(), std::min(wanted, most)));
     };
-    QStringList runStates;
-    for (int row = 0; row < runModel_->rowCount(); ++row) runStates << runModel_->item(row, kStateColumn)->text();
-    fit(runs_, kStateColumn, runStates);
+    QStringList kinds, counts{QStringLiteral("0000")}, runStates;
+    for (int row = 0; row < runModel_->rowCount(); ++row) {
+        kinds << runModel_->item(row, kKindColumn)->text();
+        counts << runModel_->item(row, kFilesColumn)->text();
+        runStates << runModel_->item(row, kStateColumn)->text();
+    }
+    fit(runs_, kKindColumn, kinds, kKindShare);
+    fit(runs_, kFilesColumn, counts, kFilesShare, false);
+    fit(runs_, kStateColumn, runStates, kStateShare);
     QStringList fileStates;
     for (std::size_t i = 0; i < FileStateModel::kStateCount; ++i) fileStates << fileModel_->StateTexts()[i];
-    fit(files_, kFileStateColumn, fileStates);
+    fit(files_, kFileStateColumn, fileStates, kFileStateShare);
 }
 
 // Lists the runs afresh, the selected one staying selected while it is listed.
@@ -406,7 +413,7 @@ void HistoryForm::ReadRuns() {
         const QSignalBlocker quiet(runs_->selectionModel());
         runs_->setCurrentIndex(current);
     }
-    FitStateColumns();
+    FitColumns();
     ShowSelectedRun();
 }
 

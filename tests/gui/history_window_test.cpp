@@ -386,6 +386,8 @@ private slots:
         QHeaderView* header = list->header();
         QVERIFY2(header->sectionSize(0) >= list->viewport()->width() / 2,
                  qPrintable(QStringLiteral("%1 of %2").arg(header->sectionSize(0)).arg(list->viewport()->width())));
+        const int what = runs->header()->sectionSize(2), width = runs->viewport()->width();
+        QVERIFY2(what >= width / 4, qPrintable(QStringLiteral("%1 of %2").arg(what).arg(width)));
 
         // Each heading sorts, one way and then the other.
         const QStringList byState = SortBy(list, 1);
