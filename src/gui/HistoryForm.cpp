@@ -384,6 +384,7 @@ void HistoryForm::ReadRuns() {
             items[kTimeColumn]->setText(TimeText(run));
             items[kTimeColumn]->setData(Qt8(run.id), kIdRole);
             items[kTimeColumn]->setData(Qt8(run.id), kSortRole);  // its start in UTC
+            items[kFilesColumn]->setData(qulonglong{0}, kSortRole);  // a damaged run's files are not known
             // A damaged run has nothing else worth showing that can be trusted.
             if (!run.Damaged()) {
                 items[kKindColumn]->setText(Qt8(HistoryWindowTexte(KindText(run.kind), language_)));
