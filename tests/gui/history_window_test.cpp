@@ -328,7 +328,7 @@ private slots:
         const HistoryPlace place = Services().historyPlace();
         testing::TempDir big;
         // A file there still as the run wrote it, but its copy gone: the longest state there is.
-        const auto needle = big / PathFromText("Kläranlage") / "Becken 3.set";
+        const auto needle = big.path() / PathFromText("Kläranlage") / "Becken 3.set";
         testing::WriteBytes(needle, std::vector<std::uint8_t>(1, 'x'));
         std::vector<std::filesystem::path> files;
         for (int i = 99'999; i >= 0; --i) {
@@ -408,14 +408,14 @@ private slots:
         QCOMPARE(RowCount(runs), 1);
         QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 30'000));
         QCOMPARE(FileRows(window),
-                 QStringList{Shown(needle) + QStringLiteral(": kann nicht geprüft werden (kein Zugriff, in Gebrauch "
-                                                            "oder Kopie beschädigt)")});
+                 QStringList{QString(Shown(needle) + QStringLiteral(": kann nicht geprüft werden (kein Zugriff, in "
+                                                                    "Gebrauch oder Kopie beschädigt)"))});
         // A run found by its own line shows all its files.
         filter->setText(QStringLiteral("/srv/run37"));
         QCOMPARE(RowCount(runs), 1);
         QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 30'000));
-        QCOMPARE(FileRows(window), (QStringList{Shown("/srv/run37/a.par") + QStringLiteral(": fehlt"),
-                                                Shown("/srv/run37/b.set") + QStringLiteral(": fehlt")}));
+        QCOMPARE(FileRows(window), (QStringList{QString(Shown("/srv/run37/a.par") + QStringLiteral(": fehlt")),
+                                                QString(Shown("/srv/run37/b.set") + QStringLiteral(": fehlt"))}));
         // Nothing found: nothing to undo, and no claim that the history is empty.
         filter->setText(QStringLiteral("nirgends"));
         QCOMPARE(RowCount(runs), 0);
