@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QThread>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -111,6 +112,18 @@ QTreeView* List(QWidget* parent, const char* name, QAbstractItemModel* model) {
     list->header()->setSectionsMovable(false);
     return list;
 }
+
+// Words, unlike paths, read best cut at their end.
+class WordsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideRight;
+    }
+};
 
 }  // namespace
 
@@ -244,6 +257,9 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
                runFiles_[static_cast<std::size_t>(row)].contains(wanted, Qt::CaseInsensitive);
     };
     runs_ = List(this, "RunList", runFilter_);
+    auto* words = new WordsDelegate(this);
+    runs_->setItemDelegateForColumn(kKindColumn, words);
+    runs_->setItemDelegateForColumn(kStateColumn, words);
     runs_->setAccessibleName(SpokenName(runsLabel_->text()));
     runsLabel_->setBuddy(runs_);
     QHeaderView* runHeader = runs_->header();
@@ -262,6 +278,7 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     fileFilter_ = new LineFilter(this);
     fileFilter_->setSourceModel(fileModel_);
     files_ = List(this, "FileList", fileFilter_);
+    files_->setItemDelegateForColumn(kFileStateColumn, words);
     files_->setAccessibleName(SpokenName(filesLabel_->text()));
     filesLabel_->setBuddy(files_);
     QHeaderView* fileHeader = files_->header();
@@ -290,10 +307,13 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(filterLabel_);
     filterRow->addWidget(filter_, 1);
-    // The note sits beside the buttons: the lists keep their height whether it says something or not.
+    // The note has a line of its own, the whole width, above the buttons: a
+    // line always, so that the lists keep their height whether it says
+    // something or not, and more where a reason needs them.
+    note_->setMinimumHeight(note_->fontMetrics().lineSpacing());
     auto* buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("Buttons"));
-    buttons->addWidget(note_, 1);
+    buttons->addStretch(1);
     buttons->addWidget(changesButton_, 0, Qt::AlignBottom);
     buttons->addWidget(undoButton_, 0, Qt::AlignBottom);
     buttons->addWidget(closeButton_, 0, Qt::AlignBottom);
@@ -303,6 +323,7 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     layout->addWidget(runs_, 3);
     layout->addWidget(filesLabel_);
     layout->addWidget(files_, 2);
+    layout->addWidget(note_);
     layout->addLayout(buttons);
     setTabOrder(filter_, runs_);
     setTabOrder(runs_, files_);
