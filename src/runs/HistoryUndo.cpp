@@ -186,9 +186,11 @@ std::optional<RunExamination> ExamineRun(const HistoryPlace& place, const std::s
     if (place.root.empty() || !LooksLikeRunId(id) || !RootTrusted(place, refused)) return std::nullopt;
     const fs::path folder = place.root / PathFromText(id);
     RunExamination examination;
-    const FolderRead read = ReadRun(folder, examination.run);
+    const FolderRead read = ForEachRunFile(folder, examination.run, [&](const KeptFile& file) {
+        examination.files.push_back({file.path, StateOf(folder, file)});
+        return true;
+    });
     if (read == FolderRead::NoRecord) return std::nullopt;
-    for (const KeptFile& file : examination.run.files) examination.files.push_back({file.path, StateOf(folder, file)});
     return examination;
 }
 
@@ -365,7 +367,7 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id, const UndoO
     if (place.root.empty() || !LooksLikeRunId(id)) return report;
     if (!RootTrusted(place, report.refused)) return report;
     const fs::path folder = place.root / PathFromText(id);
-    const auto read = ReadRun(folder, report.run);
+    const auto read = ReadRunSummary(folder, report.run);
     if (read == FolderRead::NoRecord) return report;
     report.found = true;
     if (read == FolderRead::Damaged) return report;
