@@ -245,13 +245,23 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     runFilter_->setSourceModel(runModel_);
     // A run is found by its own line or by the paths of its files.
     runFilter_->alsoAccepts = [this](int row, const QString& wanted) {
+        // The listing holds each run's counts only: the paths are read once,
+        // when a filter first needs them, and kept as one text per run.
         if (runFiles_.size() != listing_.runs.size()) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
             runFiles_.assign(listing_.runs.size(), QString());
             for (std::size_t i = 0; i < listing_.runs.size(); ++i) {
+                const RunRecord& listed = listing_.runs[i];
+                if (listed.Damaged() || listed.FileCount() == 0) continue;
+                const std::optional<RunRecord> whole =
+                    listed.summary ? ReadWholeRun(place_, listed.id) : std::optional<RunRecord>(listed);
+                if (!whole) continue;
                 QStringList paths;
-                for (const KeptFile& file : listing_.runs[i].files) paths << Qt8(ShownPath(file.path));
+                paths.reserve(static_cast<qsizetype>(whole->files.size()));
+                for (const KeptFile& file : whole->files) paths << Qt8(ShownPath(file.path));
                 runFiles_[i] = paths.join(u'\n');
             }
+            QApplication::restoreOverrideCursor();
         }
         return row >= 0 && static_cast<std::size_t>(row) < runFiles_.size() &&
                runFiles_[static_cast<std::size_t>(row)].contains(wanted, Qt::CaseInsensitive);

@@ -348,7 +348,7 @@ private slots:
         }
         {
             // The needle as it stands: what it holds now is what the run wrote.
-            RunRecord run = ExamineRun(place, history::IdText({2026, 1, 1, 0, 20, 0}))->run;
+            RunRecord run = *ReadWholeRun(place, history::IdText({2026, 1, 1, 0, 20, 0}));
             for (KeptFile& kept : run.files)
                 if (kept.path == needle) {
                     kept.sizeWritten = 1;
