@@ -40,11 +40,11 @@ void MorvaneForm::BuildMenus() {
     SetName(undoLast_, "LetzteKonvertierungRueckgaengig1");
     history_ = file1_->addAction(QString());
     SetName(history_, "Verlauf1");
-    showChanges_ = file1_->addAction(QString());
-    SetName(showChanges_, "AenderungenAnzeigen1");
     saveReport_ = file1_->addAction(QString());
     SetName(saveReport_, "BerichtSpeichern1");
     saveReport_->setEnabled(false);  // until a run has a report
+    showChanges_ = file1_->addAction(QString());
+    SetName(showChanges_, "AenderungenAnzeigen1");
     SetName(file1_->addSeparator(), "N2");
     folder_ = file1_->addAction(QString());
     SetName(folder_, "OrdnerKonvertieren1");
@@ -185,7 +185,8 @@ void MorvaneForm::SaveReportExecute() {
     const QString path = QDir::toNativeSeparators(WithSuffix(choice.path, form));
     reportDir_ = FolderPart(path);
     QString why;
-    if (!SaveReport(report_, form, path, language, why))
+    if (!SaveReport(report_, form, path, language, why,
+                    {reportKind_, reportNamed_, reportStarted_, reportCheckOnly_, services_.historyPlace()}))
         services_.tell(
             this, ProgramName(),
             Qt8(Fill(ReportTexte(ReportText::SaveFailed, language), {path.toStdString(), why.toStdString()})), false);

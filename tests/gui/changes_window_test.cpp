@@ -1,7 +1,12 @@
 // The Changes window: the files of the last run or of a run of the history,
 // and for the selected one what the run changed, block by block.
 #include "GuiFixture.h"
+
+#include <QProcess>
+
 #include "gui/ChangesForm.h"
+#include "runs/HistoryList.h"
+#include "runs/RunReport.h"
 #include "runs/SampleCard.h"
 #include "texts/ChangesTexts.h"
 #include "texts/ChangesWindowTexts.h"
@@ -50,6 +55,14 @@ void Grab(QWidget& window, const QString& name) {
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);
     QVERIFY(window.grab().save(folder + u'/' + name + QStringLiteral(".png")));
+}
+
+// The output of a poppler tool run on `arguments`; empty when it did not run.
+QByteArray Poppler(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60'000) || process.exitCode() != 0) return {};
+    return process.readAllStandardOutput();
 }
 
 }  // namespace
@@ -199,6 +212,79 @@ private slots:
             history.findChild<QPushButton*>(QStringLiteral("ChangesButton"))->click();
         });
         QVERIFY(shown);
+    }
+
+    // The service record of the demo card, in each language: its text holds
+    // the front units' and modules' serial numbers, the data versions before
+    // and after and the six counters; every page its number and the run's id.
+    // Its pages go to MORVANE_GRAB_DIR as pictures, where that is set.
+    void serviceRecordOfTheDemoCard_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts");  // title, kind of run, converted, page 1 of
+        QTest::newRow("de") << 0 << QStringList{"Servicebericht", "Speicherkarte", "konvertiert", "Seite 1 von "};
+        QTest::newRow("en") << 1 << QStringList{"Service record", "Memory card", "converted", "Page 1 of "};
+        QTest::newRow("fr") << 2 << QStringList{"Rapport d'intervention", "Carte mémoire", "converti", "Page 1 sur "};
+    }
+    void serviceRecordOfTheDemoCard() {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (pdftotext.isEmpty() || pdftoppm.isEmpty()) QSKIP("needs poppler-utils (pdftotext, pdftoppm)");
+        testing::TempDir card;
+        std::string message;
+        QVERIFY(WriteSampleCard(card.path(), Language::German, message));
+        testing::TempDir reports;
+        Program program(Services());
+        program.Action(kLanguageItems[language])->trigger();
+        program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+        saveChoices_ = {{QString::fromStdString(PathText(reports / "record")), ReportForm::Pdf}};
+        program.Action("BerichtSpeichern1")->trigger();
+        QVERIFY(told_.isEmpty());
+        const QString pdf = QString::fromStdString(PathText(reports / "record.pdf"));
+        QVERIFY(QFile::exists(pdf));
+        const QString text = QString::fromUtf8(Poppler(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+        QVERIFY(!text.isEmpty());
+        // The PDF's fonts set "fi" as one ligature, which pdftotext hands on as it is.
+        const QString flat = text.normalized(QString::NormalizationForm_KC).simplified();
+        for (const QString& expected : texts) QVERIFY2(flat.contains(expected), qPrintable(expected));
+        for (const SampleCardFile& file : SampleCardFiles()) {
+            QVERIFY2(flat.contains(Qt8(SerialText(file.image.I32(block::kFrontSerial)))), file.relative.data());
+            for (const auto& module : SummarizeHeader(file.image).modules)
+                if (module.type != 0) QVERIFY(flat.contains(Qt8(SerialText(module.serial))));
+        }
+        // Each file's version as read; the converted ones and the one up to date at 6.0 after.
+        for (const SampleCardFile& file : SampleCardFiles()) {
+            const QString before = QString(QChar(file.image.U8(block::kMajorDigit))) + u'.' +
+                                   QChar(file.image.U8(block::kMinorDigit)) + QStringLiteral(" \u2192 ");
+            QVERIFY2(flat.contains(before), qPrintable(before));
+        }
+        const RunCounters& counted = program.form->Result().counters;
+        QCOMPARE(flat.count(QStringLiteral(" \u2192 6.0 ")), counted.converted + counted.upToDate);
+        std::ostringstream counters;
+        PrintCounters(program.form->Result().counters, Language(language), counters);
+        std::istringstream lines(counters.str());
+        for (std::string line; std::getline(lines, line);) {
+            const QStringList parts = Qt8(line).split(u'\t');
+            QVERIFY2(flat.contains(parts[1].simplified() + u' ' + parts[0]), qPrintable(Qt8(line)));
+        }
+        // Every page: its number of all of them, and the run.
+        const std::string id = ListRuns(Services().historyPlace()).at(0).id;
+        const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+        QVERIFY(pages.size() >= 3);  // page one, the files, the appendix
+        for (int page = 0; page < pages.size(); ++page) {
+            QVERIFY2(pages[page].contains(Qt8(id)), qPrintable(QString::number(page + 1)));
+            QVERIFY(pages[page].contains(QString::number(page + 1) + u' ' +
+                                         texts[3].section(u' ', 2, 2) + u' ' + QString::number(pages.size())));
+        }
+        const QString folder = qEnvironmentVariable("MORVANE_GRAB_DIR");
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            const QString suffix = QLatin1String(std::array{"de", "en", "fr"}[std::size_t(language)]);
+            Poppler(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
+                               folder + QStringLiteral("/record-") + suffix});
+        }
     }
 
     // Whole on the screen's usable area at whatever screen and scale the test
