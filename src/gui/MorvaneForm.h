@@ -161,6 +161,9 @@ private:
     QString qtCatalogue_;
     int rememberedDrive_ = 0;
     QString rememberedFolder_;  // a card folder typed in an earlier session
+    // A folder handed over by the desktop (the start's argument, a drop): used
+    // for this start only, it replaces neither the remembered drive nor folder.
+    QString handedOver_;
     QString openDir_;     // the dialog's initial folder
     QString chosenFile_;  // the file last chosen in the dialog
     bool keepHistory_ = true;

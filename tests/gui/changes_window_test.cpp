@@ -2,7 +2,9 @@
 // and for the selected one what the run changed, block by block.
 #include "GuiFixture.h"
 
+#include <QListView>
 #include <QProcess>
+#include <QTreeWidget>
 
 #include "gui/ChangesForm.h"
 #include "runs/HistoryList.h"
@@ -79,13 +81,13 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QStringList>("texts");  // menu item, caption, header block, fields counted, a kind
         QTest::newRow("de") << 0
-                            << QStringList{"Änderungen anzeigen...", "Morvane-Änderungen", "Dateikopf",
+                            << QStringList{"Änderungen &anzeigen...", "Morvane-Änderungen", "Dateikopf",
                                            "Geänderte Felder: ", "Keine Änderungen: "};
         QTest::newRow("en") << 1
-                            << QStringList{"Show changes...", "Morvane Changes", "Header", "Fields changed: ",
+                            << QStringList{"Show &changes...", "Morvane Changes", "Header", "Fields changed: ",
                                            "No changes: "};
         QTest::newRow("fr") << 2
-                            << QStringList{"Afficher les modifications...", "Morvane Modifications", "En-tête",
+                            << QStringList{"Afficher les &modifications...", "Morvane Modifications", "En-tête",
                                            "Champs modifiés : ", "Aucune modification : "};
     }
     void changesWindowShowsTheCardRun() {
@@ -102,6 +104,17 @@ private slots:
         const QString suffix = QLatin1String(std::array{"de", "en", "fr"}[std::size_t(language)]);
         WithChangesWindow(program, [&](ChangesForm& window) {
             QCOMPARE(window.windowTitle(), texts[1]);
+            // Every label of a control and every button has an access key of its own.
+            QSet<QKeySequence> keys;
+            QStringList captions;
+            for (const QLabel* label : window.findChildren<QLabel*>())
+                if (label->buddy()) captions << label->text();
+            for (const QPushButton* button : window.findChildren<QPushButton*>()) captions << button->text();
+            for (const QString& caption : captions) {
+                const QKeySequence key = QKeySequence::mnemonic(caption);
+                QVERIFY2(!key.isEmpty() && !keys.contains(key), qPrintable(caption));
+                keys.insert(key);
+            }
             QCOMPARE(Files(window)->model()->rowCount(), 6);
             QVERIFY(Files(window)->model()->index(0, 0).data().toString().endsWith(QStringLiteral("BACKUP01.PAR")));
             QTreeWidget* tree = Tree(window);
@@ -195,14 +208,14 @@ private slots:
         });
         bool shown = false;
         WithHistoryWindow(program, [&](HistoryForm& history) {
-            QTreeWidget* files = FileList(history);
-            files->setCurrentItem(files->topLevelItem(2));
+            QTreeView* files = FileList(history);
+            files->setCurrentIndex(files->model()->index(2, 0));
+            const QString path = Row(files, 2).at(0);
             WhenModalShows([&](QWidget& modal) {
                 auto* window = qobject_cast<ChangesForm*>(&modal);
                 if (window) {
                     shown = true;
-                    QCOMPARE(Files(*window)->currentIndex().row(), 2);
-                    QCOMPARE(Files(*window)->currentIndex().data().toString(), files->topLevelItem(2)->text(0));
+                    QCOMPARE(Files(*window)->currentIndex().data().toString(), path);
                     QVERIFY2(Note(*window).startsWith(Qt8(ChangesTexte(ChangesText::FieldsChanged, Language::German))),
                              qPrintable(Note(*window)));
                     QVERIFY(Tree(*window)->topLevelItemCount() >= 1);
