@@ -252,11 +252,18 @@ private slots:
         program.Action(kLanguageItems[language])->trigger();
         program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
         RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
-        saveChoices_ = {{QString::fromStdString(PathText(reports / "record")), ReportForm::Pdf}};
+        // A file of that name gives way to the whole document; where none can be written, nothing is left.
+        testing::WriteBytes(reports / "record.pdf", std::vector<std::uint8_t>{'o', 'l', 'd'});
+        saveChoices_ = {{QString::fromStdString(PathText(reports / "record")), ReportForm::Pdf},
+                        {QString::fromStdString(PathText(reports / "missing" / "record.pdf")), ReportForm::Text}};
         program.Action("BerichtSpeichern1")->trigger();
         QVERIFY(told_.isEmpty());
         const QString pdf = QString::fromStdString(PathText(reports / "record.pdf"));
-        QVERIFY(QFile::exists(pdf));
+        const QByteArray written = QByteArray::fromStdString(FileText(reports / "record.pdf"));
+        QVERIFY(written.startsWith("%PDF-") && written.trimmed().endsWith("%%EOF"));
+        program.Action("BerichtSpeichern1")->trigger();
+        QCOMPARE(told_.size(), 1);
+        QVERIFY(!std::filesystem::exists(reports / "missing"));
         const QString text = QString::fromUtf8(Poppler(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
         QVERIFY(!text.isEmpty());
         // The PDF's fonts set "fi" as one ligature, which pdftotext hands on as it is.
