@@ -241,9 +241,6 @@ private slots:
     void serviceRecordOfTheDemoCard() {
         QFETCH(int, language);
         QFETCH(QStringList, texts);
-        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-        if (pdftotext.isEmpty() || pdftoppm.isEmpty()) QSKIP("needs poppler-utils (pdftotext, pdftoppm)");
         testing::TempDir card;
         std::string message;
         QVERIFY(WriteSampleCard(card.path(), Language::German, message));
@@ -264,6 +261,17 @@ private slots:
         program.Action("BerichtSpeichern1")->trigger();
         QCOMPARE(told_.size(), 1);
         QVERIFY(!std::filesystem::exists(reports / "missing"));
+        const QString folder = qEnvironmentVariable("MORVANE_GRAB_DIR");
+        const QString suffix = QLatin1String(std::array{"de", "en", "fr"}[std::size_t(language)]);
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            QFile::remove(folder + QStringLiteral("/record-") + suffix + QStringLiteral(".pdf"));
+            QVERIFY(QFile::copy(pdf, folder + QStringLiteral("/record-") + suffix + QStringLiteral(".pdf")));
+        }
+        // Under Wine there are no poppler tools: the document is read on Linux from MORVANE_GRAB_DIR.
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (pdftotext.isEmpty() || pdftoppm.isEmpty()) QSKIP("needs poppler-utils (pdftotext, pdftoppm)");
         const QString text = QString::fromUtf8(Poppler(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
         QVERIFY(!text.isEmpty());
         // The PDF's fonts set "fi" as one ligature, which pdftotext hands on as it is.
@@ -298,10 +306,7 @@ private slots:
             QVERIFY(pages[page].contains(QString::number(page + 1) + u' ' +
                                          texts[3].section(u' ', 2, 2) + u' ' + QString::number(pages.size())));
         }
-        const QString folder = qEnvironmentVariable("MORVANE_GRAB_DIR");
         if (!folder.isEmpty()) {
-            QDir().mkpath(folder);
-            const QString suffix = QLatin1String(std::array{"de", "en", "fr"}[std::size_t(language)]);
             Poppler(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
                                folder + QStringLiteral("/record-") + suffix});
         }
