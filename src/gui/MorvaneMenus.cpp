@@ -41,11 +41,11 @@ void MorvaneForm::BuildMenus() {
     SetName(undoLast_, "LetzteKonvertierungRueckgaengig1");
     history_ = file1_->addAction(QString());
     SetName(history_, "Verlauf1");
+    showChanges_ = file1_->addAction(QString());
+    SetName(showChanges_, "AenderungenAnzeigen1");
     saveReport_ = file1_->addAction(QString());
     SetName(saveReport_, "BerichtSpeichern1");
     saveReport_->setEnabled(false);  // until a run has a report
-    showChanges_ = file1_->addAction(QString());
-    SetName(showChanges_, "AenderungenAnzeigen1");
     SetName(file1_->addSeparator(), "N2");
     folder_ = file1_->addAction(QString());
     SetName(folder_, "OrdnerKonvertieren1");

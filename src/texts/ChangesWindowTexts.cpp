@@ -7,7 +7,7 @@ namespace {
 
 // German, English, French, in the order of ChangesWindowText.
 constexpr TextEntry kTexts[] = {
-    {"Änderungen &anzeigen...", "Show &changes...", "Afficher les &modifications..."},
+    {"Ä&nderungen anzeigen...", "Show &changes...", "Afficher les &modifications..."},
     {"Zeigen, was die letzte Konvertierung in jeder Datei Feld für Feld geändert hat",
      "See what the last conversion changed in each file, field by field",
      "Voir ce que la dernière conversion a modifié dans chaque fichier, champ par champ"},

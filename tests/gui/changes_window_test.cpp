@@ -81,7 +81,7 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QStringList>("texts");  // menu item, caption, header block, fields counted, a kind
         QTest::newRow("de") << 0
-                            << QStringList{"Änderungen &anzeigen...", "Morvane-Änderungen", "Dateikopf",
+                            << QStringList{"Ä&nderungen anzeigen...", "Morvane-Änderungen", "Dateikopf",
                                            "Geänderte Felder: ", "Keine Änderungen: "};
         QTest::newRow("en") << 1
                             << QStringList{"Show &changes...", "Morvane Changes", "Header", "Fields changed: ",
@@ -209,13 +209,14 @@ private slots:
         bool shown = false;
         WithHistoryWindow(program, [&](HistoryForm& history) {
             QTreeView* files = FileList(history);
-            files->setCurrentIndex(files->model()->index(2, 0));
-            const QString path = Row(files, 2).at(0);
+            const QModelIndex picked = files->model()->index(2, 0);
+            files->setCurrentIndex(picked);
             WhenModalShows([&](QWidget& modal) {
                 auto* window = qobject_cast<ChangesForm*>(&modal);
                 if (window) {
                     shown = true;
-                    QCOMPARE(Files(*window)->currentIndex().data().toString(), path);
+                    // The same file, whatever order the history's list shows its files in.
+                    QCOMPARE(Files(*window)->currentIndex().data().toString(), picked.data().toString());
                     QVERIFY2(Note(*window).startsWith(Qt8(ChangesTexte(ChangesText::FieldsChanged, Language::German))),
                              qPrintable(Note(*window)));
                     QVERIFY(Tree(*window)->topLevelItemCount() >= 1);
