@@ -7,6 +7,8 @@
 #include <QTreeWidget>
 
 #include "gui/ChangesForm.h"
+#include "runs/Batch.h"
+#include "runs/HistoryGuard.h"
 #include "runs/HistoryList.h"
 #include "runs/RunReport.h"
 #include "runs/SampleCard.h"
@@ -206,24 +208,44 @@ private slots:
             QCOMPARE(Files(window)->model()->rowCount(), 4);  // the files the run replaced
             QVERIFY(Tree(window)->topLevelItemCount() > 3);
         });
+        // A run whose record lists its files in another order than the History window's list.
+        testing::TempDir folder;
+        testing::WriteImage(folder / "z.set", testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteImage(folder / "a.set", testing::MakeImage('5', '1', kKindParameterSet));
+        {
+            struct : BatchSink {
+                void File(const FileReport&) override {}
+                void Problem(const PathReport&) override {}
+            } sink;
+            HistoryGuard history(Services().historyPlace(), RunKind::Batch, {PathText(folder.path())});
+            BatchOptions options;
+            options.history = history.get();
+            QCOMPARE(RunBatch({folder / "z.set", folder / "a.set"}, options, sink).counters.converted, 2);
+            history.Finish();
+        }
         bool shown = false;
         WithHistoryWindow(program, [&](HistoryForm& history) {
             QTreeView* files = FileList(history);
-            const QModelIndex picked = files->model()->index(2, 0);
+            const QModelIndex picked = files->model()->index(0, 0);
+            QVERIFY(picked.data().toString().endsWith(QStringLiteral("a.set")));
             files->setCurrentIndex(picked);
+            QString file, note;
+            int blocks = 0;
+            // Read while open, checked once closed: a failed check would leave the window up.
             WhenModalShows([&](QWidget& modal) {
-                auto* window = qobject_cast<ChangesForm*>(&modal);
-                if (window) {
+                if (auto* window = qobject_cast<ChangesForm*>(&modal)) {
                     shown = true;
-                    // The same file, whatever order the history's list shows its files in.
-                    QCOMPARE(Files(*window)->currentIndex().data().toString(), picked.data().toString());
-                    QVERIFY2(Note(*window).startsWith(Qt8(ChangesTexte(ChangesText::FieldsChanged, Language::German))),
-                             qPrintable(Note(*window)));
-                    QVERIFY(Tree(*window)->topLevelItemCount() >= 1);
+                    file = Files(*window)->currentIndex().data().toString();
+                    note = Note(*window);
+                    blocks = Tree(*window)->topLevelItemCount();
                 }
                 modal.close();
             });
             history.findChild<QPushButton*>(QStringLiteral("ChangesButton"))->click();
+            // The same file, whatever order the history's list shows its files in.
+            QCOMPARE(file, picked.data().toString());
+            QVERIFY2(note.startsWith(Qt8(ChangesTexte(ChangesText::FieldsChanged, Language::German))), qPrintable(note));
+            QVERIFY(blocks >= 1);
         });
         QVERIFY(shown);
     }
