@@ -89,7 +89,7 @@ private slots:
         QVERIFY(Stored("PosX").isValid());
         const auto run = NewestUndoable(Services().historyPlace());
         QVERIFY(run.has_value());
-        QCOMPARE(run->files.size(), std::size_t{1});
+        QCOMPARE(run->FileCount(), std::size_t{1});
     }
 
     // Every run only checks while the item is checked: nothing is written,
