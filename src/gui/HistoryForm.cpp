@@ -539,10 +539,11 @@ void HistoryForm::ShowChanges() {
     // The list is in path order, sorted or filtered as the user chose: the file is found by its path.
     const QModelIndex current = files_->currentIndex();
     const QString shown = current.isValid() ? current.siblingAtColumn(kFileColumn).data().toString() : QString();
+    RunChangeSource source = RunChangeSource::OfHistoryRun(place_, *run);
     std::size_t selected = 0;
-    for (std::size_t i = 0; i < run->files.size(); ++i)
-        if (Qt8(ShownPath(run->files[i].path)) == shown) selected = i;
-    ChangesForm window(language_, RunChangeSource::OfHistoryRun(place_, *run), this, selected);
+    for (std::size_t i = 0; i < source.Count(); ++i)
+        if (Qt8(ShownPath(source.Path(i))) == shown) selected = i;
+    ChangesForm window(language_, std::move(source), this, selected);
     window.exec();
 }
 
