@@ -575,11 +575,14 @@ void HistoryForm::UndoSelected() {
 void HistoryForm::ShowChanges() {
     const RunRecord* run = SelectedRun();
     if (!run || run->Damaged()) return;
-    // The model holds the run's files in the record's order; the list may show them sorted or filtered.
+    // The list is in path order, sorted or filtered as the user chose: the file is found by its path.
     const QModelIndex current = files_->currentIndex();
-    const int row = current.isValid() ? fileFilter_->mapToSource(current).row() : 0;
-    ChangesForm window(language_, RunChangeSource::OfHistoryRun(place_, *run), this,
-                       static_cast<std::size_t>(std::max(row, 0)));
+    const QString shown = current.isValid() ? current.siblingAtColumn(kFileColumn).data().toString() : QString();
+    RunChangeSource source = RunChangeSource::OfHistoryRun(place_, *run);
+    std::size_t selected = 0;
+    for (std::size_t i = 0; i < source.Count(); ++i)
+        if (Qt8(ShownPath(source.Path(i))) == shown) selected = i;
+    ChangesForm window(language_, std::move(source), this, selected);
     window.exec();
 }
 

@@ -192,7 +192,8 @@ void MorvaneForm::SaveReportExecute() {
     const QString path = QDir::toNativeSeparators(WithSuffix(choice.path, form));
     reportDir_ = FolderPart(path);
     QString why;
-    if (!SaveReport(report_, form, path, language, why))
+    if (!SaveReport(report_, form, path, language, why,
+                    {reportKind_, reportNamed_, reportStarted_, reportCheckOnly_, services_.historyPlace()}))
         services_.tell(
             this, ProgramName(),
             Qt8(Fill(ReportTexte(ReportText::SaveFailed, language), {path.toStdString(), why.toStdString()})), false);

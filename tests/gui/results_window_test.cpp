@@ -1,5 +1,6 @@
 // The results window: counters, detail list, its size and place, saving the report.
 #include "GuiFixture.h"
+#include "texts/ChangesWindowTexts.h"
 
 namespace morvane::gui_testing {
 
@@ -450,7 +451,9 @@ private slots:
         // Text: the detail list, an empty line, the six counters with their captions.
         saveChoices_ = {{QString::fromStdString(PathText(reports / "card")), ReportForm::Text}};
         save->trigger();
-        QCOMPARE(saveFilters_, QList<QStringList>{(QStringList{texts[2], texts[3]})});
+        QCOMPARE(saveFilters_,
+                 QList<QStringList>{(QStringList{texts[2], texts[3],
+                                                 Qt8(ChangesWindowTexte(ChangesWindowText::PdfFilter, Language(language)))})});
         const auto text = [&](int entry) { return UiText(entry, Language(language)); };
         // With the line ends of the platform's text files, as the command line writes them.
         const QString end = QString::fromLatin1(TextLineEnd());
