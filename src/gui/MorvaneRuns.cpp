@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QMessageBox>
 #include <QToolButton>
@@ -107,6 +108,12 @@ void MorvaneForm::SetRunning(bool running) {
 void MorvaneForm::CardConvert() {
     if (running_) return;
     const std::string drive = driveText_->TakePath().toStdString();
+    // An empty field would name the file system's root (or the current folder).
+    if (drive.empty()) {
+        services_.tell(this, ProgramName(), UiText(DesktopText::NoCardDrive, session_.language), false);
+        driveComboBox_->setFocus();
+        return;
+    }
     // The report is kept as the run goes, for File > Save report.
     auto kept = std::make_shared<RunReport>();
     const bool done = Run(RunKind::Card, drive,

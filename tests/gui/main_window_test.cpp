@@ -218,12 +218,27 @@ private slots:
         program.form->close();
     }
 
-    void noDriveLeavesTheListEmpty() {
+    // Without a drive the list stays empty; a card run then asks for one, in
+    // the window's language, rather than search the file system's root.
+    void noDriveLeavesTheListEmptyAndTheCardRunAsks() {
         drives_.clear();
         Program program(Services());
         QCOMPARE(program.Drives()->count(), 0);
         QCOMPARE(program.Drives()->currentIndex(), -1);
         QCOMPARE(program.Drives()->currentText(), QString());
+        int shown = 0;
+        program.form->SetShowResults([&] { ++shown; });
+        program.Action("Englisch1")->trigger();
+        program.Drives()->setEditText(QStringLiteral("  "));
+        program.Find<QToolButton>("SpeedButton1")->click();
+        program.Action("Franzsisch1")->trigger();
+        program.Action("Speicherkartekonvertieren1")->trigger();
+        QCOMPARE(told_, (QStringList{UiText(DesktopText::NoCardDrive, Language::English),
+                                     UiText(DesktopText::NoCardDrive, Language::French)}));
+        QCOMPARE(toldOk_, (QList<bool>{false, false}));
+        QCOMPARE(shown, 0);
+        QVERIFY(!program.Action("BerichtSpeichern1")->isEnabled());
+        QVERIFY(!QDir(historyDir_->filePath(QStringLiteral("history"))).exists());
     }
 
     void languageSwitchSetsEveryText_data() {
