@@ -54,8 +54,8 @@ bool AskWithMessageBox(QWidget* parent, const QString& title, const QString& tex
 void TellWithMessageBox(QWidget* parent, const QString& title, const QString& text, bool ok);
 
 // The path the program was started with (a file manager's "Open with", a
-// desktop entry's %f): the first argument after the program's name, a file
-// URL taken as its path; empty when there is none.
+// desktop entry's %f): the first argument that is no option, a file URL taken
+// as its path; empty when there is none.
 QString StartPath(const QStringList& arguments);
 
 // What the main window asks of its surroundings; tests replace each part.

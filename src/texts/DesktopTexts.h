@@ -21,6 +21,12 @@ enum class DesktopText {
     ProgressRate,    // %1 files per second
     ProgressCancel,
     ProgressStopping,  // after Cancel, until the file in hand is done
+    NoCardDrive,       // a card run with an empty drive field
+    StartHelp,         // `morvane --help`
+    StartVersion,      // `morvane --version`; %1 is the version
+    StartWrongOption,  // an option the program does not know; %1 is it
+    CheckOnlyShown,    // the status bar while Check only is ticked
+    NotUndoable,       // the results of a converting run with the history off
 };
 
 std::string_view DesktopTexte(DesktopText text, Language language);

@@ -10,6 +10,8 @@
 #include "gui/PathInput.h"
 #include "gui/ScreenPlace.h"
 #include "gui/Settings.h"
+#include "gui/StartOptions.h"
+#include "MorvaneVersion.h"
 #include "gui/UiText.h"
 
 QT_BEGIN_NAMESPACE
@@ -81,6 +83,35 @@ TEST(StartPath, IsThePathTheProgramIsStartedWith) {
         {"a relative name", {"morvane", "1.SET"}, "1.SET"},
     };
     for (const Case& c : cases) EXPECT_EQ(StartPath(c.arguments), QString::fromUtf8(c.path)) << c.name;
+}
+
+TEST(StartOptions, HelpVersionAndUnknownOptionsOpenNoWindow) {
+    using Kind = StartRequest::Kind;
+    struct Case {
+        QStringList arguments;
+        Kind kind;
+        const char* pathOrOption;
+    };
+    const Case cases[] = {
+        {{"morvane", "--help"}, Kind::Help, ""},
+        {{"morvane", "-h", "/media/card"}, Kind::Help, ""},
+        {{"morvane", "--version"}, Kind::Version, ""},
+        {{"morvane", "-v"}, Kind::Version, ""},
+        {{"morvane", "--lang", "de"}, Kind::WrongOption, "--lang"},
+        {{"morvane", "-x"}, Kind::WrongOption, "-x"},
+        {{"morvane", "/media/card", "--help"}, Kind::Help, ""},
+        {{"morvane", "--", "--help"}, Kind::Window, "--help"},  // a file of that name
+    };
+    for (const Case& c : cases) {
+        const StartRequest request = ReadStart(c.arguments);
+        EXPECT_EQ(request.kind, c.kind) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(c.kind == Kind::WrongOption ? request.option : request.path, QString::fromUtf8(c.pathOrOption))
+            << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(StartAnswerStatus(request), c.kind == Kind::WrongOption ? 2 : 0);
+    }
+    EXPECT_EQ(StartAnswer(ReadStart({"morvane", "-v"}), Language::English),
+              QStringLiteral("Morvane version ") + QLatin1String(kMorvaneVersion));
+    EXPECT_TRUE(StartAnswer(ReadStart({"morvane", "-h"}), Language::French).startsWith(QStringLiteral("Usage : morvane")));
 }
 
 TEST(PlaceOnScreens, KeepsAWindowReachable) {
