@@ -159,6 +159,7 @@ void MorvaneForm::BuildControls() {
     driveComboBox_->setInsertPolicy(QComboBox::NoInsert);
     driveComboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     driveComboBox_->setGeometry(kDriveListLeft, 28, kDriveListWidth, 24);
+    label1_->setBuddy(driveComboBox_);  // a screen reader names the list after its label
     speedButton1_ = PictureButton(groupBox1_, "SpeedButton1", CardPicture(kPictureSize), 376, 20);
     label3_ = StartLabel(groupBox1_, "Label3");
 

@@ -16,6 +16,7 @@
 
 #include "gui/AboutBox.h"
 #include "gui/ControlHints.h"
+#include "gui/HintBar.h"
 #include "gui/PathInput.h"
 #include "gui/Pictures.h"
 #include "gui/UiText.h"
@@ -145,6 +146,12 @@ void MorvaneForm::Deutsch1Click(QAction* item) {
     button1_->setText(text(text::kBrowse));
     SetHint(button1_, text(text::kBrowseHint));
     SetHint(speedButton2_, text(text::kFileStartHint));
+    // Named for a screen reader: the picture buttons after the run they start.
+    speedButton1_->setAccessibleName(SpokenName(text(text::kMenuCard)));
+    speedButton2_->setAccessibleName(SpokenName(text(text::kMenuSingle)));
+    driveComboBox_->setAccessibleName(SpokenName(text(text::kCardDriveLabel)));
+    dateiNameEdit_->setAccessibleName(UiText(DesktopText::FileFieldName, language));
+    statusBar_->setAccessibleName(UiText(DesktopText::StatusBarName, language));
     FitControls();
 }
 

@@ -44,7 +44,8 @@ Snapshot Files(const fs::path& folder) {
 std::size_t RunFolders(const fs::path& history) {
     std::error_code ec;
     if (!fs::exists(history, ec)) return 0;
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(history), fs::directory_iterator()));
+    return static_cast<std::size_t>(std::count_if(fs::directory_iterator(history), fs::directory_iterator(),
+                                                  [](const fs::directory_entry& entry) { return entry.is_directory(); }));
 }
 
 TEST(HistoryCli, TheDemoCardConvertedAndUndoneIsTheDemoCardAgain) {
@@ -580,6 +581,61 @@ TEST(HistoryCli, ABatchWhoseHistoryFillsUpConvertsOnlyFilesThatCanBeUndone) {
               std::string::npos)
         << undo.out;
     EXPECT_EQ(Files(tree), originals);
+}
+
+// Fifty runs made while the clock was a year ahead (their folders made here,
+// as those runs left them), then the clock set back: the two runs made after
+// are the newest, listed first, undone first, and neither is pruned.
+TEST(HistoryCli, RunsMadeAfterTheClockWasSetBackAreTheNewest) {
+    using namespace std::chrono;
+    HistoryFolder history;
+    TempDir dir;
+    const auto text = [](const char* format, system_clock::time_point when) {
+        const std::time_t t = system_clock::to_time_t(when);
+        std::tm utc{};
+        gmtime_r(&t, &utc);
+        char buffer[32];
+        std::strftime(buffer, sizeof buffer, format, &utc);
+        return std::string(buffer);
+    };
+    const std::string hash(64, '0');
+    std::vector<std::string> ahead;
+    for (int i = 0; i < 50; ++i) {
+        const auto when = system_clock::now() + days{365} + seconds{i};
+        ahead.push_back(text("%Y%m%d-%H%M%S", when));
+        const fs::path folder = history.path() / ahead.back();
+        fs::create_directories(folder);
+        PutText(folder / "run.json", "{\"format\":3,\"number\":" + std::to_string(i + 1) +
+                                         ",\"kind\":\"single file\",\"started\":\"" + text("%Y-%m-%dT%H:%M:%SZ", when) +
+                                         "\",\"paths\":[\"/ahead.set\"]}\n"
+                                         "{\"n\":0,\"path\":\"/ahead.set\",\"offset\":0,\"size\":0,\"sha256Before\":\"" +
+                                         hash + "\",\"sizeWritten\":0,\"sha256Written\":\"" + hash + "\"}\n");
+        PutText(folder / "originals.pack", "");
+    }
+    WriteImage(dir / "a.set", MakeImage('5', '1', kKindParameterSet));
+    WriteImage(dir / "b.set", MakeImage('5', '1', kKindParameterSet));
+    const auto before = Files(dir.path());
+    ASSERT_EQ(RunCli("convert " + Quote((dir / "a.set").string()), dir.path()).exitCode, 0);
+    ASSERT_EQ(RunCli("convert " + Quote((dir / "b.set").string()), dir.path()).exitCode, 0);
+
+    std::istringstream ids(RunCli("history --ids", dir.path()).out);
+    std::vector<std::string> listed;
+    for (std::string id; std::getline(ids, id);) listed.push_back(id);
+    ASSERT_EQ(listed.size(), 50u);  // the two oldest of the fifty pruned
+    EXPECT_EQ(std::vector<std::string>(listed.begin() + 2, listed.end()),
+              std::vector<std::string>(ahead.rbegin(), ahead.rend() - 2));
+    const auto list = nlohmann::json::parse(RunCli("history --json", dir.path()).out);
+    EXPECT_EQ(list.at("runs")[0].at("paths"), nlohmann::json::array({(dir / "b.set").string()}));
+    EXPECT_EQ(list.at("runs")[1].at("paths"), nlohmann::json::array({(dir / "a.set").string()}));
+    EXPECT_EQ(list.at("runs")[0].at("started").get<std::string>().substr(0, 4),
+              text("%Y", system_clock::now()).substr(0, 4));
+
+    const CliResult undo = RunCli("undo", dir.path());
+    EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+    EXPECT_EQ(ReadBytes(dir / "b.set"), before.at("b.set"));
+    EXPECT_NE(ReadBytes(dir / "a.set"), before.at("a.set"));
+    EXPECT_EQ(RunCli("undo", dir.path()).exitCode, 0);
+    EXPECT_EQ(ReadBytes(dir / "a.set"), before.at("a.set"));
 }
 
 TEST(HistoryCli, ARunThatRemovesOlderRunsForTheSizeLimitSaysSo) {

@@ -164,9 +164,9 @@ private slots:
             const char* folder;
             const char* check;
         } expected[] = {
-            {"Deutsch1", "Ordner konvertieren...", "Nur prüfen (nichts schreiben)"},
-            {"Englisch1", "Convert folder...", "Check only (write nothing)"},
-            {"Franzsisch1", "Convertir un dossier...", "Vérifier seulement (ne rien écrire)"},
+            {"Deutsch1", "&Ordner konvertieren...", "Nur &prüfen (nichts schreiben)"},
+            {"Englisch1", "Convert &folder...", "Check &only (write nothing)"},
+            {"Franzsisch1", "Convertir un &dossier...", "&Vérifier seulement (ne rien écrire)"},
         };
         Program program(Services());
         auto* fileMenu = program.form->findChild<QMenu*>(QStringLiteral("File1"));
