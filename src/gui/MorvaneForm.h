@@ -129,6 +129,7 @@ private:
     int SelectedDriveIndex() const;
     void FitControls();
     void ShowLanguageCheck();
+    void ShowCheckOnly();
     // What a run does on its own thread: the session and the result are the
     // run's own, handed to the window when it ends; `stop` tells when the user
     // asked for the run to end after the file in hand.

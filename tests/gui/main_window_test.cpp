@@ -117,7 +117,21 @@ private slots:
             QAction* check = program.Action("NurPruefen1");
             QVERIFY(check->isCheckable());
             QVERIFY(!check->isChecked());
+            auto* bar = program.Find<HintBar>("StatusBar");
+            program.form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+            QCOMPARE(bar->Shown().text, QString());
             check->trigger();
+            // Ticked, the window says so in its status bar, whenever no hint shows there.
+            const QString checking = UiText(DesktopText::CheckOnlyShown, Language(language));
+            QCOMPARE(bar->Shown().text, checking);
+            program.Action(kLanguageItems[(language + 1) % 3])->trigger();
+            QCOMPARE(bar->Shown().text, UiText(DesktopText::CheckOnlyShown, Language((language + 1) % 3)));
+            bar->showMessage(QStringLiteral("a hint"));
+            QCOMPARE(bar->Shown().text, QStringLiteral("a hint"));
+            bar->clearMessage();
+            program.Action(kLanguageItems[language])->trigger();
+            QCOMPARE(bar->Shown().text, checking);
             program.Drives()->setEditText(cardText);
             program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(card / "PARASET/1.SET")));
             folderAnswers_ = {cardText};
@@ -144,6 +158,7 @@ private slots:
 
             // Unchecked, the same window writes again; its heading is the designed one.
             check->trigger();
+            QCOMPARE(bar->Shown().text, QString());
             const ResultsSeen written = RunAndSeeResults(
                 program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); },
                 [&](ErgebnisForm& window) { heading = window.findChild<QLabel*>(QStringLiteral("Label1"))->text(); });
