@@ -147,8 +147,10 @@ void ErgebnisForm::keyPressEvent(QKeyEvent* event) {
 void ErgebnisForm::FormShow() {
     const Language language = session_.language;
     setWindowTitle(ProgramCaption(text::kResultsCaptionSuffix, language));
-    heading_->setText(nothingWritten_ ? UiText(DesktopText::NothingWritten, language)
-                                      : UiText(text::kResultsHeading, language));
+    QString heading = nothingWritten_ ? UiText(DesktopText::NothingWritten, language)
+                                      : UiText(text::kResultsHeading, language);
+    if (notUndoable_ && !nothingWritten_) heading += u'\n' + UiText(DesktopText::NotUndoable, language);
+    heading_->setText(heading);
     const int captionEntries[6] = {text::kCountTotal,    text::kCountBackups,   text::kCountParameterSets,
                                    text::kCountUpToDate, text::kCountConverted, text::kCountFailed};
     for (int row = 0; row < 6; ++row) {

@@ -39,6 +39,8 @@ public:
 
     // The run only checked: the heading says that nothing was written.
     void SetNothingWritten(bool nothingWritten) { nothingWritten_ = nothingWritten; }
+    // The run wrote without keeping its originals: the heading says that it cannot be undone.
+    void SetNotUndoable(bool notUndoable) { notUndoable_ = notUndoable; }
 
     // Every showing is laid out before the window reaches the screen.
     void setVisible(bool visible) override;
@@ -63,6 +65,7 @@ private:
     const Session& session_;
     bool expanded_ = false;
     bool nothingWritten_ = false;
+    bool notUndoable_ = false;
     // The places of the designed layout, moved down and apart for a font
     // larger than the designed one so that no text is cut and no row touches the next.
     struct Rows {

@@ -74,6 +74,14 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
         for (const std::string& line : result.details.Lines()) lines.Add(line);
         result.details = std::move(lines);
     }
+    // Without the history nothing can bring the originals back: said first, as a check's notice is.
+    const bool notUndoable = !check && !keepHistory_;
+    if (notUndoable) {
+        DetailList lines;
+        lines.Add(UiText(DesktopText::NotUndoable, language).toStdString());
+        for (const std::string& line : result.details.Lines()) lines.Add(line);
+        result.details = std::move(lines);
+    }
     // Older runs removed for the size limit are told with the results.
     if (const std::string notice = history.Notice(language); !notice.empty()) result.details.Add(notice);
     result_ = std::move(result);
@@ -86,7 +94,10 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
         QMessageBox::critical(this, ProgramName(), failure);
         return false;
     }
-    if (results_) results_->SetNothingWritten(check);
+    if (results_) {
+        results_->SetNothingWritten(check);
+        results_->SetNotUndoable(notUndoable);
+    }
     if (showResults_) showResults_();
     return true;
 }
