@@ -60,6 +60,8 @@ private:
     void FitWidth();
     void FitToFont();
     int SerialLinesWidth() const;
+    // The list of a large run, with its closing lines whole below it.
+    void PlaceList();
 
     const RunResult& result_;
     const Session& session_;
@@ -91,6 +93,9 @@ private:
     QFrame* bevel2_;
     QPlainTextEdit* memo_;
     DetailListView* list_;
+    // A large run's closing lines (interrupted, older runs removed), wrapped
+    // whole: in the list's rows they would be cut.
+    QLabel* closing_;
     bool large_ = false;
     int shrunk_ = 0;  // what the expanded layout gave up to fit the screen
     int countRightEdge_ = 25;  // the counters' right edge: the designed one, or further right for wide numbers

@@ -83,7 +83,11 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
         result.details = std::move(lines);
     }
     // Older runs removed for the size limit are told with the results.
-    if (const std::string notice = history.Notice(language); !notice.empty()) result.details.Add(notice);
+    // A line of its own after a blank one, as every line about the whole run.
+    if (const std::string notice = history.Notice(language); !notice.empty()) {
+        result.details.Add("");
+        result.details.Add(notice);
+    }
     result_ = std::move(result);
     SetRunning(false);
     if (closeRequested_) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <ostream>
 
+#include "gui/DetailListView.h"
 #include "gui/MorvaneForm.h"
 #include "gui/PathInput.h"
 #include "gui/ScreenPlace.h"
@@ -112,6 +113,34 @@ TEST(StartOptions, HelpVersionAndUnknownOptionsOpenNoWindow) {
     EXPECT_EQ(StartAnswer(ReadStart({"morvane", "-v"}), Language::English),
               QStringLiteral("Morvane version ") + QLatin1String(kMorvaneVersion));
     EXPECT_TRUE(StartAnswer(ReadStart({"morvane", "-h"}), Language::French).startsWith(QStringLiteral("Usage : morvane")));
+}
+
+TEST(ClosingLinesStart, IsWhereTheLinesAboutTheWholeRunBegin) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::size_t start;
+    };
+    const std::vector<std::string> file{"", "Backup: ", "== /c/B.PAR ==", "FRONT V3.2\tSerien Nr 1", "done"};
+    const auto with = [&](std::vector<std::string> tail) {
+        std::vector<std::string> lines = file;
+        lines.insert(lines.end(), tail.begin(), tail.end());
+        return lines;
+    };
+    const Case cases[] = {
+        {"none", file, 5},
+        {"interrupted", with({"", "Interrupted"}), 5},
+        {"interrupted and pruned", with({"", "Interrupted", "", "2 older runs removed"}), 5},
+        {"at most three", with({"", "a", "", "b", "", "c", "", "d"}), 7},
+        {"a line with a tab is a file's", with({"", "x\ty"}), 7},
+        {"two lines after the blank are a file's", {"", "Backup: ", "== x =="}, 3},
+        {"empty", {}, 0},
+    };
+    for (const Case& c : cases) {
+        DetailList list;
+        for (const std::string& line : c.lines) list.Add(line);
+        EXPECT_EQ(ClosingLinesStart(list), c.start) << c.name;
+    }
 }
 
 TEST(PlaceOnScreens, KeepsAWindowReachable) {
