@@ -70,6 +70,8 @@ struct MorvaneServices {
     std::function<bool(QWidget*, const QString& title, const QString& text)> confirm = AskWithMessageBox;
     std::function<void(QWidget*, const QString& title, const QString& text, bool ok)> tell = TellWithMessageBox;
     SaveChooser chooseSaveFile = ChooseSaveFileWithDialog;
+    // How long a file that another program holds is waited for.
+    std::chrono::milliseconds holdWait = kHoldWait;
 };
 
 // The main window: starts the two runs, browses for a file, switches the

@@ -39,6 +39,7 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
     FileOptions options;
     options.history = history.get();
     options.treatment = check ? Treatment::Check : Treatment::Convert;
+    options.holdWait = services_.holdWait;
     // The run works on copies: the window may switch its language meanwhile.
     Session runSession = session_;
     RunResult result;
@@ -151,9 +152,8 @@ void MorvaneForm::DateiConvert() {
         [file, kept](Session& session, const FileOptions& options, RunResult& result, const std::function<bool()>&) {
             kept->language = session.language;
             FileResult treated = morvane::DateiConvert(session, file, options, result);
-            // The report as `convert FILE` gives it, with the system's reason as a line of its own.
-            RunResult lines = result;
-            kept->files.push_back(SingleFileReportOf(std::move(treated), session.language, file, lines));
+            // The lines as `convert FILE` gives them, with the system's reason as a line of its own.
+            kept->files.push_back(SingleFileReportOf(std::move(treated), session.language, file, result));
         });
     kept->result = result_;
     KeepReport(done ? std::optional<RunReport>(std::move(*kept)) : std::nullopt);

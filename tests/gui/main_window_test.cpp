@@ -57,6 +57,27 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
+    // A file another program holds: the results say why, in the lines the
+    // command line gives (the system's reason as a line of its own).
+    void singleFileRunSaysWhyAFileCouldNotBeOpened() {
+        testing::TempDir folder;
+        const auto file = folder / "held.set";
+        const auto old = testing::ImageBytes(testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteBytes(file, old);
+        FileError error;
+        HeldFile held = HeldFile::Open(file, error, std::chrono::milliseconds{0});
+        QVERIFY(held.IsOpen());
+        MorvaneServices services = Services();
+        services.holdWait = std::chrono::milliseconds{0};
+        Program program(std::move(services));
+        const QString shown = QString::fromStdString(PathText(file));
+        program.Find<QLineEdit>("DateiNameEdit")->setText(shown);
+        const ResultsSeen seen = RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        QVERIFY2(seen.memo.endsWith(Qt8(ReasonLine(BatchTexte(BatchText::HeldByAnother, Language::German), Language::German))),
+                 qPrintable(seen.memo));
+        QCOMPARE(testing::ReadBytes(file), old);
+    }
+
     // The run ends after the file in hand, its history kept; the window closes
     // without showing results, and its settings are written.
     void closingDuringARunEndsItAfterTheFileInHand() {
