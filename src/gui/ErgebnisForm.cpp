@@ -159,7 +159,8 @@ void ErgebnisForm::FormShow() {
     setWindowTitle(ProgramCaption(text::kResultsCaptionSuffix, language));
     QString heading = nothingWritten_ ? UiText(DesktopText::NothingWritten, language)
                                       : UiText(text::kResultsHeading, language);
-    if (notUndoable_ && !nothingWritten_) heading += u'\n' + UiText(DesktopText::NotUndoable, language);
+    // A paragraph of its own: run into the heading, it would read as part of it.
+    if (notUndoable_ && !nothingWritten_) heading += QStringLiteral("\n\n") + UiText(DesktopText::NotUndoable, language);
     heading_->setText(heading);
     const int captionEntries[6] = {text::kCountTotal,    text::kCountBackups,   text::kCountParameterSets,
                                    text::kCountUpToDate, text::kCountConverted, text::kCountFailed};

@@ -23,7 +23,7 @@ private slots:
                 [&](ErgebnisForm& window) { shownHeading = heading(window); });
             // The results say that this run cannot be undone, in the heading and first in the details.
             const QString notUndoable = UiText(DesktopText::NotUndoable, Language::English);
-            QCOMPARE(shownHeading, UiText(text::kResultsHeading, Language::English) + u'\n' + notUndoable);
+            QCOMPARE(shownHeading, UiText(text::kResultsHeading, Language::English) + QStringLiteral("\n\n") + notUndoable);
             QVERIFY2(seen.memo.startsWith(notUndoable + u'\n'), qPrintable(seen.memo));
             QCOMPARE(testing::ReadBytes(file).at(block::kMajorDigit), '6');
             QVERIFY(!program.Action("LetzteKonvertierungRueckgaengig1")->isEnabled());
