@@ -75,6 +75,7 @@ private slots:
         const ResultsSeen seen = RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
         QVERIFY2(seen.memo.endsWith(Qt8(ReasonLine(BatchTexte(BatchText::HeldByAnother, Language::German), Language::German))),
                  qPrintable(seen.memo));
+        held.Release();  // Windows lets no one read a file held so
         QCOMPARE(testing::ReadBytes(file), old);
     }
 
