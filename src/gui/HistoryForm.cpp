@@ -390,8 +390,8 @@ void HistoryForm::ReadRuns() {
                 items[kKindColumn]->setText(Qt8(HistoryWindowTexte(KindText(run.kind), language_)));
                 items[kWhatColumn]->setText(WhatText(run));
                 items[kWhatColumn]->setToolTip(items[kWhatColumn]->text());
-                items[kFilesColumn]->setText(QString::number(run.files.size()));
-                items[kFilesColumn]->setData(static_cast<qulonglong>(run.files.size()), kSortRole);
+                items[kFilesColumn]->setText(QString::number(run.FileCount()));
+                items[kFilesColumn]->setData(static_cast<qulonglong>(run.FileCount()), kSortRole);
                 items[kFilesColumn]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
             // Why a run is damaged can be long: the list says that it is, the
@@ -450,8 +450,8 @@ void HistoryForm::ShowSelectedRun() {
     const std::uint64_t examination = ++examination_;
     const RunRecord* run = SelectedRun();
     undoButton_->setEnabled(!undoing_ && run && !run->Damaged() && !run->Undone() &&
-                            (!run->files.empty() || run->PartlyDamaged()));
-    changesButton_->setEnabled(run && !run->Damaged() && !run->files.empty());
+                            (run->FileCount() != 0 || run->PartlyDamaged()));
+    changesButton_->setEnabled(run && !run->Damaged() && run->FileCount() != 0);
     examining_ = false;
     if (!run) {
         // Nothing listed: why, and where the history was looked for; or
