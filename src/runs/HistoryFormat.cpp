@@ -11,6 +11,7 @@
 #include "platform/DurableFile.h"
 #include "platform/PathText.h"
 #include "platform/UserData.h"
+#include "runs/FileWording.h"
 
 namespace morvane::history {
 namespace fs = std::filesystem;
@@ -138,16 +139,19 @@ std::string StringOr(const json& object, const char* name) {
 bool ReadHead(const json& head, RunRecord& run) {
     if (!head.is_object() || !head.contains("format") || !head["format"].is_number_integer()) {
         run.damaged = "no run description";
+        run.damage = RunDamage::NoDescription;
         return false;
     }
     run.format = head["format"].get<int>();
     if (run.format < kOldestFormat || run.format > kFormat) {
         run.damaged = "format " + std::to_string(run.format) + " not known to this version";
+        run.damage = RunDamage::FormatUnknown;
         return false;
     }
     const auto kind = KindOfName(StringOr(head, "kind"));
     if (!kind) {
         run.damaged = "no known kind of run";
+        run.damage = RunDamage::NoKind;
         return false;
     }
     run.kind = *kind;
@@ -194,6 +198,7 @@ bool ReadLines(std::string_view text, RunRecord& run) {
     if (!ReadHead(json::parse(lines.front(), nullptr, false), run)) return false;
     if (run.format != 3) {
         run.damaged = "format " + std::to_string(run.format) + " written as lines";
+        run.damage = RunDamage::FormatAsLines;
         return false;
     }
     std::vector<KeptFile> files;
@@ -239,6 +244,7 @@ bool ReadDocument(std::string_view text, RunRecord& run) {
         if (!ReadHead(whole, run)) return false;
         if (!whole.contains("files") || !whole["files"].is_array()) {
             run.damaged = "no list of files";
+            run.damage = RunDamage::NoFileList;
             return false;
         }
         for (const auto& entry : whole["files"])
@@ -250,6 +256,7 @@ bool ReadDocument(std::string_view text, RunRecord& run) {
     const std::size_t open = first.rfind(",\"files\":[");
     if (open == std::string_view::npos) {
         run.damaged = "not a run record";
+        run.damage = RunDamage::NotARunRecord;
         return false;
     }
     if (!ReadHead(json::parse(std::string(first.substr(0, open)) + "}", nullptr, false), run)) return false;
@@ -405,13 +412,18 @@ FolderRead ReadRun(const fs::path& folder, RunRecord& run) {
     if (!fs::exists(fs::symlink_status(folder, ec))) return FolderRead::NoRecord;
     FileError error;
     if (!FolderIsPrivate(folder, error)) {
-        run.damaged = "its folder cannot be trusted: " + error.detail;
+        run.damaged = "its folder cannot be trusted: " + CauseText(error, Language::English);
+        run.damage = RunDamage::FolderUntrusted;
+        run.damageError = error;
         return FolderRead::Damaged;
     }
     const auto text = ReadRegularFile(folder / kRunFile, kMaxRunFileBytes, error);
     if (!text) {
         if (error.kind == FileError::Kind::NotThere) return FolderRead::NoRecord;
-        run.damaged = std::string(kRunFile) + ": " + (error.detail.empty() ? "cannot be read" : error.detail);
+        const std::string cause = CauseText(error, Language::English);
+        run.damaged = std::string(kRunFile) + ": " + (cause.empty() ? "cannot be read" : cause);
+        run.damage = RunDamage::RecordUnreadable;
+        run.damageError = error;
         return FolderRead::Damaged;
     }
     // The description is written at once and alone, before anything is kept:
@@ -436,7 +448,10 @@ FolderRead ReadRun(const fs::path& folder, RunRecord& run) {
     const json head = json::parse(first, nullptr, false);
     const bool ok = head.is_object() && !head.contains("files") ? ReadLines(*text, run) : ReadDocument(*text, run);
     if (!ok) {
-        if (run.damaged.empty()) run.damaged = "not a run record";
+        if (run.damaged.empty()) {
+            run.damaged = "not a run record";
+            run.damage = RunDamage::NotARunRecord;
+        }
         run.files.clear();
         run.unreadable.clear();
         return FolderRead::Damaged;
@@ -464,6 +479,15 @@ HeldFile LockIn(const fs::path& folder, const char* name, std::chrono::milliseco
     DurableFile created = DurableFile::Create(lock, made);
     created.Close(made);
     return HeldFile::Open(lock, error, wait);
+}
+
+FileError SystemError(const std::string& what, const FileError& cause) {
+    FileError error = cause;
+    error.kind = FileError::Kind::System;
+    error.step = FileStep::None;  // `what` says what was being done
+    error.detail = what;
+    if (!cause.detail.empty()) error.detail += ": " + cause.detail;
+    return error;
 }
 
 FileError SystemError(const std::string& what, const std::string& detail) {

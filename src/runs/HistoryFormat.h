@@ -76,5 +76,7 @@ bool RootTrusted(const HistoryPlace& place, FileError& refused);
 HeldFile LockIn(const std::filesystem::path& folder, const char* name, std::chrono::milliseconds wait, FileError& error);
 
 FileError SystemError(const std::string& what, const std::string& detail = {});
+// The same, with the step and the system's code of the failure `cause`.
+FileError SystemError(const std::string& what, const FileError& cause);
 
 }  // namespace morvane::history

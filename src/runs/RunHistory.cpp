@@ -76,11 +76,11 @@ bool RunHistory::MakeFolder(FileError& error) {
     if (Fails(place_.fault, HistoryStep::MakeFolder))
         return fail(SystemError("cannot create the history folder", "injected failure"));
     if (!MakePrivateFolder(place_.root, rootMade_, made))
-        return fail(SystemError("cannot create the history folder", made.detail));
+        return fail(SystemError("cannot create the history folder", made));
     // Originals kept where others may write could be swapped for anything
     // before an undo puts them back.
     if (!FolderIsPrivate(place_.root, made))
-        return fail(SystemError("the history folder cannot be trusted", made.detail));
+        return fail(SystemError("the history folder cannot be trusted", made));
     // Taken exclusively: two runs started in the same second get folders of
     // their own, the later one after the earlier in name order, even when the
     // earlier has been pruned meanwhile.
@@ -97,7 +97,7 @@ bool RunHistory::MakeFolder(FileError& error) {
         }
         const fs::path folder = place_.root / id;
         bool created = false;
-        if (!MakePrivateFolder(folder, created, made)) return fail(SystemError("cannot create the run's folder", made.detail));
+        if (!MakePrivateFolder(folder, created, made)) return fail(SystemError("cannot create the run's folder", made));
         if (!created) continue;  // taken by another run
         // The lock first: a folder with a run.json is always locked while its run goes.
         const auto abandon = [&](const char* what) {
@@ -106,7 +106,7 @@ bool RunHistory::MakeFolder(FileError& error) {
             pack_ = {};
             std::error_code ec;
             fs::remove_all(folder, ec);
-            return fail(SystemError(what, made.detail));
+            return fail(SystemError(what, made));
         };
         DurableFile lockFile = DurableFile::Create(folder / kRunLock, made);
         if (!lockFile.IsOpen() || !lockFile.Close(made)) return abandon("cannot write in the history folder");
@@ -139,7 +139,7 @@ bool RunHistory::AppendLine(const std::string& line, FileError& error, HistorySt
     // Whatever part of the line was written goes again, so that the next line
     // starts on a line of its own; if it cannot, no record may follow.
     FileError cut;
-    if (!journal_.Truncate(journalEnd_, cut)) broken_ = SystemError("the history's record could not be cut back", cut.detail);
+    if (!journal_.Truncate(journalEnd_, cut)) broken_ = SystemError("the history's record could not be cut back", cut);
     return false;
 }
 
@@ -173,7 +173,7 @@ bool RunHistory::Keep(HeldFile& file, std::uintmax_t sizeWritten, const std::str
         if (Fails(place_.fault, HistoryStep::WriteCopy)) written = SystemError("injected failure");
         if (written || !pack_.WriteAt(packEnd_ + size, piece, written)) {
             // Written over by the next copy, or cut off at the end.
-            error = SystemError("cannot write the copy of the original", written.detail);
+            error = SystemError("cannot write the copy of the original", written);
             return false;
         }
         before.Update(piece);
@@ -191,7 +191,7 @@ bool RunHistory::Keep(HeldFile& file, std::uintmax_t sizeWritten, const std::str
     record.sha256Written = sha256Written;
     FileError written;
     if (!AppendLine(FileLine(record, static_cast<std::size_t>(kept_)), written, HistoryStep::WriteRecord)) {
-        error = SystemError("cannot write the record of the original", written.detail);
+        error = SystemError("cannot write the record of the original", written);
         return false;
     }
     kept.index = static_cast<std::size_t>(kept_);
@@ -228,7 +228,7 @@ bool RunHistory::MakeDurable(const Kept& kept, FileError& error) {
     if (!ok) {
         // After a failed flush nobody knows what reached the medium: nothing
         // kept since the last good one may be replaced, and nothing more is kept.
-        broken_ = SystemError("cannot flush the history", failed.detail);
+        broken_ = SystemError("cannot flush the history", failed);
         error = broken_;
         return false;
     }

@@ -74,8 +74,19 @@ constexpr TextEntry kTexts[] = {
     {"%1 von %2 lesbaren Datei(en) wiederhergestellt, %3 Zeile(n) des Verlaufs nicht lesbar",
      "%1 of %2 readable file(s) restored, %3 line(s) of the record cannot be read",
      "%1 fichier(s) lisible(s) sur %2 restauré(s), %3 ligne(s) de l'historique illisible(s)"},
+    {"keine Beschreibung eines Laufs", "no run description", "aucune description d'exécution"},
+    {"Format %1 ist dieser Version unbekannt", "format %1 not known to this version",
+     "format %1 inconnu de cette version"},
+    {"keine bekannte Art von Lauf", "no known kind of run", "aucun type d'exécution connu"},
+    {"Format %1 zeilenweise geschrieben", "format %1 written as lines", "format %1 écrit ligne par ligne"},
+    {"keine Liste der Dateien", "no list of files", "aucune liste de fichiers"},
+    {"kein Protokoll eines Laufs", "not a run record", "pas un enregistrement d'exécution"},
+    {"sein Ordner ist nicht vertrauenswürdig: %1", "its folder cannot be trusted: %1",
+     "son dossier n'est pas digne de confiance : %1"},
+    {"run.json: %1", "run.json: %1", "run.json : %1"},
+    {"nicht lesbar", "cannot be read", "illisible"},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::SummaryUnreadable) + 1,
+static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::RecordCannotBeRead) + 1,
               "one entry per HistoryText");
 
 }  // namespace

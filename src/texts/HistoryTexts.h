@@ -49,6 +49,16 @@ enum class HistoryText {
     PartlyDamaged,      // %1 the numbers of the lines of run.json that cannot be read
     LineUnreadable,     // %1 the line's number; followed by the run.json it is in
     SummaryUnreadable,  // %1 restored of %2 readable files, %3 lines that cannot be read
+    // Why a run is damaged:
+    NoDescription,       // its run.json starts with no run's description
+    FormatUnknown,       // %1 the format number of its run.json
+    NoKind,              // its description names no known kind of run
+    FormatAsLines,       // %1 a format number never written a line at a time
+    NoFileList,          // its run.json has no list of files
+    NotARunRecord,       // its run.json is no run's record
+    FolderUntrusted,     // %1 why its folder cannot be trusted
+    RecordUnreadable,    // %1 why its run.json cannot be read
+    RecordCannotBeRead,  // the why of RecordUnreadable where nothing more is known
 };
 
 std::string_view HistoryTexte(HistoryText text, Language language);

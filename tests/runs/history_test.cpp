@@ -306,8 +306,9 @@ TEST(History, AnOriginalThatCannotBeKeptStopsThatFile) {
                   result.details.Lines().end());
         // The system's reason, where it gave one.
         if (!root.empty()) {
-            EXPECT_NE(outcome.fileError.detail.find("cannot create the history folder: "), std::string::npos)
-                << outcome.fileError.detail;
+            EXPECT_NE(ReasonText(outcome.fileError, Language::English).find("cannot create the history folder: "),
+                      std::string::npos)
+                << ReasonText(outcome.fileError, Language::English);
         }
         EXPECT_EQ(history.Finish(), "");
     }
@@ -1105,8 +1106,8 @@ TEST(History, AFileWhoseFolderCouldNotBeFlushedAfterItsRenameKeepsItsOriginal) {
         const FileResult outcome = DateiConvert(session, PathText(dir / "a.set"), failing, result);
         EXPECT_EQ(outcome.outcome, FileOutcome::SaveFailed);
         EXPECT_TRUE(outcome.replaced);
-        EXPECT_NE(outcome.fileError.detail.find("the folder could not be flushed"), std::string::npos)
-            << outcome.fileError.detail;
+        EXPECT_EQ(outcome.fileError.step, FileStep::FlushFolder);
+        EXPECT_EQ(outcome.fileError.condition, FileCondition::Injected);
         EXPECT_EQ(result.counters.failed, 1);
         EXPECT_EQ(outcome.facts.historyCopy, place.root / ListRuns(place).front().id / "originals.pack");
         EXPECT_NE(ReadBytes(dir / "a.set"), a);
