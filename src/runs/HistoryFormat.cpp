@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -72,7 +73,10 @@ json FileJson(const KeptFile& file, int format) {
 }
 
 json HeadJson(const RunRecord& run) {
-    json head = {{"format", run.format}, {"kind", RunKindName(run.kind)}, {"started", run.started}};
+    json head = {{"format", run.format}};
+    if (run.number != 0) head["number"] = run.number;
+    head["kind"] = RunKindName(run.kind);
+    head["started"] = run.started;
     // As file names: a drive or path that is not UTF-8 is kept exactly in hex too.
     if (run.kind == RunKind::Card) {
         head["drive"] = run.drive;
@@ -147,6 +151,13 @@ bool ReadHead(const json& head, RunRecord& run) {
         run.damaged = "format " + std::to_string(run.format) + " not known to this version";
         run.damage = RunDamage::FormatUnknown;
         return false;
+    }
+    if (head.contains("number")) {
+        if (!head["number"].is_number_unsigned() || head["number"].get<std::uint64_t>() == 0) {
+            run.damaged = "no readable run number";
+            return false;
+        }
+        run.number = head["number"].get<std::uint64_t>();
     }
     const auto kind = KindOfName(StringOr(head, "kind"));
     if (!kind) {
@@ -329,6 +340,41 @@ std::vector<std::string> RunIds(const fs::path& root) {
         if (LooksLikeRunId(name) && it->is_directory(typeError) && !it->is_symlink(typeError)) ids.push_back(name);
     }
     std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+std::uint64_t HeadNumber(const fs::path& folder) {
+    // The head line is short, but it lists the paths a run was given: read
+    // until its end, up to a bound no head line of a sound run comes near.
+    constexpr std::size_t kMaxHead = 16u << 20;
+    const fs::path record = folder / kRunFile;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(record, ec))) return 0;
+    std::ifstream in(record, std::ios::binary);
+    std::string line;
+    char piece[4096];
+    while (in && line.size() < kMaxHead) {
+        in.read(piece, sizeof piece);
+        const std::string_view got(piece, static_cast<std::size_t>(in.gcount()));
+        const std::size_t end = got.find('\n');
+        line.append(got.substr(0, end));
+        if (end != std::string_view::npos) break;
+    }
+    const json head = json::parse(line, nullptr, false);
+    if (!head.is_object() || !head.contains("number") || !head["number"].is_number_unsigned()) return 0;
+    return head["number"].get<std::uint64_t>();
+}
+
+std::vector<std::string> RunIdsInOrder(const fs::path& root) {
+    std::vector<std::pair<std::uint64_t, std::string>> runs;
+    for (std::string& id : RunIds(root)) {
+        const std::uint64_t number = HeadNumber(root / PathFromText(id));
+        runs.emplace_back(number, std::move(id));
+    }
+    std::sort(runs.begin(), runs.end());
+    std::vector<std::string> ids;
+    ids.reserve(runs.size());
+    for (auto& run : runs) ids.push_back(std::move(run.second));
     return ids;
 }
 

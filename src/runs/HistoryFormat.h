@@ -21,6 +21,9 @@ inline constexpr const char* kPackFile = "originals.pack";
 inline constexpr const char* kRunLock = "run.lock";
 // Held by an undo of the run, so that two never work on it at once.
 inline constexpr const char* kUndoLock = "undo.lock";
+// In the history folder: held while a run takes its number and makes its
+// folder, so that no two runs take the same one.
+inline constexpr const char* kHistoryLock = "history.lock";
 
 // Format 1 kept each original in a file of its own ("copy"); format 2
 // appends them all to the run's pack ("offset"); format 3 writes run.json a
@@ -47,8 +50,14 @@ std::time_t TimeOfIso(const std::string& text);
 
 // YYYYMMDD-HHMMSS, maybe -NN.
 bool LooksLikeRunId(const std::string& name);
-// The run folders, oldest first.
+// The run folders, in the order of their names.
 std::vector<std::string> RunIds(const std::filesystem::path& root);
+// The number in the head line of the run in `folder`; 0 when it has none or
+// the line cannot be read. Reads that line alone.
+std::uint64_t HeadNumber(const std::filesystem::path& folder);
+// The run folders, oldest first: by number, those without one before all
+// others in the order of their ids.
+std::vector<std::string> RunIdsInOrder(const std::filesystem::path& root);
 std::uintmax_t FolderBytes(const std::filesystem::path& folder);
 
 // The head line of a format-3 run.json, and the line of one file, each with its line break.

@@ -40,6 +40,7 @@ HistoryText LineOf(RestoreOutcome outcome) {
         case RestoreOutcome::Missing: return HistoryText::Missing;
         case RestoreOutcome::CopyDoesNotVerify: return HistoryText::CopyDoesNotVerify;
         case RestoreOutcome::CannotOpen: return HistoryText::CannotOpen;
+        case RestoreOutcome::NotFlushed: return HistoryText::NotFlushed;
         case RestoreOutcome::CannotWrite: break;
     }
     return HistoryText::CannotWrite;

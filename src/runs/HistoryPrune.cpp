@@ -19,7 +19,7 @@ std::size_t PruneHistory(const HistoryPlace& place, const std::string& keep) {
     std::vector<std::string> ids;
     std::vector<std::uintmax_t> sizes;
     std::uintmax_t total = 0;
-    for (const std::string& id : RunIds(place.root)) {
+    for (const std::string& id : RunIdsInOrder(place.root)) {
         RunRecord run;
         const fs::path folder = place.root / PathFromText(id);
         if (ReadRun(folder, run) != FolderRead::Sound || run.PartlyDamaged()) continue;

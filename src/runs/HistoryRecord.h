@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -31,6 +32,9 @@ struct HistoryLimits {
 // fail at each step; a real run passes none.
 enum class HistoryStep { MakeFolder, WriteCopy, WriteRecord, Flush, MarkNotReplaced };
 using HistoryFault = std::function<bool(HistoryStep)>;
+// The clock a run takes its start time from. Tests set one of their own (a
+// clock a year ahead, one set back); a real run uses the system's.
+using HistoryClock = std::function<std::chrono::system_clock::time_point()>;
 
 // Where the history lives and how much of it is kept.
 struct HistoryPlace {
@@ -40,6 +44,7 @@ struct HistoryPlace {
     std::filesystem::path root;  // empty: the system names no folder for it
     HistoryLimits limits;
     HistoryFault fault;
+    HistoryClock clock;  // empty: the system's clock
 };
 
 // The folder named by MORVANE_HISTORY_DIR when set, otherwise the user's own
@@ -87,6 +92,12 @@ struct UnreadableLine {
 
 struct RunRecord {
     std::string id;  // the run folder's name: its start time (UTC), sortable
+    // One more than the highest in the history when the run began: the order
+    // of runs, whatever the clock did meanwhile (a flat clock battery, a date
+    // put right, a time server setting it back). 0 in runs written before
+    // runs had one: they are older than every numbered run, in the order of
+    // their ids.
+    std::uint64_t number = 0;
     int format = 0;  // of its run.json; older formats are read and rewritten as they are
     RunKind kind = RunKind::SingleFile;
     std::string started;             // UTC, ISO 8601

@@ -33,7 +33,7 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
 
 RunHistory::RunHistory(HistoryPlace place, RunKind kind, std::string driveText, std::vector<std::string> paths)
     : place_(std::move(place)) {
-    const UtcTime now = UtcOf(std::chrono::system_clock::now());
+    const UtcTime now = UtcOf(place_.clock ? place_.clock() : std::chrono::system_clock::now());
     record_.id = IdText(now);
     record_.format = kFormat;
     record_.started = IsoText(now);
@@ -81,6 +81,15 @@ bool RunHistory::MakeFolder(FileError& error) {
     // before an undo puts them back.
     if (!FolderIsPrivate(place_.root, made))
         return fail(SystemError("the history folder cannot be trusted", made));
+    // The number and the folder under the history's lock, held until the
+    // head line that holds the number is written: a run that comes next
+    // reads it and takes the one after.
+    FileError locked;
+    const HeldFile historyLock = LockIn(place_.root, kHistoryLock, kHoldWait, locked);
+    if (!historyLock.IsOpen()) return fail(SystemError("cannot lock the history folder", locked));
+    std::uint64_t highest = 0;
+    for (const std::string& id : RunIds(place_.root)) highest = std::max(highest, HeadNumber(place_.root / PathFromText(id)));
+    record_.number = highest + 1;
     // Taken exclusively: two runs started in the same second get folders of
     // their own, the later one after the earlier in name order, even when the
     // earlier has been pruned meanwhile.

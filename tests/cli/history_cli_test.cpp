@@ -5,6 +5,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,7 +45,8 @@ Snapshot Files(const fs::path& folder) {
 std::size_t RunFolders(const fs::path& history) {
     std::error_code ec;
     if (!fs::exists(history, ec)) return 0;
-    return static_cast<std::size_t>(std::distance(fs::directory_iterator(history), fs::directory_iterator()));
+    return static_cast<std::size_t>(std::count_if(fs::directory_iterator(history), fs::directory_iterator(),
+                                                  [](const fs::directory_entry& entry) { return entry.is_directory(); }));
 }
 
 TEST(HistoryCli, TheDemoCardConvertedAndUndoneIsTheDemoCardAgain) {
@@ -582,6 +584,61 @@ TEST(HistoryCli, ABatchWhoseHistoryFillsUpConvertsOnlyFilesThatCanBeUndone) {
     EXPECT_EQ(Files(tree), originals);
 }
 
+// Fifty runs made while the clock was a year ahead (their folders made here,
+// as those runs left them), then the clock set back: the two runs made after
+// are the newest, listed first, undone first, and neither is pruned.
+TEST(HistoryCli, RunsMadeAfterTheClockWasSetBackAreTheNewest) {
+    using namespace std::chrono;
+    HistoryFolder history;
+    TempDir dir;
+    const auto text = [](const char* format, system_clock::time_point when) {
+        const std::time_t t = system_clock::to_time_t(when);
+        std::tm utc{};
+        gmtime_r(&t, &utc);
+        char buffer[32];
+        std::strftime(buffer, sizeof buffer, format, &utc);
+        return std::string(buffer);
+    };
+    const std::string hash(64, '0');
+    std::vector<std::string> ahead;
+    for (int i = 0; i < 50; ++i) {
+        const auto when = system_clock::now() + days{365} + seconds{i};
+        ahead.push_back(text("%Y%m%d-%H%M%S", when));
+        const fs::path folder = history.path() / ahead.back();
+        fs::create_directories(folder);
+        PutText(folder / "run.json", "{\"format\":3,\"number\":" + std::to_string(i + 1) +
+                                         ",\"kind\":\"single file\",\"started\":\"" + text("%Y-%m-%dT%H:%M:%SZ", when) +
+                                         "\",\"paths\":[\"/ahead.set\"]}\n"
+                                         "{\"n\":0,\"path\":\"/ahead.set\",\"offset\":0,\"size\":0,\"sha256Before\":\"" +
+                                         hash + "\",\"sizeWritten\":0,\"sha256Written\":\"" + hash + "\"}\n");
+        PutText(folder / "originals.pack", "");
+    }
+    WriteImage(dir / "a.set", MakeImage('5', '1', kKindParameterSet));
+    WriteImage(dir / "b.set", MakeImage('5', '1', kKindParameterSet));
+    const auto before = Files(dir.path());
+    ASSERT_EQ(RunCli("convert " + Quote((dir / "a.set").string()), dir.path()).exitCode, 0);
+    ASSERT_EQ(RunCli("convert " + Quote((dir / "b.set").string()), dir.path()).exitCode, 0);
+
+    std::istringstream ids(RunCli("history --ids", dir.path()).out);
+    std::vector<std::string> listed;
+    for (std::string id; std::getline(ids, id);) listed.push_back(id);
+    ASSERT_EQ(listed.size(), 50u);  // the two oldest of the fifty pruned
+    EXPECT_EQ(std::vector<std::string>(listed.begin() + 2, listed.end()),
+              std::vector<std::string>(ahead.rbegin(), ahead.rend() - 2));
+    const auto list = nlohmann::json::parse(RunCli("history --json", dir.path()).out);
+    EXPECT_EQ(list.at("runs")[0].at("paths"), nlohmann::json::array({(dir / "b.set").string()}));
+    EXPECT_EQ(list.at("runs")[1].at("paths"), nlohmann::json::array({(dir / "a.set").string()}));
+    EXPECT_EQ(list.at("runs")[0].at("started").get<std::string>().substr(0, 4),
+              text("%Y", system_clock::now()).substr(0, 4));
+
+    const CliResult undo = RunCli("undo", dir.path());
+    EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+    EXPECT_EQ(ReadBytes(dir / "b.set"), before.at("b.set"));
+    EXPECT_NE(ReadBytes(dir / "a.set"), before.at("a.set"));
+    EXPECT_EQ(RunCli("undo", dir.path()).exitCode, 0);
+    EXPECT_EQ(ReadBytes(dir / "a.set"), before.at("a.set"));
+}
+
 TEST(HistoryCli, ARunThatRemovesOlderRunsForTheSizeLimitSaysSo) {
     // An older run whose pack (sparse, so that the test stays small) takes the whole limit.
     const struct {
@@ -654,23 +711,23 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     TempDir dir;
     TempDir scratch;
     const fs::path tree = dir / "tree";
-    // More than a group of 32 (what a batch worker replaces together), so that
-    // files are replaced while the run waits for the last.
-    constexpr int kFiles = 48;
+    // Many groups of 32 (what a batch worker replaces together) on one
+    // worker, so that the run is caught with a group replaced and the rest to
+    // come; it is then frozen (SIGSTOP), so that nothing the test does races
+    // the run however fast or busy the machine is.
+    constexpr int kFiles = 400;
+    constexpr int kGroup = 32;
+    const auto name = [](int i) { return "f" + std::to_string(1000 + i) + ".set"; };
     for (int i = 0; i < kFiles; ++i) {
         DataImage image = MakeImage('5', '1', kKindParameterSet);
         image.SetI32(block::kFrontSerial, 2000 + i);
-        WriteImage(tree / ("f" + std::to_string(100 + i) + ".set"), Seal(image));
+        WriteImage(tree / name(i), Seal(image));
     }
     const Snapshot originals = Files(tree);
-    // The last file held: the run waits for it (up to 5 s) with the others in hand or replaced.
-    FileError error;
-    HeldFile held = HeldFile::Open(tree / ("f" + std::to_string(100 + kFiles - 1) + ".set"), error);
-    ASSERT_TRUE(held.IsOpen());
     const int out = ::open((scratch / "run.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const pid_t child = Spawn({"convert", "--jobs", "1", "--lang", "en", tree.string()}, out);
     ::close(out);
-    // The data files only: the temporary file of the last file kept may be appearing beside them.
+    // The data files only: a temporary file of the run may be appearing beside them.
     const auto dataFiles = [&] {
         Snapshot files = Files(tree);
         std::erase_if(files, [](const auto& entry) { return !entry.first.ends_with(".set") || entry.first[0] == '.'; });
@@ -681,35 +738,39 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
         return std::count_if(now.begin(), now.end(),
                              [&](const auto& entry) { return entry.second != originals.at(entry.first); });
     };
-    fs::path folder;
-    std::string record;
-    // However busy the machine, the run reaches the held file in the end and
-    // waits there (5 s): what it recorded is then replaced, and nothing moves
-    // for a while. A group at least is replaced by then.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string seen;
-    auto still = std::chrono::steady_clock::now();
-    for (bool waiting = false; !waiting && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::error_code ec;
-        for (fs::directory_iterator it(history.path(), ec), end; !ec && it != end; it.increment(ec)) folder = it->path();
-        if (folder.empty()) continue;
-        record = TextOf(folder / "run.json");
-        const auto recorded = std::count(record.begin(), record.end(), '\n') - 1;
-        const auto now = replaced();
-        const std::string state = record + std::to_string(now);
-        if (state != seen || recorded != now || now < 16) {
-            seen = state;
-            still = std::chrono::steady_clock::now();
-            continue;
+    const auto firstGroupReplaced = [&] {
+        int count = 0;
+        for (int i = 0; i < kGroup; ++i) {
+            if (ReadBytes(tree / name(i)) != originals.at(name(i))) ++count;
         }
-        waiting = std::chrono::steady_clock::now() - still > std::chrono::milliseconds(800);
+        return count;
+    };
+    bool stopped = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!stopped && std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the run ended before it was caught: "
+                                                          << TextOf(scratch / "run.out");
+        if (firstGroupReplaced() >= kGroup / 2) {
+            ASSERT_EQ(::kill(child, SIGSTOP), 0);
+            ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+            ASSERT_TRUE(WIFSTOPPED(status));
+            stopped = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    ASSERT_TRUE(stopped);
+    fs::path folder;
+    std::error_code ec;
+    for (fs::directory_iterator it(history.path(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory()) folder = it->path();
     ASSERT_FALSE(folder.empty());
+    const std::string record = TextOf(folder / "run.json");
+    ASSERT_EQ(record.find("{\"end\""), std::string::npos) << "the run had ended";
     const std::string id = folder.filename().string();
     const Snapshot during = dataFiles();
     // An undo now would put those back and leave the rest converted later.
-    ASSERT_GE(replaced(), 16) << record;
+    ASSERT_GE(replaced(), kGroup / 2) << record;
     ASSERT_LT(replaced(), kFiles) << record;
 
     const CliResult undo = RunCli("undo --lang en", scratch.path(), kWithin);
@@ -719,7 +780,7 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     EXPECT_EQ(PruneHistory({history.path(), {0, 0}}, {}), 0u);
     EXPECT_EQ(dataFiles(), during);
     EXPECT_EQ(TextOf(folder / "run.json"), record);
-    held.Release();
+    ASSERT_EQ(::kill(child, SIGCONT), 0);
     EXPECT_EQ(ExitCode(child), 0) << TextOf(scratch / "run.out");
 
     // Ended, it is undone whole.

@@ -80,11 +80,12 @@ Bytes CopyOf(const HistoryPlace& place, const std::string& id, const KeptFile& f
                  bytes.begin() + static_cast<long>(file.offset + file.size));
 }
 
+// The entries of a folder; in the history's, its lock aside (it stays once made).
 std::vector<std::string> FolderNames(const fs::path& folder) {
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        names.push_back(it->path().filename().string());
+        if (it->path().filename() != "history.lock") names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -701,6 +702,62 @@ TEST(History, RunsOfTheSameSecondGetFoldersOfTheirOwnInTheirOrder) {
     EXPECT_EQ(NewestUndoable(place)->id, ids.back());
 }
 
+// Runs of today's format written before runs had numbers: the number taken out of the head line.
+void DropNumber(const fs::path& record) {
+    std::string text = Text(record);
+    const std::size_t at = text.find("\"number\":");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, text.find(',', at) + 1 - at);
+    WriteBytes(record, Bytes(text.begin(), text.end()));
+}
+
+// Whatever the clock said when each run began (a year ahead for fifty runs,
+// then put right), the run made last is the newest: listed first, undone
+// first, and never pruned for the fifty made under the wrong date.
+TEST(History, TheRunMadeLastIsTheNewestWhateverTheClockSaid) {
+    using namespace std::chrono;
+    TempDir dir;
+    TempDir home;
+    HistoryPlace place = PlaceIn(home, {50, 500'000'000});
+    const system_clock::time_point rightTime = sys_days{2027y / 1 / 3} + 9h;
+    system_clock::time_point now;
+    place.clock = [&] { return now; };
+    const auto run = [&](system_clock::time_point at) {
+        now = at;
+        WriteImage(dir / "a.set", MakeImage('5', '1', kKindParameterSet));
+        return SingleFileRun(place, dir / "a.set");
+    };
+    // Two runs from before numbers, their ids the wrong way round: among
+    // themselves in the order of their ids, and older than every numbered run.
+    const std::string unnumberedLater = run(rightTime + days{730} + 10s);
+    const std::string unnumberedEarlier = run(rightTime + days{730});
+    DropNumber(place.root / unnumberedLater / "run.json");
+    DropNumber(place.root / unnumberedEarlier / "run.json");
+    std::vector<std::string> ahead;
+    for (int i = 0; i < 50; ++i) ahead.push_back(run(rightTime + days{365} + seconds{i}));
+    const std::string first = run(rightTime);
+    const std::string last = run(rightTime + 1s);
+
+    std::vector<std::string> expected{last, first};
+    expected.insert(expected.end(), ahead.rbegin(), ahead.rend() - 2);
+    std::vector<std::string> listed;
+    for (const RunRecord& r : ListRuns(place)) listed.push_back(r.id);
+    EXPECT_EQ(listed, expected);
+    const RunRecord newest = ListRuns(place).front();
+    EXPECT_EQ(newest.started, "2027-01-03T09:00:01Z");
+    EXPECT_EQ(newest.number, 52u);  // numbered from 1 after the two without
+    EXPECT_EQ(NewestUndoable(place)->id, last);
+
+    // Once it is undone, the newest to undo is the run made before it; pruned
+    // down to two, the two made last stay.
+    EXPECT_TRUE(UndoRun(place, last).Complete());
+    EXPECT_EQ(NewestUndoable(place)->id, first);
+    PruneHistory({place.root, {2, 500'000'000}}, {});
+    listed.clear();
+    for (const RunRecord& r : ListRuns(place)) listed.push_back(r.id);
+    EXPECT_EQ(listed, (std::vector<std::string>{last, first}));
+}
+
 TEST(History, PruningKeepsTheNewestRunsWithinCountAndSize) {
     const auto imageRun = kImageSize + 2000;  // a run of one file: its copy and its run.json, about
     const struct {
@@ -994,7 +1051,7 @@ TEST(History, RunsAndFilesAreToldWithControlCharactersEscaped) {
             EXPECT_NE(line.find(c.shown), std::string::npos) << line;
         }
     }
-    const RestoredFile file{PathFromText("/data/a\n20260101-120000  Restored: /etc/x"), RestoreOutcome::Restored, {}};
+    const RestoredFile file{PathFromText("/data/a\n20260101-120000  Restored: /etc/x"), RestoreOutcome::Restored, {}, {}};
     EXPECT_EQ(RestoreLine(file, Language::English), "Restored: /data/a\\n20260101-120000  Restored: /etc/x");
     RunRecord damaged;
     damaged.damaged = "run.json: \x1b]0;title\x07";
