@@ -172,13 +172,15 @@ TEST(FaultWords, EveryFaultIsReportedWithoutAnEnglishWordInGermanAndFrench) {
             std::printf("[  SKIPPED ] %s: %s\n", c.name, skip.c_str());
             continue;
         }
-        for (const std::string& language : {"de", "fr"}) {
+        for (const std::string language : {"de", "fr"}) {
             for (const std::string& command : commands) {
                 const std::string line = With(command, language);
                 const CliResult run = RunCli(line, dir.path());
                 const std::string said =
                     Without(Without(run.out + run.err, dir.path().string()), history.path().string());
-                if (c.exitCode >= 0) EXPECT_EQ(run.exitCode, c.exitCode) << line << "\n" << said;
+                if (c.exitCode >= 0) {
+                    EXPECT_EQ(run.exitCode, c.exitCode) << line << "\n" << said;
+                }
                 EXPECT_NE(said, "") << line;
                 const std::vector<std::string> english = EnglishWordsIn(said);
                 EXPECT_TRUE(english.empty()) << line << ": " << ::testing::PrintToString(english) << "\n" << said;
