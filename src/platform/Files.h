@@ -107,6 +107,9 @@ struct FileError {
     FileCondition condition = FileCondition::None;
     std::int64_t code = 0;    // the system's code (errno, GetLastError); 0: none
     std::uint64_t number = 0;  // the condition's figure (a limit, an owner's id)
+    // What the layer above was doing, in that layer's own numbering (0:
+    // nothing of its own); worded there.
+    std::uint8_t reason = 0;
     // Words that are not to be translated (the name of an extended
     // attribute), or a reason the layers above put together themselves.
     std::string detail;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/PathText.h"
+#include "runs/HistoryFormat.h"
 #include "texts/FaultTexts.h"
 #include "texts/HistoryTexts.h"
 
@@ -146,6 +147,20 @@ static_assert(static_cast<int>(FileCondition::LinkNotFollowed) - static_cast<int
 static_assert(static_cast<int>(SystemFault::CrcError) - static_cast<int>(SystemFault::NotFound) ==
               static_cast<int>(FaultText::CodeCrcError) - static_cast<int>(FaultText::CodeNotFound));
 
+using history::HistoryReason;
+
+static_assert(static_cast<int>(HistoryReason::LockRun) - static_cast<int>(HistoryReason::CreateHistoryFolder) ==
+              static_cast<int>(HistoryText::ReasonLockRun) - static_cast<int>(HistoryText::ReasonCreateHistoryFolder));
+
+std::string HistoryReasonText(std::uint8_t reason, Language language) {
+    const auto value = static_cast<HistoryReason>(reason);
+    if (value < HistoryReason::CreateHistoryFolder || value > HistoryReason::LockRun) return {};
+    return std::string(HistoryTexte(
+        static_cast<HistoryText>(static_cast<int>(HistoryText::ReasonCreateHistoryFolder) + static_cast<int>(value) -
+                                 static_cast<int>(HistoryReason::CreateHistoryFolder)),
+        language));
+}
+
 std::string StepText(FileStep step, Language language) {
     if (step == FileStep::None) return {};
     return std::string(FaultTexte(FaultTextOf(step, FileStep::Open, FaultText::StepOpen), language));
@@ -210,6 +225,9 @@ std::string ReasonText(const FileError& error, Language language) {
         case K::System: {
             // The history puts its own words first; then what was being
             // done, then why it failed.
+            if (error.reason != 0)
+                return Joined(language, {HistoryReasonText(error.reason, language), StepText(error.step, language),
+                                         CauseText(error, language)});
             return Joined(language, {error.detail.empty() || error.step == FileStep::KeepAttributes ? std::string() : error.detail,
                            StepText(error.step, language),
                            error.step == FileStep::KeepAttributes && !error.detail.empty() ? error.detail : std::string(),

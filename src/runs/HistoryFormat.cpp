@@ -527,10 +527,39 @@ HeldFile LockIn(const fs::path& folder, const char* name, std::chrono::milliseco
     return HeldFile::Open(lock, error, wait);
 }
 
+namespace {
+
+// The history's own phrases, as values to word in the user's language.
+HistoryReason ReasonOf(std::string_view what) {
+    static constexpr std::pair<std::string_view, HistoryReason> kReasons[] = {
+        {"cannot create the history folder", HistoryReason::CreateHistoryFolder},
+        {"the history folder cannot be trusted", HistoryReason::HistoryFolderUntrusted},
+        {"cannot lock the history folder", HistoryReason::LockHistoryFolder},
+        {"cannot create the run's folder", HistoryReason::CreateRunFolder},
+        {"cannot write in the history folder", HistoryReason::WriteInHistoryFolder},
+        {"cannot lock the run's folder", HistoryReason::LockRunFolder},
+        {"too many runs in one second", HistoryReason::TooManyRuns},
+        {"the history's record could not be cut back", HistoryReason::CutBackRecord},
+        {"cannot read the original", HistoryReason::ReadOriginal},
+        {"cannot write the copy of the original", HistoryReason::WriteCopy},
+        {"cannot write the record of the original", HistoryReason::WriteRecord},
+        {"cannot flush the history", HistoryReason::FlushHistory},
+        {"cannot read the file", HistoryReason::ReadFile},
+        {"cannot lock the run", HistoryReason::LockRun},
+        {"injected failure", HistoryReason::Injected},
+    };
+    for (const auto& [phrase, reason] : kReasons)
+        if (phrase == what) return reason;
+    return HistoryReason::None;
+}
+
+}  // namespace
+
 FileError SystemError(const std::string& what, const FileError& cause) {
     FileError error = cause;
     error.kind = FileError::Kind::System;
     error.step = FileStep::None;  // `what` says what was being done
+    error.reason = static_cast<std::uint8_t>(ReasonOf(what));
     error.detail = what;
     if (!cause.detail.empty()) error.detail += ": " + cause.detail;
     return error;
@@ -541,6 +570,10 @@ FileError SystemError(const std::string& what, const std::string& detail) {
     error.kind = FileError::Kind::System;
     error.detail = what;
     if (!detail.empty()) error.detail += ": " + detail;
+    // A test's failure is the file code's finding, worded as such.
+    if (ReasonOf(what) == HistoryReason::Injected || ReasonOf(detail) == HistoryReason::Injected)
+        error.condition = FileCondition::Injected;
+    if (ReasonOf(what) != HistoryReason::Injected) error.reason = static_cast<std::uint8_t>(ReasonOf(what));
     return error;
 }
 

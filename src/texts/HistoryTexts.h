@@ -62,6 +62,21 @@ enum class HistoryText {
     FolderUntrusted,     // %1 why its folder cannot be trusted
     RecordUnreadable,    // %1 why its run.json cannot be read
     RecordCannotBeRead,  // the why of RecordUnreadable where nothing more is known
+    // What the history was doing when it failed, in the order of its reasons:
+    ReasonCreateHistoryFolder,
+    ReasonHistoryFolderUntrusted,
+    ReasonLockHistoryFolder,
+    ReasonCreateRunFolder,
+    ReasonWriteInHistoryFolder,
+    ReasonLockRunFolder,
+    ReasonTooManyRuns,
+    ReasonCutBackRecord,
+    ReasonReadOriginal,
+    ReasonWriteCopy,
+    ReasonWriteRecord,
+    ReasonFlushHistory,
+    ReasonReadFile,
+    ReasonLockRun,
 };
 
 std::string_view HistoryTexte(HistoryText text, Language language);

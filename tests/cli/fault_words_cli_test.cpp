@@ -124,10 +124,19 @@ TEST(FaultWords, EveryFaultIsReportedWithoutAnEnglishWordInGermanAndFrench) {
              const fs::path history = std::getenv("MORVANE_HISTORY_DIR");
              fs::create_directories(history);
              fs::permissions(history, fs::perms::all);
-             (void)dir;
-             return {"history %L", "undo %L"};
+             WriteImage(dir / "x.par", MakeImage('5', '1'));
+             return {"history %L", "undo %L", "convert %L " + Quote((dir / "x.par").string())};
          },
          -1},
+        {"a history folder that is a file",
+         [](const fs::path& dir, std::string&) -> std::vector<std::string> {
+             const fs::path history = std::getenv("MORVANE_HISTORY_DIR");
+             fs::create_directories(history.parent_path());
+             WriteBytes(history, {1, 2, 3});
+             WriteImage(dir / "x.par", MakeImage('5', '1'));
+             return {"convert %L " + Quote((dir / "x.par").string())};
+         },
+         1},
         {"a dangling link",
          [](const fs::path& dir, std::string&) -> std::vector<std::string> {
              fs::create_directories(dir / "karte");

@@ -356,7 +356,7 @@ TEST(History, ACopyThatCannotBeWrittenWholeStopsThatFileAndSpoilsNoOther) {
     for (const std::size_t i : {std::size_t{1}, std::size_t{2}}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(reports[i].outcome, FileOutcome::HistoryFailed);
-        EXPECT_NE(reports[i].reason.find("cannot write the copy of the original: "), std::string::npos)
+        EXPECT_NE(reports[i].reason.find("Kopie des Originals kann nicht geschrieben werden: "), std::string::npos)
             << reports[i].reason;
         EXPECT_EQ(ReadBytes(dir / (std::to_string(i) + ".set")), before[i]);
     }
@@ -1232,7 +1232,7 @@ TEST(History, ARecordThatCannotBeWrittenStopsThatFileAndLeavesTheRecordWhole) {
     for (const std::size_t i : {std::size_t{1}, std::size_t{2}}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(reports[i].outcome, FileOutcome::HistoryFailed);
-        EXPECT_NE(reports[i].reason.find("cannot write the record of the original: "), std::string::npos)
+        EXPECT_NE(reports[i].reason.find("Eintrag des Originals kann nicht geschrieben werden: "), std::string::npos)
             << reports[i].reason;
         EXPECT_EQ(ReadBytes(dir / (std::to_string(i) + ".set")), before[i]);
     }
