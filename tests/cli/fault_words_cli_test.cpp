@@ -10,7 +10,6 @@
 
 #include "support/HistoryFolder.h"
 #include "support/RunCli.h"
-#include "support/ScratchMount.h"
 #include "support/TestImages.h"
 
 namespace morvane {
@@ -61,6 +60,7 @@ struct FaultCase {
     // ("%L" where --lang goes); empty when it cannot be made here (`skip` says why).
     std::function<std::vector<std::string>(const fs::path& dir, std::string& skip)> make;
     int exitCode;  // the status every command line exits with; -1: any
+    const char* launcher = "";  // what starts the program
 };
 
 std::string With(const std::string& command, const std::string& language) {
@@ -105,20 +105,14 @@ TEST(FaultWords, EveryFaultIsReportedWithoutAnEnglishWordInGermanAndFrench) {
          },
          1},
 #ifndef _WIN32
+#ifdef MORVANE_FULL_MEDIUM_SHIM
         {"a full medium",
-         [](const fs::path& dir, std::string& skip) -> std::vector<std::string> {
-             static std::unique_ptr<ScratchMount> mount;
-             mount = std::make_unique<ScratchMount>("256k");
-             if (!mount->mounted()) {
-                 skip = mount->reason();
-                 return {};
-             }
-             WriteImage(*mount / "x.par", MakeImage('5', '1'));
-             FillUp(*mount / "voll");
-             (void)dir;
-             return {"convert %L --no-history " + Quote((*mount / "x.par").string())};
+         [](const fs::path& dir, std::string&) -> std::vector<std::string> {
+             WriteImage(dir / "x.par", MakeImage('5', '1'));
+             return {"convert %L " + Quote((dir / "x.par").string())};
          },
-         1},
+         1, "env LD_PRELOAD=" MORVANE_FULL_MEDIUM_SHIM " ASAN_OPTIONS=verify_asan_link_order=0"},
+#endif
         {"a history folder others may write to",
          [](const fs::path& dir, std::string&) -> std::vector<std::string> {
              const fs::path history = std::getenv("MORVANE_HISTORY_DIR");
@@ -184,7 +178,7 @@ TEST(FaultWords, EveryFaultIsReportedWithoutAnEnglishWordInGermanAndFrench) {
         for (const std::string language : {"de", "fr"}) {
             for (const std::string& command : commands) {
                 const std::string line = With(command, language);
-                const CliResult run = RunCli(line, dir.path());
+                const CliResult run = RunCli(line, dir.path(), c.launcher);
                 const std::string said =
                     Without(Without(run.out + run.err, dir.path().string()), history.path().string());
                 if (c.exitCode >= 0) {
