@@ -176,8 +176,11 @@ void MorvaneForm::FolderConvert() {
 void MorvaneForm::UndoLastRun() {
     if (running_) return;
     const HistoryPlace place = services_.historyPlace();
+    stopRequested_ = false;
+    // Closing the window ends the undo after the files in hand, as it ends a run.
     if (const auto run = NewestUndoable(place))
-        AskAndUndo(this, place, *run, session_.language, services_.confirm, services_.tell, BackgroundWork());
+        AskAndUndo(this, place, *run, session_.language, services_.confirm, services_.tell, BackgroundWork(),
+                   [this] { return stopRequested_.load(); });
     UpdateUndoItem();
     if (closeRequested_) close();
 }

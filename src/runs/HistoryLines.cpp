@@ -95,7 +95,7 @@ std::string LineNumbers(const std::vector<UnreadableLine>& lines) {
 }  // namespace
 
 std::string DescribeRun(const RunRecord& run, Language language) {
-    const std::string count = Fill(HistoryTexte(HistoryText::FileCount, language), {std::to_string(run.files.size())});
+    const std::string count = Fill(HistoryTexte(HistoryText::FileCount, language), {std::to_string(run.FileCount())});
     return Fill(HistoryTexte(HistoryText::RunLine, language),
                 {LocalTimeText(run.StartedAt()), RunWhat(run, language), count});
 }
@@ -130,10 +130,10 @@ std::string UnreadableLineText(const UnreadableLine& line, const std::filesystem
 std::string UndoSummary(const UndoReport& report, Language language) {
     if (!report.run.unreadable.empty())
         return Fill(HistoryTexte(HistoryText::SummaryUnreadable, language),
-                    {std::to_string(report.run.RestoredCount()), std::to_string(report.run.files.size()),
+                    {std::to_string(report.run.RestoredCount()), std::to_string(report.run.FileCount()),
                      std::to_string(report.run.unreadable.size())});
     return Fill(HistoryTexte(HistoryText::Summary, language),
-                {std::to_string(report.run.RestoredCount()), std::to_string(report.run.files.size())});
+                {std::to_string(report.run.RestoredCount()), std::to_string(report.run.FileCount())});
 }
 
 std::string HistoryRefusal(const HistoryPlace& place, const FileError& refused, Language language) {
@@ -142,10 +142,20 @@ std::string HistoryRefusal(const HistoryPlace& place, const FileError& refused, 
 }
 
 std::string PrunedNotice(const RunHistory& history, Language language) {
-    const std::size_t pruned = history.PrunedForSize();
-    if (pruned == 0) return {};
-    return Fill(HistoryTexte(HistoryText::PrunedForSize, language),
-                {std::to_string(pruned), SizeText(history.Limits().maxBytes)});
+    const PruneOutcome pruned = history.Pruned();
+    const std::string limit = SizeText(history.Limits().maxBytes);
+    if (pruned.keptOverLimit > 0) {
+        // Rounded up: a history over its limit never reads as within it.
+        const std::uintmax_t held = pruned.bytesLeft;
+        const std::string heldText =
+            held >= 1'000'000 ? std::to_string((held + 999'999) / 1'000'000) + " MB" : SizeText(held);
+        const std::string kept = std::to_string(pruned.keptOverLimit);
+        if (pruned.removedForSize == 0) return Fill(HistoryTexte(HistoryText::OverLimit, language), {heldText, limit, kept});
+        return Fill(HistoryTexte(HistoryText::PrunedOverLimit, language),
+                    {std::to_string(pruned.removedForSize), heldText, limit, kept});
+    }
+    if (pruned.removedForSize == 0) return {};
+    return Fill(HistoryTexte(HistoryText::PrunedForSize, language), {std::to_string(pruned.removedForSize), limit});
 }
 
 std::string RunStateText(const RunRecord& run, Language language) {
@@ -156,7 +166,7 @@ std::string RunStateText(const RunRecord& run, Language language) {
     if (run.Undone()) return state.empty() ? std::string(HistoryTexte(HistoryText::Undone, language)) : state;
     if (run.RestoredCount() > 0)
         state += (state.empty() ? "" : "; ") + Fill(HistoryTexte(HistoryText::PartlyUndone, language),
-                                                    {std::to_string(run.RestoredCount()), std::to_string(run.files.size())});
+                                                    {std::to_string(run.RestoredCount()), std::to_string(run.FileCount())});
     return state;
 }
 

@@ -29,8 +29,11 @@ struct HistoryLimits {
 };
 
 // Where writing the history can fail. Tests pass a HistoryFault to make it
-// fail at each step; a real run passes none.
-enum class HistoryStep { MakeFolder, WriteCopy, WriteRecord, Flush, MarkNotReplaced };
+// fail at each step; a real run passes none. Pruning: RemoveRun is taken
+// between the removal of a run's record and of its originals, and its fault
+// stops the pruning there as a kill would; FinishRemoval's fault leaves a
+// folder being removed where it is, as a file some other program holds would.
+enum class HistoryStep { MakeFolder, WriteCopy, WriteRecord, Flush, MarkNotReplaced, RemoveRun, FinishRemoval };
 using HistoryFault = std::function<bool(HistoryStep)>;
 // The clock a run takes its start time from. Tests set one of their own (a
 // clock a year ahead, one set back); a real run uses the system's.
@@ -115,10 +118,15 @@ struct RunRecord {
     // partly damaged. Its whole lines are undone; the run is never pruned and
     // never counts as undone while it has any.
     std::vector<UnreadableLine> unreadable;
+    // Read for a listing: `files` is left empty, these say how many it holds.
+    bool summary = false;
+    std::size_t fileCount = 0;
+    std::size_t restoredCount = 0;
 
     bool Damaged() const { return !damaged.empty(); }
     bool PartlyDamaged() const { return !Damaged() && !unreadable.empty(); }
     bool Undone() const { return !undone.empty(); }
+    std::size_t FileCount() const { return summary ? fileCount : files.size(); }
     std::size_t RestoredCount() const;
     std::time_t StartedAt() const;
 };

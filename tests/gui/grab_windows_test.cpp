@@ -74,6 +74,10 @@ private slots:
                     QTreeView* runs = RunList(*history);
                     runs->setCurrentIndex(runs->model()->index(RowCount(runs) - 1, 0));
                     save(history, QStringLiteral("history-damaged"));
+                    // Narrowed by the filter to the run of one file.
+                    history->findChild<QLineEdit*>(QStringLiteral("Filter"))->setText(QStringLiteral("single"));
+                    (void)QTest::qWaitFor([history] { return !history->Examining(); }, 10'000);
+                    save(history, QStringLiteral("history-filtered"));
                 }
                 window.close();
             });

@@ -89,7 +89,7 @@ private slots:
         QVERIFY(Stored("PosX").isValid());
         const auto run = NewestUndoable(Services().historyPlace());
         QVERIFY(run.has_value());
-        QCOMPARE(run->files.size(), std::size_t{1});
+        QCOMPARE(run->FileCount(), std::size_t{1});
     }
 
     // Every run only checks while the item is checked: nothing is written,
@@ -627,6 +627,8 @@ private slots:
         const auto widthShown = [](Program& program) {
             program.form->show();
             if (!QTest::qWaitForWindowExposed(program.form.get())) qFatal("main window not shown");
+            // Past the moment (20 ms) at which a list that adjusts to its items would resize itself.
+            QTest::qWait(60);
             return program.Drives()->width();
         };
         const auto typedWidth = [&](const QString& folder) {
