@@ -1,11 +1,13 @@
 #include <nlohmann/json.hpp>
 
 #include <iostream>
+#include <optional>
 
 #include "cli/Command.h"
 #include "cli/HistoryOption.h"
 #include "cli/Reports.h"
 #include "cli/Usage.h"
+#include "platform/Console.h"
 #include "runs/HistoryLines.h"
 #include "runs/HistoryList.h"
 #include "runs/HistoryUndo.h"
@@ -67,7 +69,7 @@ public:
                     SetPathTextMember(item, "drive", run.drive);
                 else
                     SetPathsMember(item, "paths", run.paths);
-                item["files"] = run.files.size();
+                item["files"] = run.FileCount();
                 item["restored"] = run.RestoredCount();
                 item["undone"] = run.Undone();
                 if (run.PartlyDamaged()) {
@@ -104,6 +106,15 @@ private:
     bool ids_ = false;
 };
 
+// Fewer files than this are put back before a progress line could be read.
+constexpr std::size_t kUndoProgressFrom = 8;
+
+// Undo tells its files in its own report, at its end.
+struct NoReports : BatchSink {
+    void File(const FileReport&) override {}
+    void Problem(const PathReport&) override {}
+};
+
 // Puts back the originals of a run.
 class UndoCommand : public Command {
 public:
@@ -131,7 +142,21 @@ public:
             }
             id = newest->id;
         }
-        const UndoReport report = UndoRun(place, id);
+        UndoOptions options;
+        // An interrupt, or a report nobody can read any more, ends the undo
+        // after the files in hand; undoing the run again finishes it.
+        options.stop = [] { return InterruptSignal() != 0 || !std::cout; };
+        std::optional<ProgressSink> progress;
+        NoReports none;
+        options.progress = [&](const RestoredFile&, std::size_t, std::size_t total) {
+            if (!progress) {
+                if (total < kUndoProgressFrom || !StandardErrorIsTerminal()) return;
+                progress.emplace(none, total);
+            }
+            progress->Step();
+        };
+        const UndoReport report = UndoRun(place, id, options);
+        progress.reset();
         const UndoWords words = UndoText(report, id, language, UndoLayout::Console);
         // An undo that did nothing (no such run, the history not trusted, the
         // run busy or damaged) is a refusal; one that went over the files is

@@ -38,10 +38,10 @@ public:
     ~ProgressSink() override;
     void File(const FileReport& report) override;
     void Problem(const PathReport& report) override;
-
-private:
+    // One more done, for a run that hands on no reports of its own (undo).
     void Step();
 
+private:
     BatchSink& next_;
     std::size_t total_;
     std::size_t done_ = 0;

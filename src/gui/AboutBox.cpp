@@ -52,6 +52,7 @@ AboutBox::AboutBox(const Session& session, QWidget* parent) : QDialog(parent), s
     icon->setObjectName(QStringLiteral("ProgramIcon"));
     icon->setGeometry(24, 20, 32, 32);
     icon->setPixmap(CardPicture(32));
+    icon->setAccessibleName(ProgramName());
 
     productName_ = AddLabel(panel, "ProductName", 80, 20);
     QFont bold = font();

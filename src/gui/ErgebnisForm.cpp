@@ -156,6 +156,8 @@ void ErgebnisForm::FormShow() {
         captions_[row]->resize(captions_[row]->sizeHint());
     }
     okButton_->setText(UiText(text::kClose, language));
+    memo_->setAccessibleName(UiText(text::kDetails, language));
+    list_->setAccessibleName(UiText(text::kDetails, language));
 
     const QString serialNo = UiText(text::kSerialNo, language);
     large_ = result_.details.Lines().size() > kLargeDetailLines;

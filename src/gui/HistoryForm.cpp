@@ -1,19 +1,27 @@
 #include "gui/HistoryForm.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
+#include "gui/ChangesForm.h"
+#include "gui/ControlHints.h"
 #include "gui/ScreenPlace.h"
 #include "gui/UiText.h"
 #include "platform/UserData.h"
@@ -21,16 +29,26 @@
 #include "runs/HistoryList.h"
 #include "runs/HistoryUndo.h"
 #include "runs/Runs.h"
+#include "texts/ChangesWindowTexts.h"
 #include "texts/HistoryTexts.h"
 #include "texts/HistoryWindowTexts.h"
 
 namespace morvane {
+
+using FileLine = std::pair<QString, FileState>;
+
 namespace {
 
 constexpr int kDesignWidth = 720, kDesignHeight = 480;
 enum RunColumn { kTimeColumn, kKindColumn, kWhatColumn, kFilesColumn, kStateColumn, kRunColumns };
 enum FileColumn { kFileColumn, kFileStateColumn, kFileColumns };
 constexpr int kIdRole = Qt::UserRole;
+// What a click on a heading sorts by: the start for the time, the number for
+// the files, the place in path order for the paths, the text otherwise.
+constexpr int kSortRole = Qt::UserRole + 1;
+// The State columns take what their texts need, up to this share of their
+// list: a long reason must not squeeze the paths.
+constexpr double kStateShare = 0.3;
 
 // As the command line's history shows it; a damaged run whose start is
 // unknown goes by its id, which is its start in UTC.
@@ -72,21 +90,110 @@ HistoryWindowText FileStateText(FileState state) {
     return HistoryWindowText::FileCannotCheck;
 }
 
-QTreeWidget* List(QWidget* parent, const char* name, const QStringList& headings) {
-    auto* list = new QTreeWidget(parent);
+constexpr FileState kFileStates[] = {FileState::CanBeRestored, FileState::Restored, FileState::ChangedSince,
+                                     FileState::Missing, FileState::CannotCheck};
+
+QTreeView* List(QWidget* parent, const char* name, QAbstractItemModel* model) {
+    auto* list = new QTreeView(parent);
     list->setObjectName(QLatin1String(name));
-    list->setColumnCount(static_cast<int>(headings.size()));
-    list->setHeaderLabels(headings);
+    list->setModel(model);
     list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);  // a batch of many thousand files stays quick to show
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);  // a run of many thousand files stays quick to show
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setAllColumnsShowFocus(true);
     // Long paths keep their beginning and their file name.
     list->setTextElideMode(Qt::ElideMiddle);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionsMovable(false);
     return list;
 }
 
 }  // namespace
+
+// The files of the selected run: one line each, made into text only when the
+// list asks for it, so that 100,000 files cost no more than their paths.
+class FileStateModel : public QAbstractTableModel {
+public:
+    FileStateModel(Language language, QStringList headings, QObject* parent)
+        : QAbstractTableModel(parent), headings_(std::move(headings)) {
+        for (std::size_t i = 0; i < std::size(kFileStates); ++i)
+            states_[static_cast<std::size_t>(kFileStates[i])] =
+                Qt8(HistoryWindowTexte(FileStateText(kFileStates[i]), language));
+    }
+
+    void SetFiles(std::vector<FileLine> files) {
+        beginResetModel();
+        files_ = std::move(files);
+        endResetModel();
+    }
+    void Clear() { SetFiles({}); }
+    const QString& StateText(FileState state) const { return states_[static_cast<std::size_t>(state)]; }
+    const QString* StateTexts() const { return states_.data(); }
+    static constexpr std::size_t kStateCount = std::size(kFileStates);
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(files_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : kFileColumns; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        const FileLine& file = files_[static_cast<std::size_t>(index.row())];
+        const bool path = index.column() == kFileColumn;
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::ToolTipRole: return path ? file.first : StateText(file.second);
+            case kSortRole: return path ? QVariant(index.row()) : QVariant(StateText(file.second));
+            default: return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < headings_.size())
+            return headings_[section];
+        return {};
+    }
+
+private:
+    const QStringList headings_;
+    std::array<QString, kStateCount> states_;
+    std::vector<FileLine> files_;
+};
+
+// Sorts by kSortRole and keeps the rows whose line holds the filter's text,
+// in any case; `alsoAccepts` may keep others (a run by the paths of its files).
+class LineFilter : public QSortFilterProxyModel {
+public:
+    explicit LineFilter(QObject* parent) : QSortFilterProxyModel(parent) {
+        setSortRole(kSortRole);
+        setFilterCaseSensitivity(Qt::CaseInsensitive);
+    }
+
+    void SetText(const QString& text) {
+        if (text == text_) return;
+        text_ = text;
+        invalidateFilter();
+    }
+    const QString& Text() const { return text_; }
+    std::function<bool(int sourceRow, const QString& text)> alsoAccepts;
+
+    bool LineHolds(int sourceRow, const QString& text) const {
+        for (int column = 0; column < sourceModel()->columnCount(); ++column)
+            if (sourceModel()->index(sourceRow, column).data().toString().contains(text, Qt::CaseInsensitive))
+                return true;
+        return false;
+    }
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex&) const override {
+        if (text_.isEmpty() || LineHolds(sourceRow, text_)) return true;
+        return alsoAccepts && alsoAccepts(sourceRow, text_);
+    }
+
+private:
+    QString text_;
+};
 
 HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, TellUser tell, QWidget* parent,
                          DoWork doWork)
@@ -103,32 +210,74 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     const auto text = [language](HistoryWindowText entry) { return Qt8(HistoryWindowTexte(entry, language)); };
     setWindowTitle(ProgramName() + text(HistoryWindowText::CaptionSuffix));
 
+    filterLabel_ = new QLabel(text(HistoryWindowText::FilterLabel), this);
+    filterLabel_->setObjectName(QStringLiteral("FilterLabel"));
+    filter_ = new QLineEdit(this);
+    filter_->setObjectName(QStringLiteral("Filter"));
+    filter_->setClearButtonEnabled(true);
+    filter_->setAccessibleName(SpokenName(filterLabel_->text()));
+    filter_->setAccessibleDescription(text(HistoryWindowText::FilterHint));
+    filter_->setToolTip(text(HistoryWindowText::FilterHint));
+    filterLabel_->setBuddy(filter_);
+
     runsLabel_ = new QLabel(text(HistoryWindowText::RunsLabel), this);
     runsLabel_->setObjectName(QStringLiteral("RunsLabel"));
     runsLabel_->setWordWrap(true);
-    runs_ = List(
-        this, "RunList",
-        {text(HistoryWindowText::ColumnTime), text(HistoryWindowText::ColumnKind), text(HistoryWindowText::ColumnWhat),
-         text(HistoryWindowText::ColumnFiles), text(HistoryWindowText::ColumnState)});
+    runModel_ = new QStandardItemModel(0, kRunColumns, this);
+    runModel_->setHorizontalHeaderLabels({text(HistoryWindowText::ColumnTime), text(HistoryWindowText::ColumnKind),
+                                          text(HistoryWindowText::ColumnWhat), text(HistoryWindowText::ColumnFiles),
+                                          text(HistoryWindowText::ColumnState)});
+    runFilter_ = new LineFilter(this);
+    runFilter_->setSourceModel(runModel_);
+    // A run is found by its own line or by the paths of its files.
+    runFilter_->alsoAccepts = [this](int row, const QString& wanted) {
+        if (runFiles_.size() != listing_.runs.size()) {
+            runFiles_.assign(listing_.runs.size(), QString());
+            for (std::size_t i = 0; i < listing_.runs.size(); ++i) {
+                QStringList paths;
+                for (const KeptFile& file : listing_.runs[i].files) paths << Qt8(ShownPath(file.path));
+                runFiles_[i] = paths.join(u'\n');
+            }
+        }
+        return row >= 0 && static_cast<std::size_t>(row) < runFiles_.size() &&
+               runFiles_[static_cast<std::size_t>(row)].contains(wanted, Qt::CaseInsensitive);
+    };
+    runs_ = List(this, "RunList", runFilter_);
+    runs_->setAccessibleName(SpokenName(runsLabel_->text()));
     runsLabel_->setBuddy(runs_);
     QHeaderView* runHeader = runs_->header();
-    runHeader->setStretchLastSection(false);
     for (int column = 0; column < kRunColumns; ++column)
-        runHeader->setSectionResizeMode(column,
-                                        column == kWhatColumn ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+        runHeader->setSectionResizeMode(column, column == kWhatColumn    ? QHeaderView::Stretch
+                                                : column == kStateColumn ? QHeaderView::Interactive
+                                                                         : QHeaderView::ResizeToContents);
+    // Newest first, as the history is read.
+    runHeader->setSortIndicator(kTimeColumn, Qt::DescendingOrder);
+    runs_->setSortingEnabled(true);
+
     filesLabel_ = new QLabel(text(HistoryWindowText::FilesLabel), this);
     filesLabel_->setObjectName(QStringLiteral("FilesLabel"));
-    files_ = List(this, "FileList", {text(HistoryWindowText::ColumnFile), text(HistoryWindowText::ColumnState)});
+    fileModel_ = new FileStateModel(language, {text(HistoryWindowText::ColumnFile), text(HistoryWindowText::ColumnState)},
+                                    this);
+    fileFilter_ = new LineFilter(this);
+    fileFilter_->setSourceModel(fileModel_);
+    files_ = List(this, "FileList", fileFilter_);
+    files_->setAccessibleName(SpokenName(filesLabel_->text()));
     filesLabel_->setBuddy(files_);
     QHeaderView* fileHeader = files_->header();
-    fileHeader->setStretchLastSection(false);
     fileHeader->setSectionResizeMode(kFileColumn, QHeaderView::Stretch);
-    fileHeader->setSectionResizeMode(kFileStateColumn, QHeaderView::ResizeToContents);
+    fileHeader->setSectionResizeMode(kFileStateColumn, QHeaderView::Interactive);
+    // In path order, as the model holds them.
+    fileHeader->setSortIndicator(kFileColumn, Qt::AscendingOrder);
+    files_->setSortingEnabled(true);
+
     note_ = new QLabel(this);
     note_->setObjectName(QStringLiteral("Note"));
     note_->setWordWrap(true);
     note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    changesButton_ = new QPushButton(Qt8(ChangesWindowTexte(ChangesWindowText::HistoryButton, language)), this);
+    changesButton_->setObjectName(QStringLiteral("ChangesButton"));
+    changesButton_->setAutoDefault(true);
     undoButton_ = new QPushButton(text(HistoryWindowText::UndoButton), this);
     undoButton_->setObjectName(QStringLiteral("UndoButton"));
     undoButton_->setAutoDefault(true);
@@ -137,19 +286,27 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     // Enter on a run or a file is no click on Close: only a focused button answers it.
     closeButton_->setAutoDefault(true);
 
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel_);
+    filterRow->addWidget(filter_, 1);
     // The note sits beside the buttons: the lists keep their height whether it says something or not.
     auto* buttons = new QHBoxLayout;
+    buttons->setObjectName(QStringLiteral("Buttons"));
     buttons->addWidget(note_, 1);
+    buttons->addWidget(changesButton_, 0, Qt::AlignBottom);
     buttons->addWidget(undoButton_, 0, Qt::AlignBottom);
     buttons->addWidget(closeButton_, 0, Qt::AlignBottom);
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filterRow);
     layout->addWidget(runsLabel_);
     layout->addWidget(runs_, 3);
     layout->addWidget(filesLabel_);
     layout->addWidget(files_, 2);
     layout->addLayout(buttons);
+    setTabOrder(filter_, runs_);
     setTabOrder(runs_, files_);
-    setTabOrder(files_, undoButton_);
+    setTabOrder(files_, changesButton_);
+    setTabOrder(changesButton_, undoButton_);
     setTabOrder(undoButton_, closeButton_);
     // The designed size where the screen has room for it (it does not at scale
     // 2 on 1024 x 768); the window lies whole on the usable area otherwise.
@@ -158,7 +315,9 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     const int frame = 40;  // a title bar and borders
     resize(std::min(kDesignWidth, area.width() - frame), std::min(kDesignHeight, area.height() - frame));
 
-    connect(runs_, &QTreeWidget::currentItemChanged, this, &HistoryForm::ShowSelectedRun);
+    connect(runs_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &HistoryForm::ShowSelectedRun);
+    connect(filter_, &QLineEdit::textChanged, this, &HistoryForm::Filter);
+    connect(changesButton_, &QPushButton::clicked, this, &HistoryForm::ShowChanges);
     connect(undoButton_, &QPushButton::clicked, this, &HistoryForm::UndoSelected);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
     ReadRuns();
@@ -167,14 +326,21 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
 HistoryForm::~HistoryForm() = default;
 
 // Centred on the main window as dialogs are, then moved in where that
-// leaves part of it off the screen.
+// leaves part of it off the screen. The runs have the keyboard at first.
 void HistoryForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     BringOntoScreen(*this, pos());
+    runs_->setFocus();
+    FitStateColumns();
 }
 
-// Enter presses a focused button and nothing else: on a run or a file it
-// neither closes the window nor starts an undo.
+void HistoryForm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FitStateColumns();
+}
+
+// Enter presses a focused button and nothing else: on a run, a file or in
+// the filter it neither closes the window nor starts an undo.
 void HistoryForm::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
@@ -184,62 +350,118 @@ void HistoryForm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+// Each State column as wide as its longest text, but no wider than its share
+// of the list: what is cut shows whole in its tooltip.
+void HistoryForm::FitStateColumns() {
+    const auto fit = [](QTreeView* list, int column, const QStringList& texts) {
+        const QFontMetrics metrics(list->font());
+        int wanted = list->header()->sectionSizeHint(column);
+        for (const QString& shown : texts) wanted = std::max(wanted, metrics.horizontalAdvance(shown) + 16);
+        const int most = static_cast<int>(list->viewport()->width() * kStateShare);
+        list->header()->resizeSection(column, std::max(list->header()->minimumSectionSize(), std::min(wanted, most)));
+    };
+    QStringList runStates;
+    for (int row = 0; row < runModel_->rowCount(); ++row) runStates << runModel_->item(row, kStateColumn)->text();
+    fit(runs_, kStateColumn, runStates);
+    QStringList fileStates;
+    for (std::size_t i = 0; i < FileStateModel::kStateCount; ++i) fileStates << fileModel_->StateTexts()[i];
+    fit(files_, kFileStateColumn, fileStates);
+}
+
 // Lists the runs afresh, the selected one staying selected while it is listed.
 void HistoryForm::ReadRuns() {
-    const QString selected = runs_->currentItem() ? runs_->currentItem()->data(0, kIdRole).toString() : QString();
+    const QModelIndex before = runs_->currentIndex();
+    const QString selected = before.isValid() ? before.siblingAtColumn(kTimeColumn).data(kIdRole).toString() : QString();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     listing_ = ReadHistory(place_);
     QApplication::restoreOverrideCursor();
-    const QSignalBlocker quiet(runs_);
-    runs_->clear();
-    QTreeWidgetItem* current = nullptr;
-    for (const RunRecord& run : listing_.runs) {
-        auto* item = new QTreeWidgetItem(runs_);
-        item->setData(0, kIdRole, Qt8(run.id));
-        item->setText(kTimeColumn, TimeText(run));
-        // A damaged run has nothing else worth showing that can be trusted.
-        if (!run.Damaged()) {
-            item->setText(kKindColumn, Qt8(HistoryWindowTexte(KindText(run.kind), language_)));
-            item->setText(kWhatColumn, WhatText(run));
-            item->setToolTip(kWhatColumn, item->text(kWhatColumn));
-            item->setText(kFilesColumn, QString::number(run.files.size()));
-            item->setTextAlignment(kFilesColumn, Qt::AlignRight | Qt::AlignVCenter);
+    runFiles_.clear();
+    {
+        const QSignalBlocker quiet(runs_->selectionModel());
+        runModel_->removeRows(0, runModel_->rowCount());
+        for (const RunRecord& run : listing_.runs) {
+            QList<QStandardItem*> items;
+            for (int column = 0; column < kRunColumns; ++column) items << new QStandardItem;
+            items[kTimeColumn]->setText(TimeText(run));
+            items[kTimeColumn]->setData(Qt8(run.id), kIdRole);
+            items[kTimeColumn]->setData(Qt8(run.id), kSortRole);  // its start in UTC
+            // A damaged run has nothing else worth showing that can be trusted.
+            if (!run.Damaged()) {
+                items[kKindColumn]->setText(Qt8(HistoryWindowTexte(KindText(run.kind), language_)));
+                items[kWhatColumn]->setText(WhatText(run));
+                items[kWhatColumn]->setToolTip(items[kWhatColumn]->text());
+                items[kFilesColumn]->setText(QString::number(run.FileCount()));
+                items[kFilesColumn]->setData(static_cast<qulonglong>(run.FileCount()), kSortRole);
+                items[kFilesColumn]->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            }
+            // Why a run is damaged can be long: the list says that it is, the
+            // tooltip and the note beside the buttons say why.
+            const std::string state = RunStateText(run, language_);
+            items[kStateColumn]->setText(run.Damaged()   ? Qt8(HistoryTexte(HistoryText::Damaged, language_))
+                                         : state.empty() ? Qt8(HistoryWindowTexte(HistoryWindowText::NotUndone, language_))
+                                                         : Qt8(state));
+            items[kStateColumn]->setToolTip(state.empty() ? items[kStateColumn]->text() : Qt8(state));
+            for (QStandardItem* item : items)
+                if (!item->data(kSortRole).isValid()) item->setData(item->text(), kSortRole);
+            runModel_->appendRow(items);
         }
-        // Why a run is damaged can be long: the list says that it is, the
-        // tooltip and the note beside the buttons say why.
-        const std::string state = RunStateText(run, language_);
-        item->setText(kStateColumn, run.Damaged()   ? Qt8(HistoryTexte(HistoryText::Damaged, language_))
-                                    : state.empty() ? Qt8(HistoryWindowTexte(HistoryWindowText::NotUndone, language_))
-                                                    : Qt8(state));
-        item->setToolTip(kStateColumn, state.empty() ? item->text(kStateColumn) : Qt8(state));
-        // The newest run unless the one selected before is still there.
-        if (!current || item->data(0, kIdRole).toString() == selected) current = item;
     }
-    if (current) runs_->setCurrentItem(current);
+    // The one selected before while it is still there, the first shown otherwise.
+    QModelIndex current = runFilter_->index(0, 0);
+    for (int row = 0; row < runFilter_->rowCount(); ++row)
+        if (runFilter_->index(row, kTimeColumn).data(kIdRole).toString() == selected) current = runFilter_->index(row, 0);
+    {
+        const QSignalBlocker quiet(runs_->selectionModel());
+        runs_->setCurrentIndex(current);
+    }
+    FitStateColumns();
     ShowSelectedRun();
 }
 
+int HistoryForm::SelectedRunRow() const {
+    const QModelIndex current = runs_->currentIndex();
+    if (!current.isValid()) return -1;
+    const int row = runFilter_->mapToSource(current).row();
+    return row >= 0 && static_cast<std::size_t>(row) < listing_.runs.size() ? row : -1;
+}
+
 const RunRecord* HistoryForm::SelectedRun() const {
-    const QTreeWidgetItem* item = runs_->currentItem();
-    if (!item) return nullptr;
-    const std::string id = item->data(0, kIdRole).toString().toStdString();
-    for (const RunRecord& run : listing_.runs)
-        if (run.id == id) return &run;
-    return nullptr;
+    const int row = SelectedRunRow();
+    return row < 0 ? nullptr : &listing_.runs[static_cast<std::size_t>(row)];
+}
+
+// Both lists keep what holds the text; the files of a run found by its own
+// line all show, those of a run found by its files only the files found.
+void HistoryForm::Filter(const QString& text) {
+    runFilter_->SetText(text);
+    if (!runs_->currentIndex().isValid() && runFilter_->rowCount() > 0) runs_->setCurrentIndex(runFilter_->index(0, 0));
+    FilterFiles();
+}
+
+void HistoryForm::FilterFiles() {
+    const int row = SelectedRunRow();
+    const QString& text = runFilter_->Text();
+    fileFilter_->SetText(row >= 0 && !runFilter_->LineHolds(row, text) ? text : QString());
 }
 
 void HistoryForm::ShowSelectedRun() {
-    files_->clear();
+    fileModel_->Clear();
+    FilterFiles();
     const std::uint64_t examination = ++examination_;
     const RunRecord* run = SelectedRun();
     undoButton_->setEnabled(!undoing_ && run && !run->Damaged() && !run->Undone() &&
-                            (!run->files.empty() || run->PartlyDamaged()));
+                            (run->FileCount() != 0 || run->PartlyDamaged()));
+    changesButton_->setEnabled(run && !run->Damaged() && run->FileCount() != 0);
     examining_ = false;
     if (!run) {
-        // Nothing listed: why, and where the history was looked for.
-        note_->setText(listing_.refused
-                           ? Qt8(HistoryRefusal(place_, listing_.refused, language_))
-                           : Qt8(HistoryTexte(HistoryText::NoRuns, language_)) + Qt8(ShownPath(place_.root)));
+        // Nothing listed: why, and where the history was looked for; or
+        // nothing that the filter lets through.
+        if (!listing_.runs.empty())
+            note_->clear();
+        else
+            note_->setText(listing_.refused
+                               ? Qt8(HistoryRefusal(place_, listing_.refused, language_))
+                               : Qt8(HistoryTexte(HistoryText::NoRuns, language_)) + Qt8(ShownPath(place_.root)));
         emit FilesShown();
         return;
     }
@@ -250,18 +472,34 @@ void HistoryForm::ShowSelectedRun() {
     }
     note_->setText(Qt8(HistoryWindowTexte(HistoryWindowText::Checking, language_)));
     examining_ = true;
-    // The thread owns copies of what it reads; its outcome comes back through
-    // the event loop, and not at all once the window is gone.
-    auto outcome = std::make_shared<std::optional<RunExamination>>();
-    QThread* worker = QThread::create([place = place_, id = run->id, outcome] { *outcome = ExamineRun(place, id); });
+    // The thread owns copies of what it reads, and puts the files in path
+    // order there; its outcome comes back through the event loop, and not at
+    // all once the window is gone.
+    struct Outcome {
+        std::optional<RunExamination> examination;
+        std::vector<FileLine> files;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QThread* worker = QThread::create([place = place_, id = run->id, outcome] {
+        outcome->examination = ExamineRun(place, id);
+        if (!outcome->examination) return;
+        std::vector<FileStateReport>& found = outcome->examination->files;
+        std::stable_sort(found.begin(), found.end(),
+                         [](const FileStateReport& a, const FileStateReport& b) { return a.path < b.path; });
+        outcome->files.reserve(found.size());
+        for (const FileStateReport& file : found) outcome->files.emplace_back(Qt8(ShownPath(file.path)), file.state);
+        found.clear();
+    });
     connect(worker, &QThread::finished, this, [this, examination, outcome, id = run->id] {
-        if (examination == examination_) ShowExamination(id, *outcome);
+        if (examination == examination_)
+            ShowExamination(id, std::move(outcome->examination), std::move(outcome->files));
     });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
 }
 
-void HistoryForm::ShowExamination(const std::string& id, const std::optional<RunExamination>& examination) {
+void HistoryForm::ShowExamination(const std::string& id, std::optional<RunExamination> examination,
+                                  std::vector<FileLine> files) {
     examining_ = false;
     note_->clear();
     if (!examination) {
@@ -269,17 +507,9 @@ void HistoryForm::ShowExamination(const std::string& id, const std::optional<Run
         note_->setText(Qt8(HistoryTexte(HistoryText::RunNotFound, language_)) + Qt8(id));
         undoButton_->setEnabled(false);
     } else {
-        QList<QTreeWidgetItem*> items;
-        items.reserve(static_cast<qsizetype>(examination->files.size()));
-        for (const FileStateReport& file : examination->files) {
-            auto* item = new QTreeWidgetItem;
-            item->setText(kFileColumn, Qt8(ShownPath(file.path)));
-            item->setToolTip(kFileColumn, item->text(kFileColumn));
-            item->setText(kFileStateColumn, Qt8(HistoryWindowTexte(FileStateText(file.state), language_)));
-            items << item;
-        }
-        files_->addTopLevelItems(items);
-        if (examination->run.Damaged() || examination->run.PartlyDamaged()) note_->setText(Qt8(RunStateText(examination->run, language_)));
+        fileModel_->SetFiles(std::move(files));
+        if (examination->run.Damaged() || examination->run.PartlyDamaged())
+            note_->setText(Qt8(RunStateText(examination->run, language_)));
     }
     emit FilesShown();
 }
@@ -301,6 +531,17 @@ void HistoryForm::UndoSelected() {
     }
     undoing_ = false;
     ReadRuns();
+}
+
+void HistoryForm::ShowChanges() {
+    const RunRecord* run = SelectedRun();
+    if (!run || run->Damaged()) return;
+    // The model holds the run's files in the record's order; the list may show them sorted or filtered.
+    const QModelIndex current = files_->currentIndex();
+    const int row = current.isValid() ? fileFilter_->mapToSource(current).row() : 0;
+    ChangesForm window(language_, RunChangeSource::OfHistoryRun(place_, *run), this,
+                       static_cast<std::size_t>(std::max(row, 0)));
+    window.exec();
 }
 
 }  // namespace morvane

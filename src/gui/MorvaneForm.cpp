@@ -15,6 +15,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <algorithm>
 
@@ -157,6 +159,7 @@ void MorvaneForm::BuildControls() {
     driveComboBox_->setInsertPolicy(QComboBox::NoInsert);
     driveComboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     driveComboBox_->setGeometry(kDriveListLeft, 28, kDriveListWidth, 24);
+    label1_->setBuddy(driveComboBox_);  // a screen reader names the list after its label
     speedButton1_ = PictureButton(groupBox1_, "SpeedButton1", CardPicture(kPictureSize), 376, 20);
     label3_ = StartLabel(groupBox1_, "Label3");
 
@@ -216,9 +219,18 @@ void MorvaneForm::FitControls() {
     GrowToText(button1_, 105, kStartColumnLeft - kGap - button1_->x());
     const int right = kStartColumnLeft - kGap;
     const int leftmost = std::min(kDriveListLeft, label1_->x() + label1_->width() + 2 * kGap);
-    // A typed folder longer than every item widens the list as well, so that more of it shows.
-    const int typed = driveText_->fontMetrics().horizontalAdvance(driveText_->text()) +
-                      (driveComboBox_->width() - driveText_->width()) + 2 * kGap;
+    // A folder longer than every item widens the list as well, so that more of it shows.
+    // Measured through the style, not through the field inside the list: until
+    // the window is first shown the field has no place yet, and a folder put
+    // there at the start (remembered, handed over) would get a width of its own.
+    QStyleOptionComboBox frame;
+    frame.initFrom(driveComboBox_);
+    frame.editable = true;
+    frame.frame = driveComboBox_->hasFrame();
+    const QSize text(driveText_->fontMetrics().horizontalAdvance(driveText_->text()) + 2 * kGap,
+                     driveComboBox_->height());
+    const int typed =
+        driveComboBox_->style()->sizeFromContents(QStyle::CT_ComboBox, &frame, text, driveComboBox_).width();
     const int wanted = std::max(driveComboBox_->sizeHint().width(), typed);
     const int width = std::clamp(wanted, kDriveListWidth, right - leftmost);
     driveComboBox_->setGeometry(std::min(kDriveListLeft, right - width), driveComboBox_->y(), width,

@@ -32,9 +32,15 @@ void MorvaneForm::SaveSettings() {
     values.posY = y();
     values.openDir = FolderPart(chosenFile_);
     values.cardDrive = SelectedDriveIndex();
-    // The card folder is kept where the text names no drive of the list;
-    // with a drive selected, the folder of an earlier session stays as it was.
-    if (*values.cardDrive < 0) values.cardFolder = CleanPath(driveComboBox_->currentText());
+    const QString cardText = CleanPath(driveComboBox_->currentText());
+    if (!handedOver_.isEmpty() && cardText == handedOver_) {
+        // Still the folder handed over: the next start finds the card where it was.
+        values.cardDrive = rememberedDrive_;
+    } else if (*values.cardDrive < 0) {
+        // The card folder is kept where the text names no drive of the list;
+        // with a drive selected, the folder of an earlier session stays as it was.
+        values.cardFolder = cardText;
+    }
     values.language = static_cast<int>(session_.language);
     values.reportDir = reportDir_;
     values.keepHistory = keepHistory_;

@@ -81,9 +81,10 @@ void MorvaneForm::dropEvent(QDropEvent* event) {
 void MorvaneForm::OpenPath(const QString& path) {
     const QFileInfo given(path);
     const QString shown = QDir::toNativeSeparators(given.exists() ? given.absoluteFilePath() : path);
-    if (given.isDir())
+    if (given.isDir()) {
         driveComboBox_->setEditText(shown);
-    else
+        handedOver_ = shown;
+    } else
         dateiNameEdit_->setText(shown);
 }
 

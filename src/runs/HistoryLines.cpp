@@ -40,6 +40,7 @@ HistoryText LineOf(RestoreOutcome outcome) {
         case RestoreOutcome::Missing: return HistoryText::Missing;
         case RestoreOutcome::CopyDoesNotVerify: return HistoryText::CopyDoesNotVerify;
         case RestoreOutcome::CannotOpen: return HistoryText::CannotOpen;
+        case RestoreOutcome::NotFlushed: return HistoryText::NotFlushed;
         case RestoreOutcome::CannotWrite: break;
     }
     return HistoryText::CannotWrite;
@@ -77,7 +78,7 @@ std::string LineNumbers(const std::vector<UnreadableLine>& lines) {
 }  // namespace
 
 std::string DescribeRun(const RunRecord& run, Language language) {
-    const std::string count = Fill(HistoryTexte(HistoryText::FileCount, language), {std::to_string(run.files.size())});
+    const std::string count = Fill(HistoryTexte(HistoryText::FileCount, language), {std::to_string(run.FileCount())});
     return Fill(HistoryTexte(HistoryText::RunLine, language),
                 {LocalTimeText(run.StartedAt()), RunWhat(run, language), count});
 }
@@ -112,10 +113,10 @@ std::string UnreadableLineText(const UnreadableLine& line, const std::filesystem
 std::string UndoSummary(const UndoReport& report, Language language) {
     if (!report.run.unreadable.empty())
         return Fill(HistoryTexte(HistoryText::SummaryUnreadable, language),
-                    {std::to_string(report.run.RestoredCount()), std::to_string(report.run.files.size()),
+                    {std::to_string(report.run.RestoredCount()), std::to_string(report.run.FileCount()),
                      std::to_string(report.run.unreadable.size())});
     return Fill(HistoryTexte(HistoryText::Summary, language),
-                {std::to_string(report.run.RestoredCount()), std::to_string(report.run.files.size())});
+                {std::to_string(report.run.RestoredCount()), std::to_string(report.run.FileCount())});
 }
 
 std::string HistoryRefusal(const HistoryPlace& place, const FileError& refused, Language language) {
@@ -148,7 +149,7 @@ std::string RunStateText(const RunRecord& run, Language language) {
     if (run.Undone()) return state.empty() ? std::string(HistoryTexte(HistoryText::Undone, language)) : state;
     if (run.RestoredCount() > 0)
         state += (state.empty() ? "" : "; ") + Fill(HistoryTexte(HistoryText::PartlyUndone, language),
-                                                    {std::to_string(run.RestoredCount()), std::to_string(run.files.size())});
+                                                    {std::to_string(run.RestoredCount()), std::to_string(run.FileCount())});
     return state;
 }
 

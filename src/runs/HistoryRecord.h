@@ -102,10 +102,15 @@ struct RunRecord {
     // partly damaged. Its whole lines are undone; the run is never pruned and
     // never counts as undone while it has any.
     std::vector<UnreadableLine> unreadable;
+    // Read for a listing: `files` is left empty, these say how many it holds.
+    bool summary = false;
+    std::size_t fileCount = 0;
+    std::size_t restoredCount = 0;
 
     bool Damaged() const { return !damaged.empty(); }
     bool PartlyDamaged() const { return !Damaged() && !unreadable.empty(); }
     bool Undone() const { return !undone.empty(); }
+    std::size_t FileCount() const { return summary ? fileCount : files.size(); }
     std::size_t RestoredCount() const;
     std::time_t StartedAt() const;
 };

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <system_error>
+#include <thread>
 
 #include "platform/DurableFile.h"
 #include "platform/Hash.h"
 #include "platform/PathText.h"
+#include "runs/Batch.h"
 #include "runs/HistoryFormat.h"
+#include "runs/HoldWaits.h"
+#include "runs/ReportRing.h"
+#include "runs/WorkerLoop.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
@@ -44,69 +49,117 @@ Content ContentOf(HeldFile& file, std::uintmax_t limit) {
     return content;
 }
 
-RestoreOutcome RestoreFile(const fs::path& folder, KeptFile& file, FileError& error) {
-    if (!file.restored.empty()) return RestoreOutcome::AlreadyRestored;
-    // Held from the check to the replace, as a conversion holds it.
-    HeldFile held = HeldFile::Open(file.path, error);
-    if (!held.IsOpen())
-        return error.kind == FileError::Kind::NotThere ? RestoreOutcome::Missing : RestoreOutcome::CannotOpen;
+// What a restore found, once the file is checked and (where it is to be put
+// back) its original staged beside it: only the rename and the folder's
+// flush are still due.
+enum class Found { Decided, Staged, HoldsOriginal };
+
+struct Checked {
+    Found found = Found::Decided;
+    RestoreOutcome outcome = RestoreOutcome::Missing;
+    HeldFile held;  // from the check to the replace, as a conversion holds it
+};
+
+// Checks `file` and stages its original beside it; a file another program
+// holds comes back CannotOpen with a Busy error, for the caller to set aside.
+// The copies of a run's originals. The pack that holds them all (from
+// format 2 on) is opened once and read by every worker side by side.
+struct Copies {
+    fs::path folder;
+    HeldFile pack;
+    std::uintmax_t packLength = 0;
+};
+
+Checked CheckFile(Copies& copies, const KeptFile& file, FileError& error, const SaveFault& fault) {
+    Checked checked;
+    if (!file.restored.empty()) {
+        checked.outcome = RestoreOutcome::AlreadyRestored;
+        return checked;
+    }
+    checked.held = HeldFile::Open(file.path, error, std::chrono::milliseconds{0});
+    HeldFile& held = checked.held;
+    if (!held.IsOpen()) {
+        checked.outcome = error.kind == FileError::Kind::NotThere ? RestoreOutcome::Missing : RestoreOutcome::CannotOpen;
+        return checked;
+    }
     const std::uintmax_t larger = std::max(file.sizeWritten, file.size);
     const Content now = ContentOf(held, larger == UINTMAX_MAX ? larger - 1 : larger);
     if (now.readError) {
         error = SystemError("cannot read the file");
-        return RestoreOutcome::CannotOpen;
+        checked.outcome = RestoreOutcome::CannotOpen;
+        return checked;
     }
     if (now.size == file.size && now.sha256 == file.sha256Before) {
         // It holds its original: put back by an undo whose record could not
-        // be updated, or never replaced by a run cut short before the rename.
-        file.restored = NowText();
-        return RestoreOutcome::AlreadyRestored;
+        // be updated (or whose folder could not be flushed), or never
+        // replaced by a run cut short before the rename. Its folder is
+        // flushed before the record says so.
+        checked.found = Found::HoldsOriginal;
+        return checked;
     }
-    if (now.size != file.sizeWritten || now.sha256 != file.sha256Written) return RestoreOutcome::Changed;
+    if (now.size != file.sizeWritten || now.sha256 != file.sha256Written) {
+        checked.outcome = RestoreOutcome::Changed;
+        return checked;
+    }
     // The copy must lie within its file, which is checked before anything is read by the record's numbers.
-    FileError copyError;
-    HeldFile copy = HeldFile::Open(folder / PathFromText(file.copy), copyError, std::chrono::milliseconds{0});
-    std::error_code ec;
-    const std::uintmax_t length = copy.IsOpen() ? fs::file_size(copy.Path(), ec) : 0;
-    if (!copy.IsOpen() || ec || file.offset > length || file.size > length - file.offset)
-        return RestoreOutcome::CopyDoesNotVerify;
+    HeldFile own;
+    HeldFile* copy = &copies.pack;
+    std::uintmax_t length = copies.packLength;
+    if (file.copy != kPackFile || !copies.pack.IsOpen()) {
+        FileError copyError;
+        own = HeldFile::Open(copies.folder / PathFromText(file.copy), copyError, std::chrono::milliseconds{0});
+        std::error_code ec;
+        length = own.IsOpen() ? fs::file_size(own.Path(), ec) : 0;
+        if (ec) length = 0;
+        copy = &own;
+    }
+    if (!copy->IsOpen() || file.offset > length || file.size > length - file.offset) {
+        checked.outcome = RestoreOutcome::CopyDoesNotVerify;
+        return checked;
+    }
     // Streamed from the copy into the replacement, and checked on the way: a
     // copy that does not match its record is never put in the file's place.
     Sha256 hash;
     bool copyRead = true;
+    bool writeFault = false;
     const auto produce = [&](const WriteFn& write) {
         std::array<std::uint8_t, kChunk> buffer;
         for (std::uintmax_t done = 0; done < file.size;) {
             const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(buffer.size(), file.size - done));
-            const ReadOutcome read = copy.ReadAt(file.offset + done, std::span(buffer.data(), want));
+            const ReadOutcome read = copy->ReadAt(file.offset + done, std::span(buffer.data(), want));
             if (read.readError || read.bytes == 0) {
                 copyRead = false;
                 return false;
             }
             hash.Update(std::span(buffer.data(), read.bytes));
+            if (fault && fault(SaveStep::Write)) {
+                // As a full disk would: the replacement cut short.
+                write(buffer.data(), read.bytes / 2);
+                writeFault = true;
+                return false;
+            }
             if (!write(buffer.data(), read.bytes)) return false;
             done += read.bytes;
         }
         return true;
     };
-    if (!held.Stage(produce, error)) {
+    if (!held.Stage(produce, error, fault)) {
         if (!copyRead) {
             error = {};
-            return RestoreOutcome::CopyDoesNotVerify;
+            checked.outcome = RestoreOutcome::CopyDoesNotVerify;
+        } else {
+            if (writeFault) error = SystemError("injected failure");
+            checked.outcome = RestoreOutcome::CannotWrite;
         }
-        return RestoreOutcome::CannotWrite;
+        return checked;
     }
     if (hash.HexDigest() != file.sha256Before) {
         held.Abandon();
-        return RestoreOutcome::CopyDoesNotVerify;
+        checked.outcome = RestoreOutcome::CopyDoesNotVerify;
+        return checked;
     }
-    if (!held.Commit(error)) return RestoreOutcome::CannotWrite;
-    // Renamed; until its folder is flushed the original may not have reached
-    // the medium, and the record keeps it as not restored (a later undo finds
-    // it holding its original).
-    if (!SyncFolder(file.path.parent_path(), error)) return RestoreOutcome::CannotWrite;
-    file.restored = NowText();
-    return RestoreOutcome::Restored;
+    checked.found = Found::Staged;
+    return checked;
 }
 
 FileState StateOf(const fs::path& folder, const KeptFile& file) {
@@ -133,9 +186,11 @@ std::optional<RunExamination> ExamineRun(const HistoryPlace& place, const std::s
     if (place.root.empty() || !LooksLikeRunId(id) || !RootTrusted(place, refused)) return std::nullopt;
     const fs::path folder = place.root / PathFromText(id);
     RunExamination examination;
-    const FolderRead read = ReadRun(folder, examination.run);
+    const FolderRead read = ForEachRunFile(folder, examination.run, [&](const KeptFile& file) {
+        examination.files.push_back({file.path, StateOf(folder, file)});
+        return true;
+    });
     if (read == FolderRead::NoRecord) return std::nullopt;
-    for (const KeptFile& file : examination.run.files) examination.files.push_back({file.path, StateOf(folder, file)});
     return examination;
 }
 
@@ -146,17 +201,177 @@ std::size_t UndoReport::RestoredNow() const {
         std::count_if(files.begin(), files.end(), [](const RestoredFile& f) { return f.outcome == RestoreOutcome::Restored; }));
 }
 
+namespace {
+
+// Files put back together: one flush of each of their folders for all of them.
+constexpr std::size_t kUndoGroup = 32;
+
+std::size_t UndoGroupOf(const UndoOptions& options) { return options.group ? options.group : kUndoGroup; }
+unsigned UndoWorkersOf(const UndoOptions& options) { return options.workers ? options.workers : DefaultWorkers(); }
+
+using UndoRing = ReportRing<std::size_t, RestoredFile>;
+
+FileError FlushFolder(const fs::path& folder, const SaveFault& fault) {
+    FileError error;
+    if (fault && fault(SaveStep::SyncFolder))
+        error = SystemError("injected failure");
+    else
+        SyncFolder(folder, error);
+    return error;
+}
+
+// What one worker of an undo has in hand, for RunWorker: a group of files
+// checked and staged, renamed together and then made durable by one flush
+// of each of their folders. A file counts as restored only after that flush.
+class UndoRunner {
+public:
+    UndoRunner(UndoRing& ring, RunRecord& run, Copies& copies, const UndoOptions& options)
+        : ring_(ring), run_(run), copies_(copies), options_(options), size_(std::max<std::size_t>(UndoGroupOf(options), 1)) {}
+
+    bool Empty() const { return group_.empty(); }
+    bool Full() const { return group_.size() >= size_; }
+    bool Flushing() const { return false; }
+    void FinishFlush() {}
+
+    bool Try(std::size_t seq, bool last) {
+        InHand item{seq, ring_.JobOf(seq), {}, {}};
+        item.checked = CheckFile(copies_, run_.files[item.index], item.error, options_.fault);
+        if (!last && item.checked.found == Found::Decided && item.checked.outcome == RestoreOutcome::CannotOpen &&
+            item.error.kind == FileError::Kind::Busy)
+            return true;
+        group_.push_back(std::move(item));
+        return false;
+    }
+
+    void Commit() {
+        std::vector<fs::path> folders;  // each flushed once for the group
+        std::vector<std::size_t> folderOf(group_.size(), 0);
+        for (std::size_t i = 0; i < group_.size(); ++i) {
+            InHand& item = group_[i];
+            if (item.checked.found == Found::Staged && !item.checked.held.Commit(item.error, options_.fault)) {
+                item.checked.found = Found::Decided;
+                item.checked.outcome = RestoreOutcome::CannotWrite;
+            }
+            if (item.checked.found == Found::Decided) continue;
+            const fs::path folder = item.checked.held.Path().parent_path();
+            const auto known = std::find(folders.begin(), folders.end(), folder);
+            folderOf[i] = static_cast<std::size_t>(known - folders.begin());
+            if (known == folders.end()) folders.push_back(folder);
+        }
+        std::vector<FileError> flushed;
+        flushed.reserve(folders.size());
+        for (const fs::path& folder : folders) flushed.push_back(FlushFolder(folder, options_.fault));
+        for (std::size_t i = 0; i < group_.size(); ++i) {
+            InHand& item = group_[i];
+            KeptFile& file = run_.files[item.index];
+            RestoredFile done{file.path, item.checked.outcome, {}, {}};
+            if (item.checked.found != Found::Decided) {
+                const fs::path& place = item.checked.held.Path();
+                if (place != file.path.lexically_normal()) done.written = place;
+                if (const FileError& why = flushed[folderOf[i]]) {
+                    // Renamed, but the name may not have reached the medium:
+                    // the record keeps it as not restored, and a later undo
+                    // flushes it again.
+                    done.outcome = RestoreOutcome::NotFlushed;
+                    done.error = why;
+                } else {
+                    file.restored = NowText();
+                    done.outcome =
+                        item.checked.found == Found::Staged ? RestoreOutcome::Restored : RestoreOutcome::AlreadyRestored;
+                }
+            } else if (done.outcome == RestoreOutcome::CannotOpen || done.outcome == RestoreOutcome::CannotWrite) {
+                // Only what went wrong has a reason worth telling.
+                done.error = std::move(item.error);
+            }
+            // Released before it is handed on: another entry of the same file waits for it.
+            item.checked.held.Release();
+            ring_.Done(item.seq, std::move(done));
+        }
+        group_.clear();
+    }
+
+private:
+    struct InHand {
+        std::size_t seq;
+        std::size_t index;  // in run.files
+        Checked checked;
+        FileError error;
+    };
+
+    UndoRing& ring_;
+    RunRecord& run_;
+    Copies& copies_;
+    const UndoOptions& options_;
+    const std::size_t size_;
+    std::vector<InHand> group_;
+};
+
+// Puts back the files of `report.run` not yet restored, the last one
+// replaced first, with the workers the options ask for; the reports are
+// handed on (and told to `progress`) in that order.
+void RestoreFiles(const fs::path& folder, UndoReport& report, const UndoOptions& options) {
+    RunRecord& run = report.run;
+    Copies copies;
+    copies.folder = folder;
+    {
+        FileError packError;
+        copies.pack = HeldFile::Open(folder / kPackFile, packError, std::chrono::milliseconds{0});
+        std::error_code ec;
+        copies.packLength = copies.pack.IsOpen() ? fs::file_size(copies.pack.Path(), ec) : 0;
+        if (ec) copies.pack.Release();
+    }
+    const std::size_t total = run.files.size();
+    report.files.reserve(total);
+    HoldWaits waits(options.clock);
+    UndoRing ring(UndoInFlight(options), options.stop, [&](RestoredFile& file) {
+        report.files.push_back(std::move(file));
+        if (options.progress) options.progress(report.files.back(), report.files.size(), total);
+    });
+    std::vector<std::thread> workers;
+    const unsigned count = std::max(1u, UndoWorkersOf(options));
+    const auto work = [&] {
+        UndoRunner runner(ring, run, copies, options);
+        RunWorker(ring, runner, waits);
+    };
+    for (unsigned i = 0; i < count; ++i) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            if (workers.empty()) throw;
+            break;  // fewer workers than asked for: the ones there do the work
+        }
+    }
+    // The same file named twice in one record waits for its first entry.
+    for (std::size_t i = total; i-- > 0;) ring.Add(i, PathText(run.files[i].path.lexically_normal()));
+    ring.Close();
+    for (std::thread& worker : workers) worker.join();
+    report.stopped = report.files.size() < total;
+    std::reverse(report.files.begin(), report.files.end());
+}
+
+}  // namespace
+
+std::size_t UndoInFlight(const UndoOptions& options) {
+    return 3 * std::max<std::size_t>(UndoGroupOf(options), 1) * std::max(1u, UndoWorkersOf(options));
+}
+
 UndoReport UndoRun(const HistoryPlace& place, const std::string& id, std::chrono::milliseconds wait) {
+    UndoOptions options;
+    options.wait = wait;
+    return UndoRun(place, id, options);
+}
+
+UndoReport UndoRun(const HistoryPlace& place, const std::string& id, const UndoOptions& options) {
     UndoReport report;
     report.folder = place.root;
     if (place.root.empty() || !LooksLikeRunId(id)) return report;
     if (!RootTrusted(place, report.refused)) return report;
     const fs::path folder = place.root / PathFromText(id);
-    const auto read = ReadRun(folder, report.run);
+    const auto read = ReadRunSummary(folder, report.run);
     if (read == FolderRead::NoRecord) return report;
     report.found = true;
     if (read == FolderRead::Damaged) return report;
-    const HeldFile undoing = LockIn(folder, kUndoLock, wait, report.lockError);
+    const HeldFile undoing = LockIn(folder, kUndoLock, options.wait, report.lockError);
     if (!undoing.IsOpen()) {
         if (!report.lockError) report.lockError.kind = FileError::Kind::System;
         return report;
@@ -177,18 +392,9 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id, std::chrono
         report.found = report.run.Damaged();
         return report;
     }
-    bool changed = false;
-    for (auto it = report.run.files.rbegin(); it != report.run.files.rend(); ++it) {
-        const bool wasRestored = !it->restored.empty();
-        RestoredFile restored{it->path, RestoreOutcome::Missing, {}};
-        restored.outcome = RestoreFile(folder, *it, restored.error);
-        // Only what went wrong has a reason worth telling.
-        if (restored.outcome != RestoreOutcome::CannotOpen && restored.outcome != RestoreOutcome::CannotWrite)
-            restored.error = {};
-        changed = changed || (!wasRestored && !it->restored.empty());
-        report.files.push_back(std::move(restored));
-    }
-    std::reverse(report.files.begin(), report.files.end());
+    const std::size_t restoredBefore = report.run.RestoredCount();
+    RestoreFiles(folder, report, options);
+    bool changed = report.run.RestoredCount() != restoredBefore;
     // A line that cannot be read may name a file still converted: such a run is never undone in full.
     if (!report.run.Undone() && report.run.unreadable.empty() && report.run.RestoredCount() == report.run.files.size()) {
         report.run.undone = NowText();

@@ -31,10 +31,15 @@ UndoWords UndoText(const UndoReport& report, std::string_view askedId, Language 
     std::vector<std::string> files;
     for (const RestoredFile& file : report.files) {
         files.push_back(RestoreLine(file, language));
+        if (!file.written.empty())
+            files.push_back(std::string(HistoryTexte(HistoryText::WrittenAt, language)) + ShownPath(file.written));
         if (std::string reason = RestoreReason(file, language); !reason.empty()) files.push_back(std::move(reason));
     }
     for (const UnreadableLine& line : report.run.unreadable)
         files.push_back(UnreadableLineText(line, report.folder / report.run.id / "run.json", language));
+    if (report.stopped)
+        files.push_back(Fill(HistoryTexte(HistoryText::UndoStopped, language),
+                             {std::to_string(report.run.files.size() - report.files.size())}));
     if (report.recordFailed) {
         const std::filesystem::path record = report.folder / report.run.id;
         // A terminal is driven by what it is sent; a message box is not.

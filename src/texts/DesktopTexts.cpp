@@ -22,11 +22,11 @@ constexpr TextEntry kTexts[] = {
      "For a memory card, please check its write-protect switch.",
      "Le support ou le dossier est protégé en écriture, le fichier ne peut pas y être enregistré :\n%1\n\n"
      "Pour une carte mémoire, veuillez vérifier le curseur de protection en écriture."},
-    {"Ordner konvertieren...", "Convert folder...", "Convertir un dossier..."},
+    {"&Ordner konvertieren...", "Convert &folder...", "Convertir un &dossier..."},
     {"Ordner konvertieren|Alle *.par- und *.set-Dateien eines Ordnerbaums konvertieren",
      "Convert folder|Convert every *.par and *.set file of a folder and its subfolders",
      "Convertir un dossier|Convertir les fichiers *.par et *.set d'un dossier et de ses sous-dossiers"},
-    {"Nur prüfen (nichts schreiben)", "Check only (write nothing)", "Vérifier seulement (ne rien écrire)"},
+    {"Nur &prüfen (nichts schreiben)", "Check &only (write nothing)", "&Vérifier seulement (ne rien écrire)"},
     {"Nur prüfen|Dateien nur prüfen und im Speicher konvertieren, nichts schreiben",
      "Check only|Only check the files and convert them in memory, write nothing",
      "Vérifier seulement|Vérifier et convertir en mémoire seulement, ne rien écrire"},
@@ -36,11 +36,13 @@ constexpr TextEntry kTexts[] = {
     {"%1 von %2 bisher gefundenen Dateien behandelt", "%1 of %2 files found so far done",
      "%1 sur %2 fichiers trouvés jusqu'ici traités"},
     {"%1 Dateien pro Sekunde", "%1 files per second", "%1 fichiers par seconde"},
-    {"Abbrechen", "Cancel", "Annuler"},
+    {"&Abbrechen", "&Cancel", "&Annuler"},
     {"Wird nach der aktuellen Datei beendet...", "Stopping after the current file...",
      "Arrêt après le fichier en cours..."},
+    {"Backup- oder Parametersatzdatei", "Backup or parameter set file", "Fichier de sauvegarde ou jeu de paramètres"},
+    {"Statuszeile", "Status bar", "Barre d'état"},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(DesktopText::ProgressStopping) + 1,
+static_assert(std::size(kTexts) == static_cast<std::size_t>(DesktopText::StatusBarName) + 1,
               "one entry per DesktopText, in its order");
 
 }  // namespace

@@ -21,6 +21,8 @@ enum class DesktopText {
     ProgressRate,    // %1 files per second
     ProgressCancel,
     ProgressStopping,  // after Cancel, until the file in hand is done
+    FileFieldName,     // what a screen reader calls the main window's file field
+    StatusBarName,     // ... and its status bar
 };
 
 std::string_view DesktopTexte(DesktopText text, Language language);

@@ -7,7 +7,7 @@ namespace {
 
 // German, English, French, in the order of HistoryText.
 constexpr TextEntry kTexts[] = {
-    {"Letzte Konvertierung rückgängig machen", "Undo last conversion", "Annuler la dernière conversion"},
+    {"Letzte Konvertierung &rückgängig machen", "&Undo last conversion", "&Annuler la dernière conversion"},
     {"Letzte Konvertierung rückgängig machen|Die Originaldateien der letzten Konvertierung zurückschreiben",
      "Undo last conversion|Put back the original files of the last conversion",
      "Annuler la dernière conversion|Remettre les fichiers d'origine de la dernière conversion"},
@@ -74,6 +74,13 @@ constexpr TextEntry kTexts[] = {
     {"%1 von %2 lesbaren Datei(en) wiederhergestellt, %3 Zeile(n) des Verlaufs nicht lesbar",
      "%1 of %2 readable file(s) restored, %3 line(s) of the record cannot be read",
      "%1 fichier(s) lisible(s) sur %2 restauré(s), %3 ligne(s) de l'historique illisible(s)"},
+    {"Wiederhergestellt, noch nicht auf den Datenträger geschrieben: ",
+     "Restored, not yet flushed to the medium: ", "Restauré, pas encore écrit sur le support : "},
+    {"  geschrieben (über einen symbolischen Link) nach: ", "  written (through a symbolic link) to: ",
+     "  écrit (par un lien symbolique) dans : "},
+    {"Abgebrochen: %1 Datei(en) noch nicht behandelt; den Lauf erneut rückgängig machen, um ihn abzuschließen",
+     "Cancelled: %1 file(s) not yet handled; undo the run again to finish it",
+     "Interrompu : %1 fichier(s) pas encore traité(s) ; annuler à nouveau l'exécution pour la terminer"},
     {"%1 ältere(r) Lauf/Läufe aus dem Verlauf entfernt; er belegt %2, mehr als seine Grenze von %3, um die letzten "
      "%4 nicht rückgängig gemachten Lauf/Läufe zu behalten",
      "%1 older run(s) removed from the history; it holds %2, over its limit of %3, to keep the last %4 run(s) not undone",

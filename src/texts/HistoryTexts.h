@@ -49,6 +49,9 @@ enum class HistoryText {
     PartlyDamaged,      // %1 the numbers of the lines of run.json that cannot be read
     LineUnreadable,     // %1 the line's number; followed by the run.json it is in
     SummaryUnreadable,  // %1 restored of %2 readable files, %3 lines that cannot be read
+    NotFlushed,         // followed by the path: holds its original, its folder not flushed
+    WrittenAt,          // followed by the place written, where a link led elsewhere than the path
+    UndoStopped,        // %1 the files not reached: the undo was ended early
     // %1 the runs removed, %2 what the history holds, %3 its limit, %4 the newest runs not undone it keeps
     PrunedOverLimit,
     OverLimit,  // %1 what the history holds, %2 its limit, %3 the newest runs not undone it keeps

@@ -32,6 +32,8 @@ enum class HistoryWindowText {
     FileCannotCheck,
     Checking,    // while the files of a run are being looked at
     UndoButton,  // undoes the selected run
+    FilterLabel,  // before the box that narrows both lists to the lines holding its text
+    FilterHint,   // what that box does, for a screen reader
 };
 
 std::string_view HistoryWindowTexte(HistoryWindowText text, Language language);

@@ -7,7 +7,7 @@ namespace {
 
 // German, English, French, in the order of ReportText.
 constexpr TextEntry kTexts[] = {
-    {"Bericht speichern...", "Save report...", "Enregistrer le rapport..."},
+    {"Bericht &speichern...", "&Save report...", "&Enregistrer le rapport..."},
     {"Bericht speichern|Den Bericht der letzten Konvertierung als Text oder JSON speichern",
      "Save report|Save the report of the last conversion as text or JSON",
      "Enregistrer le rapport|Enregistrer le rapport de la dernière conversion en texte ou en JSON"},

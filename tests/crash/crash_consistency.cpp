@@ -5,7 +5,7 @@
 // interrupted ones left behind, and count right.
 //
 //   crash_consistency CLI WORKDIR [--files N] [--kills K] [--seed S] [--batch]
-//                     [--signal INT|TERM] [--backup-dir]
+//                     [--signal INT|TERM] [--backup-dir] [--undo]
 //
 // Without --batch every file is one `CLI convert FILE` in a row of them (the
 // row is killed as a whole); with --batch one `CLI convert FOLDER` does all.
@@ -16,6 +16,10 @@
 // With MORVANE_HISTORY_DIR set, the run a SIGKILL cut short is undone at
 // once: every file that was its original when the run began must be its
 // original again, whether the history lists it or not.
+// --undo (with MORVANE_HISTORY_DIR set) converts all files and kills or
+// interrupts `CLI undo` of that run instead: every file must be its original
+// or its conversion, the record may call only originals restored, and
+// another undo must then finish the run.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -61,6 +65,7 @@ struct Options {
     bool batch = false;
     int signal = SIGKILL;
     bool backups = false;
+    bool undo = false;
     fs::path Copies() const { return work / "copies"; }
 };
 
@@ -268,6 +273,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         else if (i + 1 < argc && arg == "--kills") options.kills = std::stoi(argv[++i]);
         else if (i + 1 < argc && arg == "--seed") options.seed = static_cast<unsigned>(std::stoul(argv[++i]));
         else if (arg == "--backup-dir") options.backups = true;
+        else if (arg == "--undo") options.undo = options.batch = true;
         else if (i + 1 < argc && arg == "--signal") {
             const std::string name = argv[++i];
             if (name == "INT") options.signal = SIGINT;
@@ -281,6 +287,106 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     return options.signal == SIGKILL || options.batch;
 }
 
+pid_t StartUndo(const Options& options, const std::string& id, int outFd) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    setpgid(0, 0);
+    ExecCli(options, {"undo", id}, outFd);
+}
+
+// Converts the files and kills (or interrupts) the undo of that run at
+// random moments; another undo must finish every one. Returns the exit status.
+int KillUndos(const Options& options, const std::vector<CardFile>& files, std::mt19937& random) {
+    const HistoryPlace place = DefaultHistoryPlace();
+    const auto convertAll = [&] {
+        WriteOriginals(files);
+        RunToEnd(options, files);
+        return NewestRunId();
+    };
+    // How long a whole undo takes, so that the kills fall all over it.
+    std::string id = convertAll();
+    const auto started = Clock::now();
+    {
+        const pid_t pid = StartUndo(options, id, open("/dev/null", O_WRONLY));
+        int ignored = 0;
+        waitpid(pid, &ignored, 0);
+    }
+    const auto wholeUndo = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+    const int devNull = open("/dev/null", O_WRONLY);
+    int killedMidUndo = 0, finishedFirst = 0;
+    long checked = 0;
+    std::size_t finishedLater = 0;
+    for (int kill = 0; killedMidUndo < options.kills && kill < 4 * options.kills; ++kill) {
+        id = convertAll();
+        if (id.empty()) {
+            std::fprintf(stderr, "the conversion kept no run\n");
+            return 1;
+        }
+        const auto delay = std::chrono::microseconds(random() % (wholeUndo.count() * 2 / 3 + 1));
+        const pid_t pid = StartUndo(options, id, devNull);
+        std::this_thread::sleep_for(delay);
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            ++finishedFirst;
+        } else {
+            ::kill(-pid, options.signal);
+            ::kill(pid, options.signal);
+            waitpid(pid, &status, 0);
+            const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            if (options.signal == SIGKILL || code == 128 + options.signal) {
+                ++killedMidUndo;
+            } else if (code == 0) {
+                ++finishedFirst;
+            } else if (!(WIFSIGNALED(status) && WTERMSIG(status) == options.signal)) {
+                std::fprintf(stderr, "after signal %d the undo ended with %d, not %d\n", options.signal, code,
+                             128 + options.signal);
+                return 1;
+            }
+            if (options.signal != SIGKILL && LeftoverTemporaries(options) != 0) {
+                std::fprintf(stderr, "after signal %d: temporary files left\n", options.signal);
+                return 1;
+            }
+        }
+        if (CheckFiles(files, checked) != 0) return 1;
+        // The record calls a file restored only once it holds its original.
+        const auto examined = ReadWholeRun(place, id);
+        if (!examined) {
+            std::fprintf(stderr, "run %s is gone after the undo was killed\n", id.c_str());
+            return 1;
+        }
+        for (std::size_t i = 0; i < examined->files.size(); ++i) {
+            const KeptFile& kept = examined->files[i];
+            if (kept.restored.empty()) continue;
+            const auto file = std::find_if(files.begin(), files.end(), [&](const CardFile& f) { return f.path == kept.path; });
+            if (file == files.end() || ReadBytes(kept.path) != file->original) {
+                std::fprintf(stderr, "RECORDED AS RESTORED: %s\n", kept.path.c_str());
+                return 1;
+            }
+        }
+        const UndoReport undo = UndoRun(place, id);
+        if (!undo.Complete()) {
+            std::fprintf(stderr, "the undo after kill %d did not finish run %s\n", kill + 1, id.c_str());
+            return 1;
+        }
+        finishedLater += undo.RestoredNow();
+        for (const auto& file : files)
+            if (ReadBytes(file.path) != file.original) {
+                std::fprintf(stderr, "NOT BROUGHT BACK: %s after kill %d\n", file.path.c_str(), kill + 1);
+                return 1;
+            }
+    }
+    close(devNull);
+    std::printf("seed %u: %d files, %d undos ended by signal %d, %d finished first, whole undo %.2f s, "
+                "%zu files put back by the undos after them, %ld file checks\n",
+                options.seed, options.files, killedMidUndo, options.signal, finishedFirst,
+                static_cast<double>(wholeUndo.count()) / 1e6, finishedLater, checked);
+    if (killedMidUndo < options.kills) {
+        std::fprintf(stderr, "only %d of %d kills met an undo in progress\n", killedMidUndo, options.kills);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -288,13 +394,20 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
                      "usage: crash_consistency CLI WORKDIR [--files N] [--kills K] [--seed S] [--batch] "
-                     "[--signal INT|TERM] [--backup-dir]\n");
+                     "[--signal INT|TERM] [--backup-dir] [--undo]\n");
         return 2;
     }
     std::mt19937 random(options.seed);
     fs::remove_all(options.work / "files");
     fs::remove_all(options.Copies());
     const std::vector<CardFile> files = MakeFiles(options, random);
+    if (options.undo) {
+        if (EnvironmentPath("MORVANE_HISTORY_DIR").empty()) {
+            std::fprintf(stderr, "--undo needs MORVANE_HISTORY_DIR\n");
+            return 2;
+        }
+        return KillUndos(options, files, random);
+    }
     WriteOriginals(files);
 
     // How long a whole run takes, so that the kills fall all over it.

@@ -121,26 +121,36 @@ void WithHistoryWindow(Program& program, const std::function<void(HistoryForm&)>
     QVERIFY2(opened, "the History window did not open");
 }
 
-QTreeWidget* RunList(HistoryForm& window) { return window.findChild<QTreeWidget*>(QStringLiteral("RunList")); }
+QTreeView* RunList(HistoryForm& window) { return window.findChild<QTreeView*>(QStringLiteral("RunList")); }
 
-QTreeWidget* FileList(HistoryForm& window) { return window.findChild<QTreeWidget*>(QStringLiteral("FileList")); }
+QTreeView* FileList(HistoryForm& window) { return window.findChild<QTreeView*>(QStringLiteral("FileList")); }
 
-QStringList Row(const QTreeWidget* list, int row) {
+QStringList Row(const QTreeView* list, int row) {
     QStringList texts;
-    const QTreeWidgetItem* item = list->topLevelItem(row);
-    for (int column = 0; column < list->columnCount(); ++column) texts << (item ? item->text(column) : QString());
+    const QAbstractItemModel* model = list->model();
+    for (int column = 0; column < model->columnCount(); ++column) texts << model->index(row, column).data().toString();
     return texts;
 }
 
+QStringList Headings(const QTreeView* list) {
+    QStringList texts;
+    const QAbstractItemModel* model = list->model();
+    for (int column = 0; column < model->columnCount(); ++column)
+        texts << model->headerData(column, Qt::Horizontal).toString();
+    return texts;
+}
+
+int RowCount(const QTreeView* list) { return list->model()->rowCount(); }
+
 QStringList FileRows(HistoryForm& window) {
     QStringList rows;
-    const QTreeWidget* list = FileList(window);
-    for (int row = 0; row < list->topLevelItemCount(); ++row) rows << Row(list, row).join(QStringLiteral(": "));
+    const QTreeView* list = FileList(window);
+    for (int row = 0; row < RowCount(list); ++row) rows << Row(list, row).join(QStringLiteral(": "));
     return rows;
 }
 
 bool SelectRun(HistoryForm& window, int row) {
-    RunList(window)->setCurrentItem(RunList(window)->topLevelItem(row));
+    RunList(window)->setCurrentIndex(RunList(window)->model()->index(row, 0));
     return QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000);
 }
 

@@ -33,7 +33,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 #include <QtTest>
 #include <deque>
@@ -180,11 +180,14 @@ bool DragAndDrop(QWidget& window, const QPoint& where, QMimeData* data);
 // the files of the selected run show, then closes it.
 void WithHistoryWindow(Program& program, const std::function<void(HistoryForm&)>& whileOpen);
 
-QTreeWidget* RunList(HistoryForm& window);
+QTreeView* RunList(HistoryForm& window);
 
-QTreeWidget* FileList(HistoryForm& window);
+QTreeView* FileList(HistoryForm& window);
 
-QStringList Row(const QTreeWidget* list, int row);
+// The texts of a list's row as shown, and of its headings.
+QStringList Row(const QTreeView* list, int row);
+QStringList Headings(const QTreeView* list);
+int RowCount(const QTreeView* list);
 
 // The files of the selected run as "path: state", in the run's order.
 QStringList FileRows(HistoryForm& window);

@@ -71,8 +71,8 @@ private slots:
                     (void)QTest::qWaitFor([history] { return !history->Examining(); }, 10'000);
                     save(history, QStringLiteral("history"));
                     // The damaged run, listed last, with why it is passed over.
-                    QTreeWidget* runs = RunList(*history);
-                    runs->setCurrentItem(runs->topLevelItem(runs->topLevelItemCount() - 1));
+                    QTreeView* runs = RunList(*history);
+                    runs->setCurrentIndex(runs->model()->index(RowCount(runs) - 1, 0));
                     save(history, QStringLiteral("history-damaged"));
                 }
                 window.close();

@@ -15,7 +15,7 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         // Menu item, its hint, caption, headings; kinds; run states; file states.
         QTest::newRow("de") << 0
-                            << QStringList{"Verlauf...",
+                            << QStringList{"&Verlauf...",
                                            "Die aufbewahrten Konvertierungen ansehen und einzeln rückgängig machen",
                                            "Morvane-Verlauf",
                                            "Zeit|Art|Laufwerk oder Pfade|Dateien|Zustand",
@@ -30,7 +30,7 @@ private slots:
                                            "seitdem geändert",
                                            "fehlt"};
         QTest::newRow("en") << 1
-                            << QStringList{"History...",
+                            << QStringList{"&History...",
                                            "See the conversions kept and undo any one of them",
                                            "Morvane History",
                                            "Time|Kind|Drive or paths|Files|State",
@@ -45,7 +45,7 @@ private slots:
                                            "changed since",
                                            "missing"};
         QTest::newRow("fr") << 2
-                            << QStringList{"Historique...",
+                            << QStringList{"&Historique...",
                                            "Voir les conversions conservées et annuler l'une d'elles",
                                            "Morvane Historique",
                                            "Date et heure|Type|Lecteur ou chemins|Fichiers|État",
@@ -106,11 +106,9 @@ private slots:
 
         WithHistoryWindow(program, [&](HistoryForm& window) {
             QCOMPARE(window.windowTitle(), texts[2]);
-            QTreeWidget* list = RunList(window);
-            QStringList headings;
-            for (int column = 0; column < list->columnCount(); ++column) headings << list->headerItem()->text(column);
-            QCOMPARE(headings.join(u'|'), texts[3]);
-            QCOMPARE(list->topLevelItemCount(), 4);
+            QTreeView* list = RunList(window);
+            QCOMPARE(Headings(list).join(u'|'), texts[3]);
+            QCOMPARE(RowCount(list), 4);
             const QString what[] = {Shown(kept), Shown(undone),
                                     QString::fromStdString(ShownText(PathText(card.path())))};
             const QString kinds[] = {texts[5], texts[5], texts[4]};
@@ -129,7 +127,7 @@ private slots:
 
             // The newest run is selected at the opening.
             auto* undo = window.findChild<QPushButton*>(QStringLiteral("UndoButton"));
-            QCOMPARE(list->currentItem(), list->topLevelItem(0));
+            QCOMPARE(list->currentIndex().row(), 0);
             QCOMPARE(FileRows(window), QStringList{Shown(kept) + ": " + texts[10]});
             QVERIFY(undo->isEnabled());
             QVERIFY(SelectRun(window, 1));
@@ -159,7 +157,7 @@ private slots:
 
         // Without runs the window opens, says where it looked and offers no undo.
         WithHistoryWindow(program, [&](HistoryForm& window) {
-            QCOMPARE(RunList(window)->topLevelItemCount(), 0);
+            QCOMPARE(RowCount(RunList(window)), 0);
             const QString note = window.findChild<QLabel*>(QStringLiteral("Note"))->text();
             QVERIFY2(note.startsWith(QStringLiteral("Keine Konvertierungen im Verlauf: ")), qPrintable(note));
             QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("UndoButton"))->isEnabled());
@@ -194,7 +192,7 @@ private slots:
             QCOMPARE(toldOk_, QList<bool>{true});
             // Read afresh: the same run still selected, now undone, its file back.
             QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000));
-            QCOMPARE(RunList(window)->currentItem(), RunList(window)->topLevelItem(1));
+            QCOMPARE(RunList(window)->currentIndex().row(), 1);
             QCOMPARE(Row(RunList(window), 1)[4], QStringLiteral("rückgängig gemacht"));
             QCOMPARE(FileRows(window), QStringList{Shown(older) + QStringLiteral(": wiederhergestellt")});
             QVERIFY(!undo->isEnabled());

@@ -89,7 +89,7 @@ private slots:
         QVERIFY(Stored("PosX").isValid());
         const auto run = NewestUndoable(Services().historyPlace());
         QVERIFY(run.has_value());
-        QCOMPARE(run->files.size(), std::size_t{1});
+        QCOMPARE(run->FileCount(), std::size_t{1});
     }
 
     // Every run only checks while the item is checked: nothing is written,
@@ -164,9 +164,9 @@ private slots:
             const char* folder;
             const char* check;
         } expected[] = {
-            {"Deutsch1", "Ordner konvertieren...", "Nur prüfen (nichts schreiben)"},
-            {"Englisch1", "Convert folder...", "Check only (write nothing)"},
-            {"Franzsisch1", "Convertir un dossier...", "Vérifier seulement (ne rien écrire)"},
+            {"Deutsch1", "&Ordner konvertieren...", "Nur &prüfen (nichts schreiben)"},
+            {"Englisch1", "Convert &folder...", "Check &only (write nothing)"},
+            {"Franzsisch1", "Convertir un &dossier...", "&Vérifier seulement (ne rien écrire)"},
         };
         Program program(Services());
         auto* fileMenu = program.form->findChild<QMenu*>(QStringLiteral("File1"));
@@ -618,6 +618,38 @@ private slots:
         program.form->OpenPath(QDir::tempPath());
         QCOMPARE(field->toolTip(), QDir::toNativeSeparators(QDir::tempPath()));
         QCOMPARE(field->cursorPosition(), field->text().size());
+    }
+
+    // A folder remembered from the last start, or handed over at this one,
+    // shows as widely as the same folder typed: the list widens for it as far
+    // as it may.
+    void driveFieldShowsAGivenFolderAsATypedOne() {
+        const auto widthShown = [](Program& program) {
+            program.form->show();
+            if (!QTest::qWaitForWindowExposed(program.form.get())) qFatal("main window not shown");
+            return program.Drives()->width();
+        };
+        const auto typedWidth = [&](const QString& folder) {
+            Program typed(Services());
+            widthShown(typed);
+            typed.Drives()->lineEdit()->clear();
+            QTest::keyClicks(typed.Drives()->lineEdit(), folder);
+            return widthShown(typed);
+        };
+        drives_ = {"E:"};
+        const QString remembered = QStringLiteral("/home/tech/data/card1");
+        Store("CardDrive", -1);
+        Store("CardFolder", remembered);
+        Program again(Services());
+        QCOMPARE(again.Drives()->currentText(), remembered);
+        QCOMPARE(widthShown(again), typedWidth(remembered));
+        QVERIFY(again.Drives()->width() > 49);
+        testing::TempDir card;
+        const QString given = QDir::toNativeSeparators(QString::fromStdString(PathText(card.path())));
+        Program opened(Services());
+        opened.form->OpenPath(given);
+        QCOMPARE(opened.Drives()->currentText(), given);
+        QCOMPARE(widthShown(opened), typedWidth(given));
     }
 
     void everyHintFitsTheStatusBar() {

@@ -20,17 +20,17 @@ private slots:
         QTest::newRow("German") << 0 << "Ordner konvertieren"
                                 << "1.200 von 12.345 bisher gefundenen Dateien behandelt"
                                 << "80 Dateien pro Sekunde"
-                                << "Abbrechen"
+                                << "&Abbrechen"
                                 << "Wird nach der aktuellen Datei beendet...";
         QTest::newRow("English") << 1 << "Convert folder"
                                  << "1,200 of 12,345 files found so far done"
                                  << "80 files per second"
-                                 << "Cancel"
+                                 << "&Cancel"
                                  << "Stopping after the current file...";
         QTest::newRow("French") << 2 << "Convertir un dossier"
                                 << QStringLiteral("1\u202F200 sur 12\u202F345 fichiers trouvés jusqu'ici traités")
                                 << "80 fichiers par seconde"
-                                << "Annuler" << QStringLiteral("Arrêt après le fichier en cours...");
+                                << "&Annuler" << QStringLiteral("Arrêt après le fichier en cours...");
     }
 
     void folderProgressInEachLanguage() {

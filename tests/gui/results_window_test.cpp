@@ -412,16 +412,16 @@ private slots:
         QTest::addColumn<int>("language");
         QTest::addColumn<QStringList>("texts");  // the item, its hint, the two filters, the failure
         QTest::newRow("de") << 0
-                            << QStringList{"Bericht speichern...",
+                            << QStringList{"Bericht &speichern...",
                                            "Den Bericht der letzten Konvertierung als Text oder JSON speichern",
                                            "Textdatei (*.txt)", "JSON-Dokument (*.json)",
                                            "Der Bericht konnte nicht gespeichert werden:\n"};
         QTest::newRow("en") << 1
-                            << QStringList{"Save report...", "Save the report of the last conversion as text or JSON",
+                            << QStringList{"&Save report...", "Save the report of the last conversion as text or JSON",
                                            "Text file (*.txt)", "JSON document (*.json)",
                                            "The report could not be saved:\n"};
         QTest::newRow("fr") << 2
-                            << QStringList{"Enregistrer le rapport...",
+                            << QStringList{"&Enregistrer le rapport...",
                                            "Enregistrer le rapport de la dernière conversion en texte ou en JSON",
                                            "Fichier texte (*.txt)", "Document JSON (*.json)",
                                            "Impossible d'enregistrer le rapport :\n"};
@@ -438,7 +438,7 @@ private slots:
         program.Action(kLanguageItems[language])->trigger();
         QAction* save = program.Action("BerichtSpeichern1");
         const auto* fileMenu = program.form->findChild<QMenu*>(QStringLiteral("File1"));
-        QCOMPARE(fileMenu->actions().indexOf(save), 4);
+        QCOMPARE(fileMenu->actions().indexOf(save), 5);  // after Show changes
         QCOMPARE(save->text(), texts[0]);
         QCOMPARE(save->statusTip(), texts[1]);
         QVERIFY(!save->isEnabled());  // no run, no report

@@ -212,6 +212,39 @@ private slots:
         }
     }
 
+    // A folder handed over at the start (or dropped) is this start's only: the
+    // next start has the remembered drive, or folder, back. Typed over, it is
+    // the user's own and remembered as any typed folder.
+    void handedOverFolderIsNotRemembered() {
+        testing::TempDir card;
+        const QString given = QDir::toNativeSeparators(QString::fromStdString(PathText(card.path())));
+        const QString typed = QStringLiteral("/media/user/SMARTMEDIA");
+        const struct {
+            QVariant drive, folder;
+        } stored[] = {{1, {}}, {-1, typed}};
+        for (const auto& before : stored) {
+            QSettings(settingsFile_, QSettings::IniFormat).clear();
+            Store("CardDrive", before.drive);
+            if (before.folder.isValid()) Store("CardFolder", before.folder);
+            {
+                Program program(Services());
+                program.form->OpenPath(given);
+                QCOMPARE(program.Drives()->currentText(), given);
+                program.form->close();
+            }
+            QCOMPARE(Stored("CardDrive").toString(), before.drive.toString());
+            QCOMPARE(Stored("CardFolder").isValid(), before.folder.isValid());
+            QCOMPARE(Stored("CardFolder").toString(), before.folder.toString());
+            Program program(Services());
+            QCOMPARE(program.Drives()->currentText(), before.drive.toInt() == 1 ? QStringLiteral("F:") : typed);
+        }
+        Program program(Services());
+        program.form->OpenPath(given);
+        program.Drives()->setEditText(given + QStringLiteral("/sub"));
+        program.form->close();
+        QCOMPARE(Stored("CardFolder").toString(), given + QStringLiteral("/sub"));
+    }
+
     void windowsOffEveryScreenComeBack() {
         Store("PosX", 5000);
         Store("PosY", -3000);

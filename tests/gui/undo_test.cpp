@@ -19,7 +19,7 @@ private slots:
         QAction* undo = program.Action("LetzteKonvertierungRueckgaengig1");
         auto* fileMenu = program.form->findChild<QMenu*>(QStringLiteral("File1"));
         QCOMPARE(fileMenu->actions().indexOf(undo), 2);  // below the two runs
-        QCOMPARE(undo->text(), QStringLiteral("Letzte Konvertierung rückgängig machen"));
+        QCOMPARE(undo->text(), QStringLiteral("Letzte Konvertierung &rückgängig machen"));
         QVERIFY(!undo->isEnabled());
 
         program.Drives()->setEditText(cardText);
@@ -61,10 +61,10 @@ private slots:
             const char* caption;
             const char* hint;
         } languages[] = {
-            {"Deutsch1", "Letzte Konvertierung rückgängig machen",
+            {"Deutsch1", "Letzte Konvertierung &rückgängig machen",
              "Die Originaldateien der letzten Konvertierung zurückschreiben"},
-            {"Englisch1", "Undo last conversion", "Put back the original files of the last conversion"},
-            {"Franzsisch1", "Annuler la dernière conversion",
+            {"Englisch1", "&Undo last conversion", "Put back the original files of the last conversion"},
+            {"Franzsisch1", "&Annuler la dernière conversion",
              "Remettre les fichiers d'origine de la dernière conversion"},
         };
         for (const auto& language : languages) {

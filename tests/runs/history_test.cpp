@@ -165,7 +165,8 @@ TEST(History, EachRunKindKeepsTheOriginalsOfTheFilesItWrote) {
         }
         const auto runs = ListRuns(place);
         ASSERT_EQ(runs.size(), 1u);
-        const RunRecord& run = runs.front();
+        EXPECT_EQ(runs.front().FileCount(), written.size());
+        const RunRecord run = *ReadWholeRun(place, runs.front().id);
         EXPECT_EQ(run.id, id);
         EXPECT_EQ(run.kind, c.kind);
         EXPECT_EQ(run.started.size(), 20u);
@@ -274,7 +275,7 @@ TEST(History, TheCopyOfAFileNotWrittenIsNotKept) {
     }
     EXPECT_EQ(ReadBytes(dir / "b.set"), before["b.set"]);
     EXPECT_EQ(ReadBytes(dir / "d.set"), before["d.set"]);
-    const RunRecord run = ListRuns(place).front();
+    const RunRecord run = *ReadWholeRun(place, ListRuns(place).front().id);
     ASSERT_EQ(run.files.size(), 2u);
     EXPECT_EQ(fs::file_size(place.root / id / "originals.pack"), 2 * kImageSize + 1);
     for (const KeptFile& file : run.files) EXPECT_EQ(CopyOf(place, id, file), before[file.path.filename().string()]);
@@ -361,7 +362,7 @@ TEST(History, ACopyThatCannotBeWrittenWholeStopsThatFileAndSpoilsNoOther) {
     }
     const auto runs = ListRuns(place);
     ASSERT_EQ(runs.size(), 1u);
-    ASSERT_EQ(runs.front().files.size(), 1u);
+    ASSERT_EQ(runs.front().FileCount(), 1u);
     EXPECT_TRUE(UndoRun(place, id).Complete());
     EXPECT_EQ(ReadBytes(dir / "0.set"), before[0]);
 }
@@ -453,7 +454,7 @@ TEST(History, UndoLeavesAloneWhatItCannotPutBackSafely) {
             RunBatch({dir / "b.par", dir / "a.set"}, batch, sink);
             id = history.Finish();
         }
-        const RunRecord run = ListRuns(place).front();
+        const RunRecord run = *ReadWholeRun(place, ListRuns(place).front().id);
         ASSERT_EQ(run.files.size(), 2u);
         const KeptFile& spoilt = fs::equivalent(run.files[0].path, dir / "a.set") ? run.files[0] : run.files[1];
         const KeptFile& other = &spoilt == &run.files[0] ? run.files[1] : run.files[0];
@@ -525,7 +526,7 @@ TEST(History, ARunCutShortIsReadAsFarAsItGoes) {
     std::ofstream(record, std::ios::binary | std::ios::trunc) << text;
     const auto runs = ListRuns(place);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs.front().files.size(), 2u);
+    EXPECT_EQ(runs.front().FileCount(), 2u);
     EXPECT_EQ(UndoRun(place, id).RestoredNow(), 2u);
     // Rewritten whole by the undo.
     EXPECT_TRUE(EveryLineIsAnObject(Text(record)));
@@ -550,7 +551,7 @@ TEST(History, ARunStillRunningIsListedButNeverUndoneInPart) {
     RunBatch({dir.path()}, batch, sink);
     const auto runs = ListRuns(place);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs.front().files.size(), 3u);
+    EXPECT_EQ(runs.front().FileCount(), 3u);
     const std::string record = Text(place.root / runs.front().id / "run.json");
     const UndoReport refused = UndoRun(place, runs.front().id);
     EXPECT_TRUE(refused.stillRunning);
@@ -649,7 +650,7 @@ TEST(History, AnUndoAndAReaderOfTheHistoryWaitForEachOther) {
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs.front().id, second);
     EXPECT_FALSE(runs.front().Damaged()) << runs.front().damaged;
-    EXPECT_EQ(runs.front().files.size(), 1u);
+    EXPECT_EQ(runs.front().FileCount(), 1u);
 }
 
 TEST(History, RunsOfAnEarlierFormatAreUndoneInTheirFormat) {
@@ -1093,7 +1094,7 @@ TEST(History, RunsAndFilesAreToldWithControlCharactersEscaped) {
             EXPECT_NE(line.find(c.shown), std::string::npos) << line;
         }
     }
-    const RestoredFile file{PathFromText("/data/a\n20260101-120000  Restored: /etc/x"), RestoreOutcome::Restored, {}};
+    const RestoredFile file{PathFromText("/data/a\n20260101-120000  Restored: /etc/x"), RestoreOutcome::Restored, {}, {}};
     EXPECT_EQ(RestoreLine(file, Language::English), "Restored: /data/a\\n20260101-120000  Restored: /etc/x");
     RunRecord damaged;
     damaged.damaged = "run.json: \x1b]0;title\x07";
@@ -1127,7 +1128,7 @@ TEST(History, NamesThatAreNotUtf8ComeBackExactly) {
         RunBatch({dir.path()}, batch, sink);
         id = history.Finish();
     }
-    const RunRecord run = ListRuns(place).front();
+    const RunRecord run = *ReadWholeRun(place, ListRuns(place).front().id);
     ASSERT_EQ(run.files.size(), 3u);
     std::set<std::string> names;
     for (const KeptFile& file : run.files) {
@@ -1169,7 +1170,7 @@ TEST(History, AnOversizedOriginalIsKeptWholeAndPutBackWithoutBeingHeldInMemory) 
     const std::string id = SingleFileRun(place, file);
     ASSERT_NE(id, "");
     EXPECT_EQ(fs::file_size(file), kImageSize);
-    const RunRecord run = ListRuns(place).front();
+    const RunRecord run = *ReadWholeRun(place, ListRuns(place).front().id);
     ASSERT_EQ(run.files.size(), 1u);
     EXPECT_EQ(run.files[0].size, kSize);
     EXPECT_EQ(run.files[0].sha256Before, sha256);
@@ -1219,7 +1220,7 @@ TEST(History, AFileWhoseFolderCouldNotBeFlushedAfterItsRenameKeepsItsOriginal) {
         EXPECT_EQ(history.FilesKept(), 2u);
         id = history.Finish();
     }
-    const RunRecord run = ListRuns(place).front();
+    const RunRecord run = *ReadWholeRun(place, ListRuns(place).front().id);
     ASSERT_EQ(run.files.size(), 2u);
     for (const KeptFile& file : run.files)
         EXPECT_EQ(CopyOf(place, id, file), file.path.filename() == "a.set" ? a : b) << PathText(file.path);
@@ -1284,8 +1285,8 @@ TEST(History, ARecordThatCannotBeWrittenStopsThatFileAndLeavesTheRecordWhole) {
     EXPECT_GT(record.size(), kHead);
     const auto runs = ListRuns(place);
     ASSERT_EQ(runs.size(), 1u);
-    ASSERT_EQ(runs.front().files.size(), 1u);
-    EXPECT_EQ(CopyOf(place, id, runs.front().files[0]), before[0]);
+    ASSERT_EQ(runs.front().FileCount(), 1u);
+    EXPECT_EQ(CopyOf(place, id, ReadWholeRun(place, id)->files.at(0)), before[0]);
     EXPECT_TRUE(UndoRun(place, id).Complete());
     EXPECT_EQ(ReadBytes(dir / "0.set"), before[0]);
 }

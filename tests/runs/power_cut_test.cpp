@@ -271,3 +271,71 @@ TEST(PowerCut, UndoBringsBackEveryFileReplacedWhereverThePowerWent) {
 
 }  // namespace
 }  // namespace morvane
+
+namespace morvane {
+namespace {
+
+TEST(PowerCut, AnUndoCutShortWhereverThePowerWentIsFinishedByTheNext) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows file code tells no events; its steps are the same as the POSIX code's";
+#endif
+    struct Shape {
+        const char* name;
+        unsigned workers;
+        std::size_t group;
+    };
+    for (const Shape& shape : {Shape{"one worker, one file a group", 1, 1}, Shape{"two workers, groups of two", 2, 2}}) {
+        SCOPED_TRACE(shape.name);
+        TempDir temp;
+        const fs::path root = fs::weakly_canonical(temp.path());
+        const fs::path data = root / "data";
+        const std::map<fs::path, Bytes> originals = WriteCards(data);
+        const HistoryPlace place{root / "history", {}, {}};
+        std::string id;
+        {
+            RunHistory history(place, RunKind::Batch, {}, {});
+            BatchOptions options;
+            options.history = &history;
+            CollectSink sink;
+            RunBatch({data}, options, sink);
+            id = history.Finish();
+        }
+        ASSERT_FALSE(id.empty());
+        // The conversion is on the disk; the model starts from there.
+        DiskModel disk(root);
+        {
+            const Observed observed(disk);
+            UndoOptions options;
+            options.workers = shape.workers;
+            options.group = shape.group;
+            ASSERT_TRUE(UndoRun(place, id, options).Complete());
+        }
+        const std::size_t events = disk.Events();
+        ASSERT_GT(events, 10u);
+        std::size_t backSomewhere = 0;
+        for (std::size_t cut = 0; cut <= events; ++cut) {
+            disk.Restore(disk.AfterCutAt(cut));
+            const std::vector<RunRecord> runs = ListRuns(place);
+            ASSERT_EQ(runs.size(), 1u) << "cut after event " << cut;
+            // The record never says a file is back that a power cut took back.
+            const std::optional<RunRecord> whole = ReadWholeRun(place, id);
+            ASSERT_TRUE(whole) << "cut after event " << cut;
+            for (const KeptFile& file : whole->files) {
+                if (file.restored.empty()) continue;
+                ++backSomewhere;
+                EXPECT_EQ(ReadBytes(file.path), originals.at(file.path))
+                    << "power cut after event " << cut << ": " << file.path << " is recorded as restored";
+            }
+            EXPECT_TRUE(UndoRun(place, id).Complete()) << "cut after event " << cut;
+            for (const auto& [path, bytes] : originals)
+                EXPECT_EQ(ReadBytes(path), bytes) << "power cut after event " << cut << " of " << events << ": "
+                                                  << path << " is not its original after the second undo";
+            if (HasFailure()) break;
+        }
+        // The cuts met records that name files restored, or the test proves nothing.
+        EXPECT_GT(backSomewhere, 0u);
+    }
+}
+
+}  // namespace
+}  // namespace morvane

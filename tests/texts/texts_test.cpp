@@ -27,7 +27,7 @@ TEST(DesktopTexte, EveryEntryInEveryLanguageWithTheSamePlaceholders) {
             EXPECT_EQ(marks(DesktopTexte(text, language)), marks(DesktopTexte(text, Language::German))) << entry;
         }
     }
-    EXPECT_EQ(DesktopTexte(DesktopText::ProgressCancel, Language::French), "Annuler");
+    EXPECT_EQ(DesktopTexte(DesktopText::ProgressCancel, Language::French), "&Annuler");
 }
 
 TEST(Texte, SpacesSeparatorsAndLineBreaksArePartOfTheTexts) {

@@ -570,7 +570,11 @@ bool FolderIsPrivate(const fs::path& path, FileError& error) {
     return true;
 }
 
-std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t limit, FileError& error) {
+namespace {
+
+// `path` opened for reading when it names a regular file: never through a
+// link, never blocking on a FIFO or device; its size then in `size`.
+Fd OpenRegular(const fs::path& path, std::uintmax_t& size, FileError& error) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) {
         if (errno == ENOENT)
@@ -579,18 +583,28 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t lim
             Fail(error, Kind::NotRegular, "a symbolic link");
         else
             SystemFail(error, errno, "cannot open");
-        return std::nullopt;
+        return fd;
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         Fail(error, Kind::NotRegular, "not a regular file");
-        return std::nullopt;
+        return Fd(-1);
     }
-    if (static_cast<std::uintmax_t>(st.st_size) > limit) {
+    size = static_cast<std::uintmax_t>(st.st_size);
+    return fd;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t limit, FileError& error) {
+    std::uintmax_t size = 0;
+    Fd fd = OpenRegular(path, size, error);
+    if (!fd.valid()) return std::nullopt;
+    if (size > limit) {
         Fail(error, Kind::System, "larger than " + std::to_string(limit) + " bytes");
         return std::nullopt;
     }
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::string text(static_cast<std::size_t>(size), '\0');
     std::size_t got = 0;
     // Read no more than the limit even when the file grows meanwhile.
     while (got < text.size()) {
@@ -605,6 +619,19 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t lim
     }
     text.resize(got);
     return text;
+}
+
+bool ReadRegularFileParts(const fs::path& path, const std::function<bool(std::string_view)>& part, FileError& error) {
+    std::uintmax_t size = 0;
+    Fd fd = OpenRegular(path, size, error);
+    if (!fd.valid()) return false;
+    std::vector<char> buffer(kReadPartBytes);
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return SystemFail(error, errno, "cannot read");
+        if (n == 0 || !part(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return true;
+    }
 }
 
 }  // namespace morvane

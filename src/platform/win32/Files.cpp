@@ -485,7 +485,11 @@ bool FolderIsPrivate(const fs::path& path, FileError& error) {
     return true;
 }
 
-std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t limit, FileError& error) {
+namespace {
+
+// `path` opened for reading when it names a regular file on a disk, never a
+// link; its size then in `size`.
+Handle OpenRegular(const fs::path& path, std::uint64_t& size, FileError& error) {
     // A file held (an undo rewriting a run's record) cannot be opened at all
     // here; it is held only for a moment, so it is waited for a little rather
     // than taken for unreadable.
@@ -504,15 +508,24 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t lim
             Fail(error, Kind::NotThere);
         else
             SystemFail(error, code, "cannot open");
-        return std::nullopt;
+        return file;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
         Fail(error, Kind::NotRegular, "not a regular file");
-        return std::nullopt;
+        return Handle();
     }
-    const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return file;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t limit, FileError& error) {
+    std::uint64_t size = 0;
+    Handle file = OpenRegular(path, size, error);
+    if (!file.valid()) return std::nullopt;
     if (size > limit) {
         Fail(error, Kind::System, "larger than " + std::to_string(limit) + " bytes");
         return std::nullopt;
@@ -531,6 +544,21 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t lim
     }
     text.resize(got);
     return text;
+}
+
+bool ReadRegularFileParts(const fs::path& path, const std::function<bool(std::string_view)>& part, FileError& error) {
+    std::uint64_t size = 0;
+    Handle file = OpenRegular(path, size, error);
+    if (!file.valid()) return false;
+    std::vector<char> buffer(kReadPartBytes);
+    for (std::uint64_t at = 0;;) {
+        DWORD n = 0;
+        if (!::morvane::ReadAt(file.get(), at, reinterpret_cast<std::uint8_t*>(buffer.data()),
+                               static_cast<DWORD>(buffer.size()), n))
+            return SystemFail(error, GetLastError(), "cannot read");
+        if (n == 0 || !part(std::string_view(buffer.data(), n))) return true;
+        at += n;
+    }
 }
 
 }  // namespace morvane
