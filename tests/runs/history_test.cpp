@@ -697,8 +697,13 @@ TEST(History, RunsOfTheSameSecondGetFoldersOfTheirOwnInTheirOrder) {
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 4u);
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
     std::vector<std::string> listed;
-    for (const RunRecord& run : ListRuns(place)) listed.push_back(run.id);
+    std::vector<std::uint64_t> numbers;
+    for (const RunRecord& run : ListRuns(place)) {
+        listed.push_back(run.id);
+        numbers.push_back(run.number);
+    }
     EXPECT_EQ(listed, std::vector<std::string>(ids.rbegin(), ids.rend()));
+    EXPECT_EQ(numbers, (std::vector<std::uint64_t>{4, 3, 2, 1}));
     EXPECT_EQ(NewestUndoable(place)->id, ids.back());
 }
 
