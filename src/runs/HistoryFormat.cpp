@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -411,25 +410,10 @@ std::vector<std::string> RunIds(const fs::path& root) {
 }
 
 std::uint64_t HeadNumber(const fs::path& folder) {
-    // The head line is short, but it lists the paths a run was given: read
-    // until its end, up to a bound no head line of a sound run comes near.
-    constexpr std::size_t kMaxHead = 16u << 20;
-    const fs::path record = folder / kRunFile;
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(record, ec))) return 0;
-    std::ifstream in(record, std::ios::binary);
-    std::string line;
-    char piece[4096];
-    while (in && line.size() < kMaxHead) {
-        in.read(piece, sizeof piece);
-        const std::string_view got(piece, static_cast<std::size_t>(in.gcount()));
-        const std::size_t end = got.find('\n');
-        line.append(got.substr(0, end));
-        if (end != std::string_view::npos) break;
-    }
-    const json head = json::parse(line, nullptr, false);
-    if (!head.is_object() || !head.contains("number") || !head["number"].is_number_unsigned()) return 0;
-    return head["number"].get<std::uint64_t>();
+    // Read as every record is (waiting for an undo that rewrites it, never
+    // through a link), so that the order never depends on a moment's sharing.
+    RunRecord run;
+    return ReadRunHead(folder, run) == FolderRead::Sound ? run.number : 0;
 }
 
 std::vector<std::string> RunIdsInOrder(const fs::path& root) {

@@ -198,6 +198,28 @@ private slots:
         });
     }
 
+    // Newest first in the order the runs were made, not by the clock at
+    // their start: a run made while the clock was years ahead lists below.
+    void historyWindowListsRunsInTheOrderTheyWereMade() {
+        const HistoryPlace place = Services().historyPlace();
+        const auto make = [&](const std::string& id, int number, const std::string& path) {
+            std::filesystem::create_directories(place.root / id);
+            const std::string record = "{\"format\":3,\"number\":" + std::to_string(number) +
+                                       ",\"kind\":\"single file\",\"started\":\"" + id.substr(0, 4) +
+                                       "-01-01T00:00:00Z\",\"paths\":[\"" + path + "\"]}\n";
+            testing::WriteBytes(place.root / id / "run.json", std::vector<std::uint8_t>(record.begin(), record.end()));
+        };
+        make("20300101-000000", 1, "/made-first.set");
+        make("20270101-000000", 2, "/made-last.set");
+        Program program(Services());
+        WithHistoryWindow(program, [&](HistoryForm& window) {
+            QTreeView* list = RunList(window);
+            QCOMPARE(RowCount(list), 2);
+            QCOMPARE(Row(list, 0)[2], Shown("/made-last.set"));
+            QCOMPARE(Row(list, 1)[2], Shown("/made-first.set"));
+        });
+    }
+
     // Any run, not only the newest, undone with the question and the outcome of "Undo last".
     void historyWindowUndoesTheSelectedRun() {
         testing::TempDir folder;
