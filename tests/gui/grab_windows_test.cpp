@@ -1,6 +1,9 @@
 // Pictures of every window in every language, to look at: written to the
 // folder MORVANE_GRAB_DIR names, skipped without it.
 #include "GuiFixture.h"
+#include "gui/ChangesForm.h"
+#include "runs/SampleCard.h"
+#include "runs/UndoWording.h"
 
 namespace morvane::gui_testing {
 
@@ -48,6 +51,25 @@ private slots:
                                  window.DetailButtonClick();
                                  save(&window, QStringLiteral("results-expanded"));
                              });
+            // What the conversion of the demo card changed, from the File menu.
+            {
+                testing::TempDir demo;
+                std::string message;
+                QVERIFY(WriteSampleCard(demo.path(), Language(language), message));
+                program.Drives()->setEditText(QString::fromStdString(PathText(demo.path())));
+                RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+                bool opened = false;
+                WhenModalShows([&](QWidget& window) {
+                    if (qobject_cast<ChangesForm*>(&window)) {
+                        opened = true;
+                        save(&window, QStringLiteral("changes"));
+                    }
+                    window.close();
+                });
+                program.Action("AenderungenAnzeigen1")->trigger();
+                QVERIFY2(opened, "the Changes window did not open");
+                program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+            }
             if (language == 0) {
                 // An undone run and a damaged one beside the card run, for the History window.
                 const auto single = card / "single.set";
@@ -166,6 +188,49 @@ private slots:
                 list.DetailButtonClick();
                 save(&list, QStringLiteral("results-large-run"));
                 list.close();
+            }
+            // A folder run of 100,200 files: counters of six digits, and the
+            // list of every file's lines.
+            {
+                Session session;
+                session.language = Language(language);
+                const RunResult report = EveryModuleReport(Language(language));
+                RunResult folderRun;
+                while (folderRun.details.Lines().size() < 100'000)
+                    for (const std::string& line : report.details.Lines()) folderRun.details.Add(line);
+                folderRun.counters = {100'200, 200, 100'000, 36'000, 64'000, 200};
+                ErgebnisForm window(folderRun, session);
+                window.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                save(&window, QStringLiteral("results-100000"));
+                window.DetailButtonClick();
+                save(&window, QStringLiteral("results-100000-expanded"));
+                window.close();
+            }
+            // The outcome of undoing a folder run of 100,000 files, as the History window tells it.
+            {
+                UndoReport undone;
+                undone.found = true;
+                undone.run.id = "20270103-031500";
+                undone.run.kind = RunKind::Batch;
+                undone.run.started = "2027-01-03T03:15:00Z";
+                undone.run.undone = "2027-01-03T03:20:00Z";
+                undone.run.files.resize(100'000);
+                for (std::size_t i = 0; i < undone.run.files.size(); ++i) {
+                    KeptFile& kept = undone.run.files[i];
+                    kept.path = std::filesystem::path("/media/technician/Kunden/Nordwerk") /
+                                ("Messstelle " + std::to_string(i / 6)) / (std::to_string(i % 6) + ".SET");
+                    kept.restored = undone.run.undone;
+                    undone.files.push_back({kept.path, RestoreOutcome::Restored, {}, {}});
+                }
+                const UndoWords words = UndoText(undone, undone.run.id, Language(language), UndoLayout::Window);
+                const QString text = Qt8(words.text);
+                QVERIFY(OutcomeWindow::WantedFor(text));
+                OutcomeWindow window(Qt8(HistoryTexte(HistoryText::UndoTitle, Language(language))), text, words.ok,
+                                     program.form.get());
+                window.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                save(&window, QStringLiteral("undo-outcome-100000"));
             }
             // A long card folder typed in the drive field shows its end.
             program.Drives()->setEditText(QStringLiteral("/media/technician/SMARTMEDIA/Kunde Nordwerk/Karte 3"));
