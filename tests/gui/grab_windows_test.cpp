@@ -23,6 +23,7 @@ private slots:
         testing::FitCalc(backup, 0, 129);
         testing::WriteImage(card / "BACKUP/BACKUP01.PAR", testing::Seal(backup));
         testing::WriteImage(card / "PARASET/1.SET", testing::MakeImage('6', '0', kKindParameterSet));
+        testing::TempDir demoCards;
         const char* const suffixes[] = {"de", "en", "fr"};
         for (int language = 0; language < 3; ++language) {
             // Drive letters as on Windows, and the mount folders of other systems.
@@ -53,10 +54,11 @@ private slots:
                              });
             // What the conversion of the demo card changed, from the File menu.
             {
-                testing::TempDir demo;
+                // Kept to the end, so that the History window finds the run's files.
+                const auto demo = demoCards.path() / suffix.toStdString();
                 std::string message;
-                QVERIFY(WriteSampleCard(demo.path(), Language(language), message));
-                program.Drives()->setEditText(QString::fromStdString(PathText(demo.path())));
+                QVERIFY(WriteSampleCard(demo, Language(language), message));
+                program.Drives()->setEditText(QString::fromStdString(PathText(demo)));
                 RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
                 bool opened = false;
                 WhenModalShows([&](QWidget& window) {
