@@ -157,7 +157,7 @@ void MorvaneForm::BuildControls() {
     driveText_ = new PathLineEdit(driveComboBox_);
     driveComboBox_->setLineEdit(driveText_);
     driveComboBox_->setInsertPolicy(QComboBox::NoInsert);
-    driveComboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    driveComboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     driveComboBox_->setGeometry(kDriveListLeft, 28, kDriveListWidth, 24);
     label1_->setBuddy(driveComboBox_);  // a screen reader names the list after its label
     speedButton1_ = PictureButton(groupBox1_, "SpeedButton1", CardPicture(kPictureSize), 376, 20);
