@@ -220,8 +220,10 @@ private slots:
                 undone.run.files.resize(100'000);
                 for (std::size_t i = 0; i < undone.run.files.size(); ++i) {
                     KeptFile& kept = undone.run.files[i];
-                    kept.path = std::filesystem::path("/media/technician/Kunden/Nordwerk") /
-                                ("Messstelle " + std::to_string(i / 6)) / (std::to_string(i % 6) + ".SET");
+                    // One kind of separator, the system's.
+                    kept.path = std::filesystem::path("/media/technician/Kunden/Nordwerk/Messstelle " +
+                                                      std::to_string(i / 6) + '/' + std::to_string(i % 6) + ".SET")
+                                    .make_preferred();
                     kept.restored = undone.run.undone;
                     undone.files.push_back({kept.path, RestoreOutcome::Restored, {}, {}});
                 }
