@@ -16,12 +16,20 @@ HistoryListing ReadHistory(const HistoryPlace& place) {
     const std::vector<std::string> ids = RunIdsInOrder(place.root);
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
         RunRecord run;
-        if (ReadRun(place.root / PathFromText(*it), run) != FolderRead::NoRecord) listing.runs.push_back(std::move(run));
+        if (ReadRunSummary(place.root / PathFromText(*it), run) != FolderRead::NoRecord) listing.runs.push_back(std::move(run));
     }
     return listing;
 }
 
 std::vector<RunRecord> ListRuns(const HistoryPlace& place) { return ReadHistory(place).runs; }
+
+std::optional<RunRecord> ReadWholeRun(const HistoryPlace& place, const std::string& id) {
+    FileError refused;
+    if (place.root.empty() || !LooksLikeRunId(id) || !RootTrusted(place, refused)) return std::nullopt;
+    RunRecord run;
+    if (ReadRun(place.root / PathFromText(id), run) == FolderRead::NoRecord) return std::nullopt;
+    return run;
+}
 
 std::optional<RunRecord> NewestUndoable(const HistoryPlace& place) {
     FileError refused;
@@ -30,8 +38,8 @@ std::optional<RunRecord> NewestUndoable(const HistoryPlace& place) {
     const std::vector<std::string> ids = RunIdsInOrder(place.root);
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
         RunRecord run;
-        if (ReadRun(place.root / PathFromText(*it), run) == FolderRead::Sound && !run.Undone() &&
-            (!run.files.empty() || run.PartlyDamaged()))
+        if (ReadRunSummary(place.root / PathFromText(*it), run) == FolderRead::Sound && !run.Undone() &&
+            (run.FileCount() != 0 || run.PartlyDamaged()))
             return run;
     }
     return std::nullopt;

@@ -100,13 +100,36 @@ PruneOutcome PruneRuns(const HistoryPlace& place, const std::string& keep) {
     // Only runs: folders of runs this program can read. Anything else in the
     // folder (a damaged run, one with a line that cannot be read, a folder of
     // someone else's) is neither counted nor touched.
+    const std::vector<std::string> inOrder = RunIdsInOrder(place.root);
+    // Every run with a record, damaged or not, is at least as many runs and
+    // bytes as the sound ones among them: while those are within the limits,
+    // nothing goes, and no run's lines need reading to know it.
+    {
+        std::size_t runs = 0;
+        std::uintmax_t bytes = total;
+        bool leftOver = false;  // a folder whose removal a crash cut short: it goes now
+        for (const std::string& id : inOrder) {
+            RunRecord head;
+            const fs::path folder = place.root / PathFromText(id);
+            if (ReadRunHead(folder, head) == FolderRead::NoRecord) {
+                leftOver = leftOver || RecordGoneOriginalsLeft(folder);
+                continue;
+            }
+            ++runs;
+            bytes += FolderBytes(folder);
+        }
+        if (!leftOver && runs <= place.limits.maxRuns && bytes <= place.limits.maxBytes) {
+            outcome.bytesLeft = bytes;
+            return outcome;
+        }
+    }
     std::vector<std::string> ids;
     std::vector<std::uintmax_t> sizes;
     std::vector<bool> toUndo;  // with a file not yet put back
-    for (const std::string& id : RunIdsInOrder(place.root)) {
+    for (const std::string& id : inOrder) {
         RunRecord run;
         const fs::path folder = place.root / PathFromText(id);
-        const FolderRead read = ReadRun(folder, run);
+        const FolderRead read = ReadRunSummary(folder, run);
         if (read == FolderRead::NoRecord && RecordGoneOriginalsLeft(folder) && Idle(folder)) {
             std::uintmax_t left = 0;
             if (RemoveRunFolder(place, id, left) == Removal::Killed) return outcome;
@@ -116,7 +139,7 @@ PruneOutcome PruneRuns(const HistoryPlace& place, const std::string& keep) {
         if (read != FolderRead::Sound || run.PartlyDamaged()) continue;
         ids.push_back(id);
         sizes.push_back(FolderBytes(folder));
-        toUndo.push_back(run.RestoredCount() < run.files.size());
+        toUndo.push_back(run.RestoredCount() < run.FileCount());
         total += sizes.back();
     }
     std::vector<bool> keptForSize(ids.size(), false);

@@ -332,9 +332,12 @@ TEST(HistoryCli, ADamagedRunIsNamedAndPassedOverAndTheRestOfTheHistoryStillWorks
              fs::create_symlink("/dev/zero", folder / "run.json");
          },
          "run.json: a symbolic link", nullptr, false},
-        {"run.json over the size limit",
-         [](const fs::path& folder) { fs::resize_file(folder / "run.json", (std::uintmax_t{256} << 20) + 1); },
-         "run.json: larger than 268435456 bytes", nullptr, false},
+        {"run.json with a line over the size limit",
+         [](const fs::path& folder) {
+             const fs::path record = folder / "run.json";
+             fs::resize_file(record, fs::file_size(record) + (std::uintmax_t{64} << 20) + 1);
+         },
+         "run.json: line 5 longer than 67108864 bytes", nullptr, false},
         {"garbage bytes",
          [](const fs::path& folder) { PutText(folder / "run.json", std::string("\x00\xFF\x1B[2J{\"n\":", 12)); },
          "not a run record", nullptr, false},

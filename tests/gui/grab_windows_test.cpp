@@ -98,6 +98,10 @@ private slots:
                     QTreeView* runs = RunList(*history);
                     runs->setCurrentIndex(runs->model()->index(RowCount(runs) - 1, 0));
                     save(history, QStringLiteral("history-damaged"));
+                    // Narrowed by the filter to the run of one file.
+                    history->findChild<QLineEdit*>(QStringLiteral("Filter"))->setText(QStringLiteral("single"));
+                    (void)QTest::qWaitFor([history] { return !history->Examining(); }, 10'000);
+                    save(history, QStringLiteral("history-filtered"));
                 }
                 window.close();
             });
@@ -138,8 +142,10 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             save(&dialog, QStringLiteral("file-dialog"));
             dialog.close();
-            // A check-only card run: the results say that nothing was written.
+            // A check-only card run: the main window says so while it is ticked,
+            // the results that nothing was written.
             program.Action("NurPruefen1")->trigger();
+            save(program.form.get(), QStringLiteral("main-check-only"));
             RunAndSeeResults(
                 program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); },
                 [&](ErgebnisForm& window) {
@@ -183,30 +189,33 @@ private slots:
                 RunResult many;
                 while (many.details.Lines().size() <= ErgebnisForm::kLargeDetailLines)
                     for (const std::string& line : report.details.Lines()) many.details.Add(line);
-                many.counters.total = 3000;
+                // A folder run of 100,000 files, interrupted, that removed older runs.
+                for (const std::string& line : std::vector<std::string>
+                     {std::string(BatchTexte(BatchText::Interrupted, Language(language))),
+                      Fill(HistoryTexte(HistoryText::PrunedForSize, Language(language)), {"2", "500 MB"})}) {
+                    many.details.Add("");
+                    many.details.Add(line);
+                }
+                many.counters = {100'000, 40'000, 60'000, 1'200, 98'790, 10};
                 ErgebnisForm list(many, session);
                 list.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&list));
+                save(&list, QStringLiteral("results-100000-files"));
                 list.DetailButtonClick();
-                save(&list, QStringLiteral("results-large-run"));
+                save(&list, QStringLiteral("results-100000-files-expanded"));
                 list.close();
             }
-            // A folder run of 100,200 files: counters of six digits, and the
-            // list of every file's lines.
+            // A run with the history switched off says that it cannot be undone.
             {
                 Session session;
                 session.language = Language(language);
-                const RunResult report = EveryModuleReport(Language(language));
-                RunResult folderRun;
-                while (folderRun.details.Lines().size() < 100'000)
-                    for (const std::string& line : report.details.Lines()) folderRun.details.Add(line);
-                folderRun.counters = {100'200, 200, 100'000, 36'000, 64'000, 200};
-                ErgebnisForm window(folderRun, session);
+                RunResult one = EveryModuleReport(Language(language));
+                one.counters = {1, 0, 1, 0, 1, 0};
+                ErgebnisForm window(one, session);
+                window.SetNotUndoable(true);
                 window.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&window));
-                save(&window, QStringLiteral("results-100000"));
-                window.DetailButtonClick();
-                save(&window, QStringLiteral("results-100000-expanded"));
+                save(&window, QStringLiteral("results-not-undoable"));
                 window.close();
             }
             // The outcome of undoing a folder run of 100,000 files, as the History window tells it.

@@ -12,6 +12,7 @@
 #include "runs/HistoryPrune.h"
 #include "runs/HistoryUndo.h"
 #include "runs/RunHistory.h"
+#include "runs/UndoWording.h"
 #include "runs/Runs.h"
 #include "support/Leftovers.h"
 #include "support/TestImages.h"
@@ -80,7 +81,12 @@ TEST(HistoryFaults, AFileIsConvertedOnlyWithItsOriginalKeptAndEveryOneIsUndone) 
                 EXPECT_NE(ReadBytes(report.path), originals[report.path]) << report.path;
             } else {
                 EXPECT_EQ(report.outcome, FileOutcome::HistoryFailed) << report.path;
-                EXPECT_NE(report.reason.find("injected failure"), std::string::npos) << report.reason;
+                EXPECT_NE(report.reason.find("simulierte Störung"), std::string::npos) << report.reason;
+                // The history folder, never the pack of a run folder that goes when the run kept nothing.
+                EXPECT_EQ(report.message,
+                          "Original konnte nicht im Verlauf aufbewahrt werden, Datei nicht konvertiert: " +
+                              PathText(place.root));
+                EXPECT_EQ(report.facts.historyCopy, place.root);
                 EXPECT_EQ(ReadBytes(report.path), originals[report.path]) << report.path;
             }
         }
@@ -202,6 +208,78 @@ TEST(HistoryFaults, APruningKilledHalfWayLeavesNothingThatIsNotFinishedOrCounted
     WriteBytes(halfRemoved / "originals.pack", Bytes(100, 1));
     ids.push_back(run({root, limits}));
     EXPECT_EQ(Entries(root), Sorted({ids[2], ids[3], ids[4], ids[5]}));
+}
+
+// One file converted through `given` and kept in a history of its own.
+struct OneRun {
+    TempDir home;
+    HistoryPlace place{home / "history"};
+    std::string id;
+    OneRun(const fs::path& given) {
+        RunHistory history(place, RunKind::SingleFile, {}, {PathText(given)});
+        FileOptions options;
+        options.history = &history;
+        Session session;
+        EXPECT_EQ(TreatFile(session, given, PathText(given), options).outcome, FileOutcome::Converted);
+        id = history.Finish();
+    }
+};
+
+TEST(HistoryFaults, AFileRenamedButNotFlushedIsToldSoByThisUndoAndTheNext) {
+    TempDir dir;
+    const fs::path file = dir / "a.set";
+    const Bytes original = ImageBytes(MakeImage('5', '1', kKindParameterSet));
+    WriteBytes(file, original);
+    OneRun run(file);
+    UndoOptions failing;
+    failing.fault = [](SaveStep step) { return step == SaveStep::SyncFolder; };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt == 0 ? "the undo that renames" : "the next, its flush failing again");
+        const UndoReport undo = UndoRun(run.place, run.id, failing);
+        ASSERT_EQ(undo.files.size(), 1u);
+        EXPECT_EQ(undo.files[0].outcome, RestoreOutcome::NotFlushed);
+        EXPECT_TRUE(undo.run.files[0].restored.empty());
+        EXPECT_FALSE(undo.Complete());
+        EXPECT_EQ(ReadBytes(file), original);
+        const UndoWords words = UndoText(undo, run.id, Language::English, UndoLayout::Console);
+        EXPECT_FALSE(words.ok);
+        EXPECT_NE(words.text.find("Restored, not yet flushed to the medium: " + PathText(file)), std::string::npos)
+            << words.text;
+        EXPECT_EQ(words.text.find("Already restored"), std::string::npos) << words.text;
+        EXPECT_EQ(words.text.find("cannot be written"), std::string::npos) << words.text;
+        EXPECT_NE(words.text.find("injected failure"), std::string::npos) << words.text;
+    }
+    const UndoReport flushed = UndoRun(run.place, run.id);
+    EXPECT_TRUE(flushed.Complete());
+    EXPECT_EQ(flushed.files[0].outcome, RestoreOutcome::AlreadyRestored);
+}
+
+TEST(HistoryFaults, UndoThroughALinkedFolderNamesThePlaceItWrote) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need rights a Windows user seldom has";
+#endif
+    // The folder converted in is moved away after the run, a link left in its place.
+    TempDir dir;
+    const fs::path base = fs::weakly_canonical(dir.path());
+    const fs::path folder = base / "card";
+    const fs::path moved = base / "moved";
+    fs::create_directories(folder);
+    const Bytes original = ImageBytes(MakeImage('5', '1', kKindParameterSet));
+    WriteBytes(folder / "a.set", original);
+    OneRun run(folder / "a.set");
+    fs::rename(folder, moved);
+    fs::create_directory_symlink(moved, folder);
+    const UndoReport undo = UndoRun(run.place, run.id);
+    ASSERT_EQ(undo.files.size(), 1u);
+    EXPECT_EQ(undo.files[0].outcome, RestoreOutcome::Restored);
+    EXPECT_EQ(undo.files[0].written, moved / "a.set");
+    EXPECT_EQ(ReadBytes(moved / "a.set"), original);
+    for (const Language language : {Language::German, Language::English, Language::French}) {
+        const UndoWords words = UndoText(undo, run.id, language, UndoLayout::Console);
+        EXPECT_TRUE(words.ok);
+        EXPECT_NE(words.text.find(PathText(folder / "a.set")), std::string::npos) << words.text;
+        EXPECT_NE(words.text.find(PathText(moved / "a.set")), std::string::npos) << words.text;
+    }
 }
 
 }  // namespace
