@@ -94,7 +94,7 @@ bool SaveReport(const RunReport& report, ReportForm form, const QString& path, L
         // Made whole in memory first: a half-made document never reaches the disk.
         const QByteArray pdf = ServiceRecordPdf(report, facts, language);
         if (pdf.isEmpty()) {
-            why = Qt8(ReasonText(FileError{FileError::Kind::System, "PDF"}, language));
+            why = Qt8(ReasonText(FileError{.kind = FileError::Kind::System, .detail = "PDF"}, language));
             return false;
         }
         bytes.assign(pdf.constData(), std::size_t(pdf.size()));
