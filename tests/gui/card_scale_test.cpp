@@ -114,8 +114,6 @@ private slots:
         // Known to be off until the windows are mended: each shows as an
         // expected failure while it is off; anything else off fails.
         const QMap<QString, const char*> known = {
-            {QStringLiteral("MorvaneForm DriveComboBox"),
-             "the list takes the drive letter's size hint (50 px here, 51 under Wine) rather than its designed 49"},
             {QStringLiteral("ErgebnisForm OKErgebnis"), "the buttons take the style's least width (80 px in Fusion)"},
             {QStringLiteral("ErgebnisForm DetailButton"), "the buttons take the style's least width (80 px in Fusion)"},
         };
