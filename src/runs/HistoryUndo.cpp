@@ -523,10 +523,17 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id, const UndoO
     if (place.root.empty() || !LooksLikeRunId(id)) return report;
     if (!RootTrusted(place, report.refused)) return report;
     const fs::path folder = place.root / PathFromText(id);
-    const auto read = ReadRun(folder, report.run);
-    if (read == FolderRead::NoRecord) return report;
+    report.run.id = id;
+    // Read once, under the locks (a large record takes its time). A folder
+    // without a record is no run, and one that cannot be trusted is damaged:
+    // neither gets a lock file, and reading it stops where it fails.
+    std::error_code ec;
+    FileError untrusted;
+    if (!fs::exists(fs::symlink_status(folder / kRunFile, ec)) || !FolderIsPrivate(folder, untrusted)) {
+        report.found = ReadRun(folder, report.run) != FolderRead::NoRecord;
+        return report;
+    }
     report.found = true;
-    if (read == FolderRead::Damaged) return report;
     const HeldFile undoing = LockIn(folder, kUndoLock, options.wait, report.lockError);
     if (!undoing.IsOpen()) {
         if (!report.lockError) report.lockError.kind = FileError::Kind::System;
@@ -542,12 +549,11 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id, const UndoO
             report.lockError = running ? running : SystemError("cannot lock the run");
         return report;
     }
-    // Read again under the locks: an undo that held them before may have put files back.
+    // Under the locks: an undo that held them before may have put files back.
     report.run = {};
-    if (ReadRun(folder, report.run) != FolderRead::Sound) {
-        report.found = report.run.Damaged();
-        return report;
-    }
+    const FolderRead read = ReadRun(folder, report.run);
+    report.found = read != FolderRead::NoRecord;
+    if (read != FolderRead::Sound) return report;
     const std::size_t restoredBefore = report.run.RestoredCount();
     RestoreFiles(folder, report, options);
     bool changed = report.run.RestoredCount() != restoredBefore;
