@@ -97,7 +97,7 @@ for ((i = 1; i <= REPS; i++)); do
   sync
   read -r u _ < <(measure "$WORK/undo-history" "$cli" undo --jobs "$JOBS")
   echo "$u" >>"$WORK/undo.s"
-  ratio "$u" "$s" >>"$WORK/ratios"
+  echo "$(ratio "$u" "$s")" >>"$WORK/ratios"
   echo "run $i: convert $s s, undo $u s, ratio $(ratio "$u" "$s")"
 done
 cs=$(median <"$WORK/convert.s") us=$(median <"$WORK/undo.s")
