@@ -207,7 +207,13 @@ private:
             Refuse(std::string(ChangesTexte(ChangesText::RunNotFound, language)) + run_);
             return kExitFailed;
         }
-        const RunRecord& run = examined->run;
+        // The files with their records, beside their states in the same order.
+        const std::optional<RunRecord> whole = ReadWholeRun(place, run_);
+        if (!whole || whole->Damaged()) {
+            Refuse(std::string(ChangesTexte(ChangesText::RunNotFound, language)) + run_);
+            return kExitFailed;
+        }
+        const RunRecord& run = *whole;
         bool failed = false;
         json files = json::array();
         json problems = json::array();

@@ -69,7 +69,7 @@ public:
                     SetPathTextMember(item, "drive", run.drive);
                 else
                     SetPathsMember(item, "paths", run.paths);
-                item["files"] = run.files.size();
+                item["files"] = run.FileCount();
                 item["restored"] = run.RestoredCount();
                 item["undone"] = run.Undone();
                 if (run.PartlyDamaged()) {

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/Files.h"
 
@@ -55,5 +57,13 @@ bool FolderIsPrivate(const std::filesystem::path& path, FileError& error);
 // blocking on a FIFO or device, and only when it holds at most `limit`
 // bytes. nullopt with the reason otherwise.
 std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit, FileError& error);
+
+// The same file read from its start to its end in parts of at most
+// kReadPartBytes, each handed to `part` as it comes, whatever the file's
+// size; `part` returning false stops the reading there. False with the
+// reason when the file cannot be opened or read.
+inline constexpr std::size_t kReadPartBytes = 256u << 10;
+bool ReadRegularFileParts(const std::filesystem::path& path, const std::function<bool(std::string_view)>& part,
+                          FileError& error);
 
 }  // namespace morvane

@@ -134,6 +134,8 @@ void NotReplaced(PendingFile& pending, const FileOptions& options, FileOutcome o
     pending.file.Abandon();
     pending.staged = false;
     if (options.history) options.history->NotReplaced(pending.kept);
+    // Not the run's pack: a run that keeps nothing leaves none. The reason says what failed.
+    if (outcome == O::HistoryFailed && options.history) pending.result.facts.historyCopy = options.history->Root();
     pending.result.outcome = outcome;
     pending.result.fileError = why;
 }
@@ -224,9 +226,7 @@ void ReplaceFiles(std::span<PendingFile> files, const FileOptions& options, bool
             injected = true;
         }
         if (injected)
-            error = {FileError::Kind::System,
-                     "the folder could not be flushed; the new content may not have reached the medium: injected "
-                     "failure"};
+            error = InjectedFault(FileStep::FlushFolder);
         else if (SyncFolder(folder, error))
             continue;
         for (PendingFile& pending : files)

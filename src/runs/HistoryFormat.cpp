@@ -3,15 +3,19 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <functional>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "platform/DurableFile.h"
 #include "platform/PathText.h"
 #include "platform/UserData.h"
+#include "runs/FileWording.h"
 
 namespace morvane::history {
 namespace fs = std::filesystem;
@@ -142,11 +146,13 @@ std::string StringOr(const json& object, const char* name) {
 bool ReadHead(const json& head, RunRecord& run) {
     if (!head.is_object() || !head.contains("format") || !head["format"].is_number_integer()) {
         run.damaged = "no run description";
+        run.damage = RunDamage::NoDescription;
         return false;
     }
     run.format = head["format"].get<int>();
     if (run.format < kOldestFormat || run.format > kFormat) {
         run.damaged = "format " + std::to_string(run.format) + " not known to this version";
+        run.damage = RunDamage::FormatUnknown;
         return false;
     }
     if (head.contains("number")) {
@@ -159,6 +165,7 @@ bool ReadHead(const json& head, RunRecord& run) {
     const auto kind = KindOfName(StringOr(head, "kind"));
     if (!kind) {
         run.damaged = "no known kind of run";
+        run.damage = RunDamage::NoKind;
         return false;
     }
     run.kind = *kind;
@@ -193,52 +200,116 @@ bool CutShort(std::string_view text, const std::vector<std::string_view>& lines,
     return i + 1 == lines.size() && !text.ends_with('\n');
 }
 
-// Format 3: a JSON object a line. Only a last line cut short is passed over:
-// any other line that cannot be read is kept as unreadable, never taken for
-// a record that has fewer files. Files marked as not replaced are left out.
-bool ReadLines(std::string_view text, RunRecord& run) {
-    const auto lines = Lines(text);
-    if (lines.empty()) {
-        run.damaged = "empty";
-        return false;
+// What one line of a format-3 record after its head says.
+struct Entry {
+    enum Kind { Unreadable, File, NotReplaced, End } kind = Unreadable;
+    KeptFile file;          // File
+    std::size_t mark = 0;   // NotReplaced: the number of the file not replaced after all
+};
+
+Entry EntryOfLine(std::string_view line, int format) {
+    Entry read;
+    const json entry = json::parse(line, nullptr, false);
+    if (!entry.is_object()) {
+    } else if (IsCount(entry, "notReplaced")) {
+        read.kind = Entry::NotReplaced;
+        read.mark = entry["notReplaced"].get<std::size_t>();
+    } else if (entry.contains("end")) {
+        if (entry.size() == 1 && entry["end"].is_string()) read.kind = Entry::End;
+    } else if (IsCount(entry, "n")) {
+        if (auto file = FileOfJson(entry, format)) {
+            read.kind = Entry::File;
+            read.file = std::move(*file);
+            read.file.index = entry["n"].get<std::size_t>();
+        }
     }
-    if (!ReadHead(json::parse(lines.front(), nullptr, false), run)) return false;
-    if (run.format != 3) {
-        run.damaged = "format " + std::to_string(run.format) + " written as lines";
-        return false;
-    }
-    std::vector<KeptFile> files;
+    return read;
+}
+
+// Hands the lines of `path` to `line` one by one (without their line break,
+// and whether they had one: only the last can lack it), holding no more of
+// the file than one line. A line longer than `limit` ends the reading, its
+// number in `tooLong`; `line` returning false ends it too.
+bool ScanLines(const fs::path& path, std::size_t limit, const std::function<bool(std::string_view, bool)>& line,
+               std::size_t& tooLong, FileError& error) {
+    std::string carried;
+    std::size_t number = 0;
+    bool going = true;
+    const bool read = ReadRegularFileParts(
+        path,
+        [&](std::string_view part) {
+            while (going && !part.empty()) {
+                const std::size_t end = part.find('\n');
+                const std::string_view piece = part.substr(0, end);
+                if (carried.size() + piece.size() > limit) {
+                    tooLong = number + 1;
+                    going = false;
+                    break;
+                }
+                if (end == std::string_view::npos) {
+                    carried.append(piece);
+                    break;
+                }
+                ++number;
+                if (carried.empty()) {
+                    going = line(piece, true);
+                } else {
+                    carried.append(piece);
+                    going = line(carried, true);
+                    carried.clear();
+                }
+                part.remove_prefix(end + 1);
+            }
+            return going;
+        },
+        error);
+    if (read && going && !carried.empty()) line(carried, false);
+    return read;
+}
+
+// Format 3 files in the order of their lines, each with its number, and the
+// marks of those not replaced after all; read line by line.
+struct RecordScan {
+    std::size_t lineNumber = 1;  // the head's
     std::vector<std::size_t> notReplaced;
     std::vector<UnreadableLine> unreadable;  // `after` counting every file line, marked or not
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const json entry = json::parse(lines[i], nullptr, false);
-        bool read = false;
-        if (!entry.is_object()) {
-        } else if (IsCount(entry, "notReplaced")) {
-            notReplaced.push_back(entry["notReplaced"].get<std::size_t>());
-            read = true;
-        } else if (entry.contains("end")) {
-            read = entry.size() == 1 && entry["end"].is_string();
-        } else if (IsCount(entry, "n")) {
-            if (auto file = FileOfJson(entry, run.format)) {
-                file->index = entry["n"].get<std::size_t>();
-                files.push_back(std::move(*file));
-                read = true;
-            }
-        }
-        if (!read && !CutShort(text, lines, i)) unreadable.push_back({i + 1, std::string(lines[i]), files.size()});
+    std::size_t fileLines = 0;
+};
+
+// Only a last line cut short is passed over: any other line that cannot be
+// read is kept as unreadable, never taken for a record that has fewer files.
+void ScanEntry(std::string_view line, bool whole, int format, RecordScan& scan,
+               const std::function<void(KeptFile&&)>& file) {
+    ++scan.lineNumber;
+    Entry entry = EntryOfLine(line, format);
+    switch (entry.kind) {
+    case Entry::File:
+        ++scan.fileLines;
+        file(std::move(entry.file));
+        break;
+    case Entry::NotReplaced:
+        scan.notReplaced.push_back(entry.mark);
+        break;
+    case Entry::End:
+        break;
+    case Entry::Unreadable:
+        if (whole) scan.unreadable.push_back({scan.lineNumber, std::string(line), scan.fileLines});
+        break;
     }
-    std::sort(notReplaced.begin(), notReplaced.end());
-    auto next = unreadable.begin();
-    for (std::size_t f = 0; f <= files.size(); ++f) {
-        for (; next != unreadable.end() && next->after == f; ++next) {
-            next->after = run.files.size();
-            run.unreadable.push_back(std::move(*next));
-        }
-        if (f < files.size() && !std::binary_search(notReplaced.begin(), notReplaced.end(), files[f].index))
-            run.files.push_back(std::move(files[f]));
-    }
-    return true;
+}
+
+// Files with indices first, first + 1, ... in a row of lines, all restored or none:
+// a run written as it went is a handful of these whatever its size.
+struct FileSpan {
+    std::size_t first = 0, count = 0;
+    bool restored = false;
+};
+
+// How many of the files of `span` up to its `upTo`-th are marked as not replaced.
+std::size_t MarkedIn(const FileSpan& span, std::size_t upTo, const std::vector<std::size_t>& marks) {
+    const auto from = std::lower_bound(marks.begin(), marks.end(), span.first);
+    const auto to = span.first > SIZE_MAX - upTo ? marks.end() : std::lower_bound(from, marks.end(), span.first + upTo);
+    return static_cast<std::size_t>(to - from);
 }
 
 // Formats 1 and 2: one JSON document, written a line per file as the run
@@ -250,6 +321,7 @@ bool ReadDocument(std::string_view text, RunRecord& run) {
         if (!ReadHead(whole, run)) return false;
         if (!whole.contains("files") || !whole["files"].is_array()) {
             run.damaged = "no list of files";
+            run.damage = RunDamage::NoFileList;
             return false;
         }
         for (const auto& entry : whole["files"])
@@ -261,6 +333,7 @@ bool ReadDocument(std::string_view text, RunRecord& run) {
     const std::size_t open = first.rfind(",\"files\":[");
     if (open == std::string_view::npos) {
         run.damaged = "not a run record";
+        run.damage = RunDamage::NotARunRecord;
         return false;
     }
     if (!ReadHead(json::parse(std::string(first.substr(0, open)) + "}", nullptr, false), run)) return false;
@@ -337,25 +410,10 @@ std::vector<std::string> RunIds(const fs::path& root) {
 }
 
 std::uint64_t HeadNumber(const fs::path& folder) {
-    // The head line is short, but it lists the paths a run was given: read
-    // until its end, up to a bound no head line of a sound run comes near.
-    constexpr std::size_t kMaxHead = 16u << 20;
-    const fs::path record = folder / kRunFile;
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(record, ec))) return 0;
-    std::ifstream in(record, std::ios::binary);
-    std::string line;
-    char piece[4096];
-    while (in && line.size() < kMaxHead) {
-        in.read(piece, sizeof piece);
-        const std::string_view got(piece, static_cast<std::size_t>(in.gcount()));
-        const std::size_t end = got.find('\n');
-        line.append(got.substr(0, end));
-        if (end != std::string_view::npos) break;
-    }
-    const json head = json::parse(line, nullptr, false);
-    if (!head.is_object() || !head.contains("number") || !head["number"].is_number_unsigned()) return 0;
-    return head["number"].get<std::uint64_t>();
+    // Read as every record is (waiting for an undo that rewrites it, never
+    // through a link), so that the order never depends on a moment's sharing.
+    RunRecord run;
+    return ReadRunHead(folder, run) == FolderRead::Sound ? run.number : 0;
 }
 
 std::vector<std::string> RunIdsInOrder(const fs::path& root) {
@@ -445,19 +503,51 @@ bool HoldsOriginals(const fs::path& folder) {
 
 }  // namespace
 
-FolderRead ReadRun(const fs::path& folder, RunRecord& run) {
+namespace {
+
+std::size_t lineLimit = kMaxLineBytes;
+
+enum class Reading { Whole, Summary };
+
+// Why run.json cannot be read, as a value worded where the language is
+// known, and in English for the record's JSON form.
+void Unreadable(RunRecord& run, const FileError& error) {
+    const std::string cause = CauseText(error, Language::English);
+    run.damaged = std::string(kRunFile) + ": " + (cause.empty() ? "cannot be read" : cause);
+    run.damage = RunDamage::RecordUnreadable;
+    run.damageError = error;
+}
+
+// The folder and its record's head: Sound when `format3` or `document` says how to go on.
+FolderRead ReadStart(const fs::path& folder, RunRecord& run, std::string& head, bool& document) {
     run.id = PathText(folder.filename());
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(folder, ec))) return FolderRead::NoRecord;
     FileError error;
     if (!FolderIsPrivate(folder, error)) {
-        run.damaged = "its folder cannot be trusted: " + error.detail;
+        run.damaged = "its folder cannot be trusted: " + CauseText(error, Language::English);
+        run.damage = RunDamage::FolderUntrusted;
+        run.damageError = error;
         return FolderRead::Damaged;
     }
-    const auto text = ReadRegularFile(folder / kRunFile, kMaxRunFileBytes, error);
-    if (!text) {
+    bool whole = false, any = false;
+    std::size_t tooLong = 0;
+    const bool read = ScanLines(
+        folder / kRunFile, lineLimit,
+        [&](std::string_view line, bool hasBreak) {
+            head.assign(line);
+            whole = hasBreak;
+            any = true;
+            return false;
+        },
+        tooLong, error);
+    if (!read) {
         if (error.kind == FileError::Kind::NotThere) return FolderRead::NoRecord;
-        run.damaged = std::string(kRunFile) + ": " + (error.detail.empty() ? "cannot be read" : error.detail);
+        Unreadable(run, error);
+        return FolderRead::Damaged;
+    }
+    if (tooLong != 0) {
+        run.damaged = std::string(kRunFile) + ": line 1 longer than " + std::to_string(lineLimit) + " bytes";
         return FolderRead::Damaged;
     }
     // The description is written at once and alone, before anything is kept:
@@ -465,11 +555,10 @@ FolderRead ReadRun(const fs::path& folder, RunRecord& run) {
     // line, and nothing else, which is no run. Cut so while the folder holds
     // originals, the record was spoilt afterwards (an editor, a media error):
     // listed as damaged, its originals kept.
-    const bool empty = text->empty();
+    const bool empty = !any;
     constexpr std::string_view kHeadStart = "{\"format\":";
-    const bool headCut = text->find('\n') == std::string::npos &&
-                         (text->starts_with(kHeadStart) || kHeadStart.starts_with(*text)) &&
-                         json::parse(*text, nullptr, false).is_discarded();
+    const bool headCut = any && !whole && (head.starts_with(kHeadStart) || kHeadStart.starts_with(head)) &&
+                         json::parse(head, nullptr, false).is_discarded();
     if (empty || headCut) {
         if (!HoldsOriginals(folder)) return FolderRead::NoRecord;
         run.damage = empty ? RunDamage::RecordEmpty : RunDamage::HeadCutShort;
@@ -478,16 +567,186 @@ FolderRead ReadRun(const fs::path& folder, RunRecord& run) {
     }
     // Format 3 starts with a whole line that is its head; the older formats
     // are one document whose first line is not.
-    const std::string_view first = std::string_view(*text).substr(0, text->find('\n'));
-    const json head = json::parse(first, nullptr, false);
-    const bool ok = head.is_object() && !head.contains("files") ? ReadLines(*text, run) : ReadDocument(*text, run);
-    if (!ok) {
-        if (run.damaged.empty()) run.damaged = "not a run record";
-        run.files.clear();
-        run.unreadable.clear();
-        return FolderRead::Damaged;
+    const json first = json::parse(head, nullptr, false);
+    document = !(first.is_object() && !first.contains("files"));
+    if (!document) {
+        if (!ReadHead(first, run)) return FolderRead::Damaged;
+        if (run.format != 3) {
+            run.damaged = "format " + std::to_string(run.format) + " written as lines";
+            run.damage = RunDamage::FormatAsLines;
+            return FolderRead::Damaged;
+        }
     }
     return FolderRead::Sound;
+}
+
+FolderRead Damaged(RunRecord& run) {
+    if (run.damaged.empty()) {
+        run.damaged = "not a run record";
+        run.damage = RunDamage::NotARunRecord;
+    }
+    run.files.clear();
+    run.unreadable.clear();
+    run.summary = false;
+    run.fileCount = run.restoredCount = 0;
+    return FolderRead::Damaged;
+}
+
+// The older formats: one document of a run that has long ended, read whole
+// as it always was.
+FolderRead ReadOlder(const fs::path& folder, RunRecord& run) {
+    FileError error;
+    const auto text = ReadRegularFile(folder / kRunFile, kMaxDocumentBytes, error);
+    if (!text) {
+        Unreadable(run, error);
+        return Damaged(run);
+    }
+    if (!ReadDocument(*text, run)) return Damaged(run);
+    return FolderRead::Sound;
+}
+
+FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading,
+                      std::vector<std::size_t>* notReplaced = nullptr) {
+    std::string head;
+    bool document = false;
+    const FolderRead start = ReadStart(folder, run, head, document);
+    if (start == FolderRead::NoRecord) return start;
+    if (start == FolderRead::Damaged) return Damaged(run);
+    if (document) {
+        const FolderRead read = ReadOlder(folder, run);
+        if (read == FolderRead::Sound && reading == Reading::Summary) {
+            run.fileCount = run.files.size();
+            run.restoredCount = run.RestoredCount();
+            run.summary = true;
+            run.files.clear();
+            run.files.shrink_to_fit();
+        }
+        return read;
+    }
+    RecordScan scan;
+    std::vector<KeptFile> files;
+    std::vector<FileSpan> spans;
+    const auto file = [&](KeptFile&& kept) {
+        if (reading == Reading::Whole) {
+            files.push_back(std::move(kept));
+            return;
+        }
+        const bool restored = !kept.restored.empty();
+        if (!spans.empty() && spans.back().restored == restored && spans.back().first + spans.back().count == kept.index)
+            ++spans.back().count;
+        else
+            spans.push_back({kept.index, 1, restored});
+    };
+    bool isHead = true;
+    FileError error;
+    std::size_t tooLong = 0;
+    const bool read = ScanLines(
+        folder / kRunFile, lineLimit,
+        [&](std::string_view line, bool whole) {
+            if (!isHead) ScanEntry(line, whole, run.format, scan, file);
+            isHead = false;
+            return true;
+        },
+        tooLong, error);
+    if (!read) {
+        Unreadable(run, error);
+        return Damaged(run);
+    }
+    if (tooLong != 0) {
+        run.damaged = std::string(kRunFile) + ": line " + std::to_string(tooLong) + " longer than " +
+                      std::to_string(lineLimit) + " bytes";
+        return Damaged(run);
+    }
+    std::sort(scan.notReplaced.begin(), scan.notReplaced.end());
+    scan.notReplaced.erase(std::unique(scan.notReplaced.begin(), scan.notReplaced.end()), scan.notReplaced.end());
+    const auto& marks = scan.notReplaced;
+    if (notReplaced) *notReplaced = marks;
+    if (reading == Reading::Whole) {
+        // Files marked as not replaced are left out; an unreadable line stays
+        // after the files that stood before it.
+        auto next = scan.unreadable.begin();
+        for (std::size_t f = 0; f <= files.size(); ++f) {
+            for (; next != scan.unreadable.end() && next->after == f; ++next) {
+                next->after = run.files.size();
+                run.unreadable.push_back(std::move(*next));
+            }
+            if (f < files.size() && !std::binary_search(marks.begin(), marks.end(), files[f].index))
+                run.files.push_back(std::move(files[f]));
+        }
+        return FolderRead::Sound;
+    }
+    run.summary = true;
+    std::size_t seen = 0, kept = 0;  // file lines, and those not marked, of the spans before
+    auto span = spans.begin();
+    for (UnreadableLine& line : scan.unreadable) {
+        for (; span != spans.end() && seen + span->count <= line.after; ++span) {
+            seen += span->count;
+            kept += span->count - MarkedIn(*span, span->count, marks);
+        }
+        line.after = kept + (span == spans.end() ? 0 : (line.after - seen) - MarkedIn(*span, line.after - seen, marks));
+        run.unreadable.push_back(std::move(line));
+    }
+    for (const FileSpan& each : spans) {
+        const std::size_t count = each.count - MarkedIn(each, each.count, marks);
+        run.fileCount += count;
+        if (each.restored) run.restoredCount += count;
+    }
+    return FolderRead::Sound;
+}
+
+}  // namespace
+
+std::size_t LineLimit() { return lineLimit; }
+void SetLineLimit(std::size_t bytes) { lineLimit = bytes; }
+
+FolderRead ReadRun(const fs::path& folder, RunRecord& run) { return ReadFolder(folder, run, Reading::Whole); }
+
+FolderRead ReadRunSummary(const fs::path& folder, RunRecord& run) { return ReadFolder(folder, run, Reading::Summary); }
+
+FolderRead ForEachRunFile(const fs::path& folder, RunRecord& run, const std::function<bool(const KeptFile&)>& file) {
+    {
+        RunRecord head;
+        std::string line;
+        bool document = false;
+        if (ReadStart(folder, head, line, document) == FolderRead::Sound && document) {
+            // An older record is one document, read whole as it always was.
+            const FolderRead read = ReadRun(folder, run);
+            if (read == FolderRead::Sound) {
+                for (const KeptFile& each : run.files)
+                    if (!file(each)) break;
+                run.fileCount = run.files.size();
+                run.restoredCount = run.RestoredCount();
+                run.summary = true;
+                run.files.clear();
+            }
+            return read;
+        }
+    }
+    std::vector<std::size_t> marks;
+    const FolderRead read = ReadFolder(folder, run, Reading::Summary, &marks);
+    if (read != FolderRead::Sound) return read;
+    // Again from the start, now that the marks of files not replaced, which
+    // may stand anywhere after their files, are known.
+    bool isHead = true;
+    std::size_t tooLong = 0;
+    FileError error;
+    ScanLines(
+        folder / kRunFile, lineLimit,
+        [&](std::string_view line, bool) {
+            if (std::exchange(isHead, false)) return true;
+            const Entry entry = EntryOfLine(line, run.format);
+            if (entry.kind != Entry::File || std::binary_search(marks.begin(), marks.end(), entry.file.index)) return true;
+            return file(entry.file);
+        },
+        tooLong, error);
+    return read;
+}
+
+FolderRead ReadRunHead(const fs::path& folder, RunRecord& run) {
+    std::string head;
+    bool document = false;
+    const FolderRead start = ReadStart(folder, run, head, document);
+    return start == FolderRead::Damaged ? Damaged(run) : start;
 }
 
 // Whether the history folder may be read at all; a folder not there yet is
@@ -512,11 +771,53 @@ HeldFile LockIn(const fs::path& folder, const char* name, std::chrono::milliseco
     return HeldFile::Open(lock, error, wait);
 }
 
+namespace {
+
+// The history's own phrases, as values to word in the user's language.
+HistoryReason ReasonOf(std::string_view what) {
+    static constexpr std::pair<std::string_view, HistoryReason> kReasons[] = {
+        {"cannot create the history folder", HistoryReason::CreateHistoryFolder},
+        {"the history folder cannot be trusted", HistoryReason::HistoryFolderUntrusted},
+        {"cannot lock the history folder", HistoryReason::LockHistoryFolder},
+        {"cannot create the run's folder", HistoryReason::CreateRunFolder},
+        {"cannot write in the history folder", HistoryReason::WriteInHistoryFolder},
+        {"cannot lock the run's folder", HistoryReason::LockRunFolder},
+        {"too many runs in one second", HistoryReason::TooManyRuns},
+        {"the history's record could not be cut back", HistoryReason::CutBackRecord},
+        {"cannot read the original", HistoryReason::ReadOriginal},
+        {"cannot write the copy of the original", HistoryReason::WriteCopy},
+        {"cannot write the record of the original", HistoryReason::WriteRecord},
+        {"cannot flush the history", HistoryReason::FlushHistory},
+        {"cannot read the file", HistoryReason::ReadFile},
+        {"cannot lock the run", HistoryReason::LockRun},
+        {"injected failure", HistoryReason::Injected},
+    };
+    for (const auto& [phrase, reason] : kReasons)
+        if (phrase == what) return reason;
+    return HistoryReason::None;
+}
+
+}  // namespace
+
+FileError SystemError(const std::string& what, const FileError& cause) {
+    FileError error = cause;
+    error.kind = FileError::Kind::System;
+    error.step = FileStep::None;  // `what` says what was being done
+    error.reason = static_cast<std::uint8_t>(ReasonOf(what));
+    error.detail = what;
+    if (!cause.detail.empty()) error.detail += ": " + cause.detail;
+    return error;
+}
+
 FileError SystemError(const std::string& what, const std::string& detail) {
     FileError error;
     error.kind = FileError::Kind::System;
     error.detail = what;
     if (!detail.empty()) error.detail += ": " + detail;
+    // A test's failure is the file code's finding, worded as such.
+    if (ReasonOf(what) == HistoryReason::Injected || ReasonOf(detail) == HistoryReason::Injected)
+        error.condition = FileCondition::Injected;
+    if (ReasonOf(what) != HistoryReason::Injected) error.reason = static_cast<std::uint8_t>(ReasonOf(what));
     return error;
 }
 
@@ -534,6 +835,7 @@ HistoryPlace DefaultHistoryPlace() {
 const char* RunKindName(RunKind kind) { return history::kKindNames[static_cast<std::size_t>(kind)]; }
 
 std::size_t RunRecord::RestoredCount() const {
+    if (summary) return restoredCount;
     return static_cast<std::size_t>(
         std::count_if(files.begin(), files.end(), [](const KeptFile& f) { return !f.restored.empty(); }));
 }

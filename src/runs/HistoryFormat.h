@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,17 @@ inline constexpr const char* kHistoryLock = "history.lock";
 inline constexpr int kFormat = 3;
 inline constexpr int kOldestFormat = 1;
 
-// No run.json is read beyond this: a record spoilt or replaced by something
-// huge must not take the program's memory. A line per file of about 400
-// bytes leaves room for more than half a million files.
-inline constexpr std::size_t kMaxRunFileBytes = 256u << 20;
+// A run.json of format 3 is read a line at a time, whatever its size, and no
+// line of it beyond this is held: a line spoilt into something huge must not
+// take the program's memory (a file's line is well under 20 KB even with the
+// longest names, the head as long as the paths the run was given).
+inline constexpr std::size_t kMaxLineBytes = 64u << 20;
+// The older formats are one document, read whole, of runs that ended long ago.
+inline constexpr std::size_t kMaxDocumentBytes = 256u << 20;
+// The line limit in force: kMaxLineBytes, lowered by tests to show what a
+// record larger than it does.
+std::size_t LineLimit();
+void SetLineLimit(std::size_t bytes);
 
 struct UtcTime {
     int year, month, day, hour, minute, second;
@@ -75,6 +83,20 @@ enum class FolderRead {
 };
 // Reads the run in `folder` into `run`, checking the folder and every entry.
 FolderRead ReadRun(const std::filesystem::path& folder, RunRecord& run);
+// The same, checking every line alike, but keeping of the files only their
+// numbers (run.summary): what listing and pruning need, in memory that does
+// not grow with the run.
+FolderRead ReadRunSummary(const std::filesystem::path& folder, RunRecord& run);
+// The files of the run in `folder`, one at a time in the order of its record
+// and as ReadRun lists them, handed to `file` (false from it stops there),
+// and the rest of the run into `run` as ReadRunSummary reads it: for those
+// who go over a run's files without keeping them all.
+FolderRead ForEachRunFile(const std::filesystem::path& folder, RunRecord& run,
+                          const std::function<bool(const KeptFile&)>& file);
+// The folder's checks and the record's first line alone: NoRecord and
+// Damaged as ReadRun says them of the folder and the head; Sound says no more
+// than that the rest was not read.
+FolderRead ReadRunHead(const std::filesystem::path& folder, RunRecord& run);
 
 // Whether the history folder may be read at all; a folder not there yet is
 // simply empty.
@@ -84,6 +106,31 @@ bool RootTrusted(const HistoryPlace& place, FileError& refused);
 // version left none; a lock file is never removed while its run stays.
 HeldFile LockIn(const std::filesystem::path& folder, const char* name, std::chrono::milliseconds wait, FileError& error);
 
+// What the history was doing when it failed, worded in the user's language
+// wherever its reasons are (FileError::reason).
+enum class HistoryReason : std::uint8_t {
+    None,
+    CreateHistoryFolder,
+    HistoryFolderUntrusted,
+    LockHistoryFolder,
+    CreateRunFolder,
+    WriteInHistoryFolder,
+    LockRunFolder,
+    TooManyRuns,
+    CutBackRecord,
+    ReadOriginal,
+    WriteCopy,
+    WriteRecord,
+    FlushHistory,
+    ReadFile,
+    LockRun,
+    Injected,  // a test made it fail
+};
+
+// The history's reason `what` (one of its own phrases, kept in English where
+// no words are known for it), with the system's words `detail`.
 FileError SystemError(const std::string& what, const std::string& detail = {});
+// The same, with the step and the system's code of the failure `cause`.
+FileError SystemError(const std::string& what, const FileError& cause);
 
 }  // namespace morvane::history

@@ -61,6 +61,23 @@ std::string DamageText(const RunRecord& run, Language language) {
     switch (run.damage) {
         case RunDamage::RecordEmpty: return std::string(HistoryTexte(HistoryText::RecordEmpty, language));
         case RunDamage::HeadCutShort: return std::string(HistoryTexte(HistoryText::RecordHeadCutShort, language));
+        case RunDamage::NoDescription: return std::string(HistoryTexte(HistoryText::NoDescription, language));
+        case RunDamage::FormatUnknown:
+            return Fill(HistoryTexte(HistoryText::FormatUnknown, language), {std::to_string(run.format)});
+        case RunDamage::NoKind: return std::string(HistoryTexte(HistoryText::NoKind, language));
+        case RunDamage::FormatAsLines:
+            return Fill(HistoryTexte(HistoryText::FormatAsLines, language), {std::to_string(run.format)});
+        case RunDamage::NoFileList: return std::string(HistoryTexte(HistoryText::NoFileList, language));
+        case RunDamage::NotARunRecord: return std::string(HistoryTexte(HistoryText::NotARunRecord, language));
+        case RunDamage::FolderUntrusted:
+            return Fill(HistoryTexte(HistoryText::FolderUntrusted, language),
+                        {ShownText(CauseText(run.damageError, language))});
+        case RunDamage::RecordUnreadable: {
+            std::string why = CauseText(run.damageError, language);
+            if (why.empty()) why = ReasonText(run.damageError, language);
+            if (why.empty()) why = HistoryTexte(HistoryText::RecordCannotBeRead, language);
+            return Fill(HistoryTexte(HistoryText::RecordUnreadable, language), {ShownText(why)});
+        }
         case RunDamage::Other: break;
     }
     return ShownText(run.damaged);
@@ -78,7 +95,7 @@ std::string LineNumbers(const std::vector<UnreadableLine>& lines) {
 }  // namespace
 
 std::string DescribeRun(const RunRecord& run, Language language) {
-    const std::string count = Fill(HistoryTexte(HistoryText::FileCount, language), {std::to_string(run.files.size())});
+    const std::string count = Fill(HistoryTexte(HistoryText::FileCount, language), {std::to_string(run.FileCount())});
     return Fill(HistoryTexte(HistoryText::RunLine, language),
                 {LocalTimeText(run.StartedAt()), RunWhat(run, language), count});
 }
@@ -113,22 +130,32 @@ std::string UnreadableLineText(const UnreadableLine& line, const std::filesystem
 std::string UndoSummary(const UndoReport& report, Language language) {
     if (!report.run.unreadable.empty())
         return Fill(HistoryTexte(HistoryText::SummaryUnreadable, language),
-                    {std::to_string(report.run.RestoredCount()), std::to_string(report.run.files.size()),
+                    {std::to_string(report.run.RestoredCount()), std::to_string(report.run.FileCount()),
                      std::to_string(report.run.unreadable.size())});
     return Fill(HistoryTexte(HistoryText::Summary, language),
-                {std::to_string(report.run.RestoredCount()), std::to_string(report.run.files.size())});
+                {std::to_string(report.run.RestoredCount()), std::to_string(report.run.FileCount())});
 }
 
 std::string HistoryRefusal(const HistoryPlace& place, const FileError& refused, Language language) {
     if (!refused) return {};
-    return Fill(HistoryTexte(HistoryText::NotTrusted, language), {ShownPath(place.root), ShownText(refused.detail)});
+    return Fill(HistoryTexte(HistoryText::NotTrusted, language), {ShownPath(place.root), ShownText(ReasonText(refused, language))});
 }
 
 std::string PrunedNotice(const RunHistory& history, Language language) {
-    const std::size_t pruned = history.PrunedForSize();
-    if (pruned == 0) return {};
-    return Fill(HistoryTexte(HistoryText::PrunedForSize, language),
-                {std::to_string(pruned), SizeText(history.Limits().maxBytes)});
+    const PruneOutcome pruned = history.Pruned();
+    const std::string limit = SizeText(history.Limits().maxBytes);
+    if (pruned.keptOverLimit > 0) {
+        // Rounded up: a history over its limit never reads as within it.
+        const std::uintmax_t held = pruned.bytesLeft;
+        const std::string heldText =
+            held >= 1'000'000 ? std::to_string((held + 999'999) / 1'000'000) + " MB" : SizeText(held);
+        const std::string kept = std::to_string(pruned.keptOverLimit);
+        if (pruned.removedForSize == 0) return Fill(HistoryTexte(HistoryText::OverLimit, language), {heldText, limit, kept});
+        return Fill(HistoryTexte(HistoryText::PrunedOverLimit, language),
+                    {std::to_string(pruned.removedForSize), heldText, limit, kept});
+    }
+    if (pruned.removedForSize == 0) return {};
+    return Fill(HistoryTexte(HistoryText::PrunedForSize, language), {std::to_string(pruned.removedForSize), limit});
 }
 
 std::string RunStateText(const RunRecord& run, Language language) {
@@ -139,7 +166,7 @@ std::string RunStateText(const RunRecord& run, Language language) {
     if (run.Undone()) return state.empty() ? std::string(HistoryTexte(HistoryText::Undone, language)) : state;
     if (run.RestoredCount() > 0)
         state += (state.empty() ? "" : "; ") + Fill(HistoryTexte(HistoryText::PartlyUndone, language),
-                                                    {std::to_string(run.RestoredCount()), std::to_string(run.files.size())});
+                                                    {std::to_string(run.RestoredCount()), std::to_string(run.FileCount())});
     return state;
 }
 

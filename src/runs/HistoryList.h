@@ -24,6 +24,10 @@ HistoryListing ReadHistory(const HistoryPlace& place);
 // listed as damaged.
 std::vector<RunRecord> ListRuns(const HistoryPlace& place);
 
+// Run `id` read whole, with every file it kept; nullopt when the history holds
+// no such run or cannot be trusted. The listing above holds each run's counts only.
+std::optional<RunRecord> ReadWholeRun(const HistoryPlace& place, const std::string& id);
+
 // The newest sound run with a file not yet put back.
 std::optional<RunRecord> NewestUndoable(const HistoryPlace& place);
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
+
 namespace morvane {
 
 // The history of runs: before a run replaces a file, the original is copied
@@ -27,8 +29,11 @@ struct HistoryLimits {
 };
 
 // Where writing the history can fail. Tests pass a HistoryFault to make it
-// fail at each step; a real run passes none.
-enum class HistoryStep { MakeFolder, WriteCopy, WriteRecord, Flush, MarkNotReplaced };
+// fail at each step; a real run passes none. Pruning: RemoveRun is taken
+// between the removal of a run's record and of its originals, and its fault
+// stops the pruning there as a kill would; FinishRemoval's fault leaves a
+// folder being removed where it is, as a file some other program holds would.
+enum class HistoryStep { MakeFolder, WriteCopy, WriteRecord, Flush, MarkNotReplaced, RemoveRun, FinishRemoval };
 using HistoryFault = std::function<bool(HistoryStep)>;
 // The clock a run takes its start time from. Tests set one of their own (a
 // clock a year ahead, one set back); a real run uses the system's.
@@ -64,7 +69,20 @@ struct KeptFile {
 
 // Why a run as a whole cannot be read, where the words come from the text
 // table; Other: `damaged` holds the reason as the system or the record gave it.
-enum class RunDamage { Other, RecordEmpty, HeadCutShort };
+// The values after HeadCutShort: worded from `damageError` or the run's format.
+enum class RunDamage {
+    Other,
+    RecordEmpty,
+    HeadCutShort,
+    NoDescription,     // the first line is no run's description
+    FormatUnknown,     // `format` is not known to this version
+    NoKind,            // no known kind of run
+    FormatAsLines,     // `format` is one not written a line at a time
+    NoFileList,        // the document has no list of files
+    NotARunRecord,     // not a run's record at all
+    FolderUntrusted,   // `damageError` says why the run's folder cannot be trusted
+    RecordUnreadable,  // `damageError` says why run.json cannot be read
+};
 
 // A line of run.json that cannot be read (a changed byte, a media error, an
 // editor): it may have named a file the run replaced, so it is kept exactly
@@ -95,14 +113,20 @@ struct RunRecord {
     // A damaged run is listed, but never undone and never pruned.
     std::string damaged;
     RunDamage damage = RunDamage::Other;
+    FileError damageError;  // for FolderUntrusted and RecordUnreadable
     // Lines other than a last one cut short that cannot be read: the run is
     // partly damaged. Its whole lines are undone; the run is never pruned and
     // never counts as undone while it has any.
     std::vector<UnreadableLine> unreadable;
+    // Read for a listing: `files` is left empty, these say how many it holds.
+    bool summary = false;
+    std::size_t fileCount = 0;
+    std::size_t restoredCount = 0;
 
     bool Damaged() const { return !damaged.empty(); }
     bool PartlyDamaged() const { return !Damaged() && !unreadable.empty(); }
     bool Undone() const { return !undone.empty(); }
+    std::size_t FileCount() const { return summary ? fileCount : files.size(); }
     std::size_t RestoredCount() const;
     std::time_t StartedAt() const;
 };

@@ -191,9 +191,11 @@ std::optional<RunExamination> ExamineRun(const HistoryPlace& place, const std::s
     if (place.root.empty() || !LooksLikeRunId(id) || !RootTrusted(place, refused)) return std::nullopt;
     const fs::path folder = place.root / PathFromText(id);
     RunExamination examination;
-    const FolderRead read = ReadRun(folder, examination.run);
+    const FolderRead read = ForEachRunFile(folder, examination.run, [&](const KeptFile& file) {
+        examination.files.push_back({file.path, StateOf(folder, file)});
+        return true;
+    });
     if (read == FolderRead::NoRecord) return std::nullopt;
-    for (const KeptFile& file : examination.run.files) examination.files.push_back({file.path, StateOf(folder, file)});
     return examination;
 }
 
@@ -523,17 +525,10 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id, const UndoO
     if (place.root.empty() || !LooksLikeRunId(id)) return report;
     if (!RootTrusted(place, report.refused)) return report;
     const fs::path folder = place.root / PathFromText(id);
-    report.run.id = id;
-    // Read once, under the locks (a large record takes its time). A folder
-    // without a record is no run, and one that cannot be trusted is damaged:
-    // neither gets a lock file, and reading it stops where it fails.
-    std::error_code ec;
-    FileError untrusted;
-    if (!fs::exists(fs::symlink_status(folder / kRunFile, ec)) || !FolderIsPrivate(folder, untrusted)) {
-        report.found = ReadRun(folder, report.run) != FolderRead::NoRecord;
-        return report;
-    }
+    const auto read = ReadRunSummary(folder, report.run);
+    if (read == FolderRead::NoRecord) return report;
     report.found = true;
+    if (read == FolderRead::Damaged) return report;
     const HeldFile undoing = LockIn(folder, kUndoLock, options.wait, report.lockError);
     if (!undoing.IsOpen()) {
         if (!report.lockError) report.lockError.kind = FileError::Kind::System;
@@ -551,9 +546,9 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id, const UndoO
     }
     // Under the locks: an undo that held them before may have put files back.
     report.run = {};
-    const FolderRead read = ReadRun(folder, report.run);
-    report.found = read != FolderRead::NoRecord;
-    if (read != FolderRead::Sound) return report;
+    const FolderRead whole = ReadRun(folder, report.run);
+    report.found = whole != FolderRead::NoRecord;
+    if (whole != FolderRead::Sound) return report;
     const std::size_t restoredBefore = report.run.RestoredCount();
     RestoreFiles(folder, report, options);
     bool changed = report.run.RestoredCount() != restoredBefore;

@@ -103,7 +103,7 @@ struct FileStateReport {
 // The run `id` with the state of each of its files; nullopt when there is no
 // such run. A damaged run comes back with no files (run.damaged says why).
 struct RunExamination {
-    RunRecord run;
+    RunRecord run;  // as listed: its counts, not its files
     std::vector<FileStateReport> files;
 };
 std::optional<RunExamination> ExamineRun(const HistoryPlace& place, const std::string& id);

@@ -349,13 +349,13 @@ int KillUndos(const Options& options, const std::vector<CardFile>& files, std::m
         }
         if (CheckFiles(files, checked) != 0) return 1;
         // The record calls a file restored only once it holds its original.
-        const auto examined = ExamineRun(place, id);
+        const auto examined = ReadWholeRun(place, id);
         if (!examined) {
             std::fprintf(stderr, "run %s is gone after the undo was killed\n", id.c_str());
             return 1;
         }
-        for (std::size_t i = 0; i < examined->run.files.size(); ++i) {
-            const KeptFile& kept = examined->run.files[i];
+        for (std::size_t i = 0; i < examined->files.size(); ++i) {
+            const KeptFile& kept = examined->files[i];
             if (kept.restored.empty()) continue;
             const auto file = std::find_if(files.begin(), files.end(), [&](const CardFile& f) { return f.path == kept.path; });
             if (file == files.end() || ReadBytes(kept.path) != file->original) {

@@ -3,10 +3,13 @@
 // byte for byte and says why, and undo brings back every file converted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
 #include "runs/Batch.h"
+#include "runs/HistoryList.h"
+#include "runs/HistoryPrune.h"
 #include "runs/HistoryUndo.h"
 #include "runs/RunHistory.h"
 #include "runs/UndoWording.h"
@@ -78,7 +81,12 @@ TEST(HistoryFaults, AFileIsConvertedOnlyWithItsOriginalKeptAndEveryOneIsUndone) 
                 EXPECT_NE(ReadBytes(report.path), originals[report.path]) << report.path;
             } else {
                 EXPECT_EQ(report.outcome, FileOutcome::HistoryFailed) << report.path;
-                EXPECT_NE(report.reason.find("injected failure"), std::string::npos) << report.reason;
+                EXPECT_NE(report.reason.find("simulierte Störung"), std::string::npos) << report.reason;
+                // The history folder, never the pack of a run folder that goes when the run kept nothing.
+                EXPECT_EQ(report.message,
+                          "Original konnte nicht im Verlauf aufbewahrt werden, Datei nicht konvertiert: " +
+                              PathText(place.root));
+                EXPECT_EQ(report.facts.historyCopy, place.root);
                 EXPECT_EQ(ReadBytes(report.path), originals[report.path]) << report.path;
             }
         }
@@ -123,6 +131,83 @@ TEST(HistoryFaults, AFileNotReplacedKeepsNoRecordEvenWhenItsMarkIsLost) {
     const UndoReport undo = UndoRun(place, id);
     EXPECT_TRUE(undo.Complete());
     for (const auto& [path, bytes] : originals) EXPECT_EQ(ReadBytes(path), bytes) << path;
+}
+
+
+// The bytes of every file below `folder`.
+std::uintmax_t BytesBelow(const fs::path& folder) {
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) bytes += entry.file_size();
+    return bytes;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "history.lock") names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Pruning killed between the removal of a run's record and of its pack
+// leaves no run and nothing the history forgets: the next run finishes the
+// removal, and until then what is left counts in the size limit.
+TEST(HistoryFaults, APruningKilledHalfWayLeavesNothingThatIsNotFinishedOrCounted) {
+    TempDir dir;
+    TempDir home;
+    const fs::path root = home / "history";
+    const auto run = [&](const HistoryPlace& place) {
+        WriteImage(dir / "a.set", MakeImage('5', '1', kKindParameterSet));
+        RunHistory history(place, RunKind::SingleFile, {}, {PathText(dir / "a.set")});
+        FileOptions options;
+        options.history = &history;
+        Session session;
+        TreatFile(session, dir / "a.set", "a.set", options);
+        const std::string id = history.Finish();
+        EXPECT_NE(id, "");
+        return id;
+    };
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3; ++i) ids.push_back(run({root, {3, 500'000'000}}));
+    // The fourth run's pruning of the first is killed with the record gone.
+    ids.push_back(run({root, {3, 500'000'000}, [](HistoryStep step) { return step == HistoryStep::RemoveRun; }}));
+    const std::string leftover = ids[0] + ".removing";
+    EXPECT_EQ(Entries(root), Sorted({ids[1], ids[2], ids[3], leftover}));
+    EXPECT_FALSE(fs::exists(root / leftover / "run.json"));
+    ASSERT_TRUE(fs::exists(root / leftover / "originals.pack"));
+    EXPECT_EQ(ListRuns({root, {}, [](HistoryStep step) { return step == HistoryStep::FinishRemoval; }}).size(), 3u);
+
+    // Left where it is by a fifth run, it takes its room: four runs fit, with it they do not.
+    std::uintmax_t runs = 0;
+    for (std::size_t i = 1; i < ids.size(); ++i) runs += BytesBelow(root / ids[i]);
+    const std::uintmax_t limit = runs + runs / 4 + BytesBelow(root / leftover) / 2;
+    const HistoryLimits limits{50, limit};
+    {
+        RunHistory history({root, limits, [](HistoryStep step) { return step == HistoryStep::FinishRemoval; }},
+                           RunKind::SingleFile, {}, {});
+        WriteImage(dir / "a.set", MakeImage('5', '1', kKindParameterSet));
+        FileOptions options;
+        options.history = &history;
+        Session session;
+        TreatFile(session, dir / "a.set", "a.set", options);
+        ids.push_back(history.Finish());
+        EXPECT_EQ(history.PrunedForSize(), 1u);
+    }
+    EXPECT_EQ(Entries(root), Sorted({ids[2], ids[3], ids[4], leftover}));
+    // The next run finishes it, and has room for one more run; so too a
+    // folder that holds only a pack, as pruning entry by entry left it.
+    const fs::path halfRemoved = root / "20200101-000000";
+    fs::create_directories(halfRemoved);
+    fs::permissions(halfRemoved, fs::perms::owner_all);
+    WriteBytes(halfRemoved / "originals.pack", Bytes(100, 1));
+    ids.push_back(run({root, limits}));
+    EXPECT_EQ(Entries(root), Sorted({ids[2], ids[3], ids[4], ids[5]}));
 }
 
 // One file converted through `given` and kept in a history of its own.

@@ -12,6 +12,8 @@
 
 #include "platform/Hash.h"
 #include "runs/Batch.h"
+#include "platform/DurableFile.h"
+#include "runs/HistoryFormat.h"
 #include "runs/HistoryLines.h"
 #include "runs/HistoryList.h"
 #include "runs/HistoryPrune.h"
@@ -107,7 +109,7 @@ TEST(HistoryRecord, ALineThatCannotBeReadMakesTheRunPartlyDamagedAndIsNeverDropp
         EXPECT_TRUE(record.PartlyDamaged());
         ASSERT_EQ(record.unreadable.size(), 1u);
         EXPECT_EQ(record.unreadable.front().number, 3u);
-        EXPECT_EQ(record.files.size(), 2u);
+        EXPECT_EQ(record.FileCount(), 2u);
         EXPECT_EQ(RunStateText(record, Language::English), "partly damaged: line(s) 3 of run.json cannot be read");
         ASSERT_TRUE(NewestUndoable(run.place));
 
@@ -172,7 +174,7 @@ TEST(HistoryRecord, ALineSpoiltInAnEarlierFormatIsKeptToo) {
                                    files[0] + ",\n" + files[1] + ",\n" + files[2] + "\n]}\n");
     const auto listed = ListRuns(place);
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed.front().files.size(), 2u);
+    EXPECT_EQ(listed.front().FileCount(), 2u);
     ASSERT_EQ(listed.front().unreadable.size(), 1u);
     EXPECT_EQ(listed.front().unreadable.front().number, 3u);
     const UndoReport undo = UndoRun(place, "20260101-120000");
@@ -219,6 +221,148 @@ TEST(HistoryRecord, ARecordEmptyOrCutInItsHeadBesideItsOriginalsIsListedAsDamage
     EXPECT_TRUE(ListRuns(place).empty());
 }
 
+// A listing reads each run a line at a time and keeps only its counts: they
+// must be what reading the run whole gives, whatever its lines hold.
+TEST(HistoryRecord, AListedRunCountsWhatItsWholeRecordHolds) {
+    // Lines of run.json: 1 the head, 2 to 4 the files n 0 to 2, 5 the end.
+    using Lines = std::vector<std::string>;
+    const auto set = [](std::string line, const char* name, nlohmann::json value) {
+        auto entry = nlohmann::ordered_json::parse(line);
+        entry[name] = std::move(value);
+        return entry.dump();
+    };
+    const struct {
+        const char* name;
+        std::function<void(Lines&)> edit;
+        std::size_t files, restored;
+        std::vector<std::size_t> unreadable;  // line numbers
+    } cases[] = {
+        {"as written", [](Lines&) {}, 3, 0, {}},
+        {"the middle file restored", [&](Lines& l) { l[2] = set(l[2], "restored", "2026-01-01T12:00:00Z"); }, 3, 1, {}},
+        {"a file marked not replaced, after the end",
+         [](Lines& l) { l.push_back(R"({"notReplaced":1})"); }, 2, 0, {}},
+        {"a mark and a line not read, the first file restored",
+         [&](Lines& l) {
+             l[1] = set(l[1], "restored", "2026-01-01T12:00:00Z");
+             l.insert(l.begin() + 2, R"({"notReplaced":0})");
+             l[4].replace(l[4].find("\"size\""), 1, "'");
+         },
+         1, 0, {5}},
+        {"a number twice, marked once",
+         [](Lines& l) {
+             l.insert(l.begin() + 4, l[3]);
+             l.push_back(R"({"notReplaced":2})");
+             l.push_back(R"({"notReplaced":2})");
+         },
+         2, 0, {}},
+        {"numbers out of order", [&](Lines& l) { std::swap(l[1], l[3]); }, 3, 0, {}},
+        {"a line longer than a part read at once",
+         [](Lines& l) { l[2].insert(l[2].size() - 1, std::string(kReadPartBytes + 100, ' ')); }, 3, 0, {}},
+        {"the end cut short", [](Lines& l) { l.back().pop_back(); }, 3, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeFileRun run;
+        Lines lines = LinesOf(Text(run.Record()));
+        ASSERT_EQ(lines.size(), 5u);
+        c.edit(lines);
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        if (std::string_view(c.name) == "the end cut short") text.pop_back();
+        Write(run.Record(), text);
+
+        const auto listed = ListRuns(run.place);
+        ASSERT_EQ(listed.size(), 1u);
+        const RunRecord& summary = listed.front();
+        const std::optional<RunRecord> whole = ReadWholeRun(run.place, run.id);
+        ASSERT_TRUE(whole);
+        ASSERT_FALSE(summary.Damaged()) << summary.damaged;
+        EXPECT_TRUE(summary.files.empty());
+        EXPECT_EQ(summary.FileCount(), c.files);
+        EXPECT_EQ(whole->FileCount(), c.files);
+        EXPECT_EQ(summary.RestoredCount(), c.restored);
+        EXPECT_EQ(whole->RestoredCount(), c.restored);
+        std::vector<std::size_t> numbers;
+        for (const UnreadableLine& line : summary.unreadable) numbers.push_back(line.number);
+        EXPECT_EQ(numbers, c.unreadable);
+        ASSERT_EQ(summary.unreadable.size(), whole->unreadable.size());
+        for (std::size_t i = 0; i < summary.unreadable.size(); ++i) {
+            EXPECT_EQ(summary.unreadable[i].text, whole->unreadable[i].text);
+            EXPECT_EQ(summary.unreadable[i].after, whole->unreadable[i].after);
+        }
+        // Gone over one at a time, the files are the whole record's, in its order.
+        std::vector<std::size_t> streamed, held;
+        RunRecord counted;
+        ASSERT_EQ(history::ForEachRunFile(run.place.root / run.id, counted,
+                                          [&](const KeptFile& file) {
+                                              streamed.push_back(file.index);
+                                              return true;
+                                          }),
+                  history::FolderRead::Sound);
+        for (const KeptFile& file : whole->files) held.push_back(file.index);
+        EXPECT_EQ(streamed, held);
+        EXPECT_EQ(counted.FileCount(), c.files);
+        std::size_t asked = 0;
+        history::ForEachRunFile(run.place.root / run.id, counted, [&](const KeptFile&) { return ++asked < 1; });
+        EXPECT_EQ(asked, 1u);
+    }
+}
+
+// A record is read a line at a time whatever its size: only a line beyond
+// the limit is more than the reader holds, and then the run is damaged and
+// named so, never taken for a smaller one.
+TEST(HistoryRecord, ARecordOfAnySizeIsReadAndOnlyALineBeyondTheLimitIsNot) {
+    ThreeFileRun run;
+    const std::string text = Text(run.Record());
+    std::size_t longest = 0;
+    for (const std::string& line : LinesOf(text)) longest = std::max(longest, line.size());
+    struct Limit {
+        explicit Limit(std::size_t bytes) { history::SetLineLimit(bytes); }
+        ~Limit() { history::SetLineLimit(history::kMaxLineBytes); }
+    };
+    const Limit limit(longest);
+    ASSERT_GT(text.size(), 3 * longest);
+
+    const auto listed = ListRuns(run.place);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_FALSE(listed.front().Damaged()) << listed.front().damaged;
+    EXPECT_EQ(listed.front().FileCount(), 3u);
+
+    // One byte more in a line (a space JSON allows) is one too many.
+    std::vector<std::string> lines = LinesOf(text);
+    const std::size_t at = lines[2].size() < longest ? 2 : 3;  // a file line shorter than the longest
+    const std::string saved = lines[at];
+    lines[at].insert(lines[at].size() - 1, std::string(longest - lines[at].size(), ' '));
+    for (const std::size_t extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        std::string spoilt;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            spoilt += (i == at ? lines[i] + std::string(extra, ' ') : lines[i]) + "\n";
+        Write(run.Record(), spoilt);
+        const RunRecord again = ListRuns(run.place).at(0);
+        if (extra == 0) {
+            EXPECT_FALSE(again.Damaged()) << again.damaged;
+            EXPECT_EQ(again.FileCount(), 3u);
+            continue;
+        }
+        EXPECT_TRUE(again.Damaged());
+        EXPECT_EQ(again.damaged, "run.json: line " + std::to_string(at + 1) + " longer than " +
+                                     std::to_string(longest) + " bytes");
+        EXPECT_FALSE(NewestUndoable(run.place));
+        EXPECT_FALSE(UndoRun(run.place, run.id).RestoredNow());
+        PruneHistory({run.place.root, {0, 0}}, {});
+        EXPECT_TRUE(fs::exists(run.place.root / run.id / "originals.pack"));
+    }
+    // Made whole again, the run undoes in full under the lowered limit.
+    lines[at] = saved;
+    std::string whole;
+    for (const std::string& line : lines) whole += line + "\n";
+    Write(run.Record(), whole);
+    const UndoReport undo = UndoRun(run.place, run.id);
+    EXPECT_TRUE(undo.Complete());
+    for (const auto& [path, bytes] : run.originals) EXPECT_EQ(ReadBytes(path), bytes) << path;
+}
+
 // A record as this version writes it, kept byte for byte: whatever changes in
 // the reader, a run of today undoes as it did when it was made.
 TEST(HistoryRecord, ARecordOfTodaysFormatIsUndoneAsItWasWritten) {
@@ -252,7 +396,7 @@ TEST(HistoryRecord, ARecordOfTodaysFormatIsUndoneAsItWasWritten) {
     EXPECT_FALSE(listed.front().Damaged());
     EXPECT_FALSE(listed.front().PartlyDamaged());
     EXPECT_EQ(listed.front().started, "2026-12-19T10:15:00Z");
-    EXPECT_EQ(listed.front().files.size(), 2u);
+    EXPECT_EQ(listed.front().FileCount(), 2u);
     EXPECT_EQ(NewestUndoable(place)->id, "20261219-101500");
     const UndoReport undo = UndoRun(place, "20261219-101500");
     EXPECT_TRUE(undo.Complete());

@@ -165,7 +165,8 @@ TEST(History, EachRunKindKeepsTheOriginalsOfTheFilesItWrote) {
         }
         const auto runs = ListRuns(place);
         ASSERT_EQ(runs.size(), 1u);
-        const RunRecord& run = runs.front();
+        EXPECT_EQ(runs.front().FileCount(), written.size());
+        const RunRecord run = *ReadWholeRun(place, runs.front().id);
         EXPECT_EQ(run.id, id);
         EXPECT_EQ(run.kind, c.kind);
         EXPECT_EQ(run.started.size(), 20u);
@@ -274,7 +275,7 @@ TEST(History, TheCopyOfAFileNotWrittenIsNotKept) {
     }
     EXPECT_EQ(ReadBytes(dir / "b.set"), before["b.set"]);
     EXPECT_EQ(ReadBytes(dir / "d.set"), before["d.set"]);
-    const RunRecord run = ListRuns(place).front();
+    const RunRecord run = *ReadWholeRun(place, ListRuns(place).front().id);
     ASSERT_EQ(run.files.size(), 2u);
     EXPECT_EQ(fs::file_size(place.root / id / "originals.pack"), 2 * kImageSize + 1);
     for (const KeptFile& file : run.files) EXPECT_EQ(CopyOf(place, id, file), before[file.path.filename().string()]);
@@ -307,8 +308,9 @@ TEST(History, AnOriginalThatCannotBeKeptStopsThatFile) {
                   result.details.Lines().end());
         // The system's reason, where it gave one.
         if (!root.empty()) {
-            EXPECT_NE(outcome.fileError.detail.find("cannot create the history folder: "), std::string::npos)
-                << outcome.fileError.detail;
+            EXPECT_NE(ReasonText(outcome.fileError, Language::English).find("cannot create the history folder: "),
+                      std::string::npos)
+                << ReasonText(outcome.fileError, Language::English);
         }
         EXPECT_EQ(history.Finish(), "");
     }
@@ -355,13 +357,13 @@ TEST(History, ACopyThatCannotBeWrittenWholeStopsThatFileAndSpoilsNoOther) {
     for (const std::size_t i : {std::size_t{1}, std::size_t{2}}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(reports[i].outcome, FileOutcome::HistoryFailed);
-        EXPECT_NE(reports[i].reason.find("cannot write the copy of the original: "), std::string::npos)
+        EXPECT_NE(reports[i].reason.find("Kopie des Originals kann nicht geschrieben werden: "), std::string::npos)
             << reports[i].reason;
         EXPECT_EQ(ReadBytes(dir / (std::to_string(i) + ".set")), before[i]);
     }
     const auto runs = ListRuns(place);
     ASSERT_EQ(runs.size(), 1u);
-    ASSERT_EQ(runs.front().files.size(), 1u);
+    ASSERT_EQ(runs.front().FileCount(), 1u);
     EXPECT_TRUE(UndoRun(place, id).Complete());
     EXPECT_EQ(ReadBytes(dir / "0.set"), before[0]);
 }
@@ -453,7 +455,7 @@ TEST(History, UndoLeavesAloneWhatItCannotPutBackSafely) {
             RunBatch({dir / "b.par", dir / "a.set"}, batch, sink);
             id = history.Finish();
         }
-        const RunRecord run = ListRuns(place).front();
+        const RunRecord run = *ReadWholeRun(place, ListRuns(place).front().id);
         ASSERT_EQ(run.files.size(), 2u);
         const KeptFile& spoilt = fs::equivalent(run.files[0].path, dir / "a.set") ? run.files[0] : run.files[1];
         const KeptFile& other = &spoilt == &run.files[0] ? run.files[1] : run.files[0];
@@ -525,7 +527,7 @@ TEST(History, ARunCutShortIsReadAsFarAsItGoes) {
     std::ofstream(record, std::ios::binary | std::ios::trunc) << text;
     const auto runs = ListRuns(place);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs.front().files.size(), 2u);
+    EXPECT_EQ(runs.front().FileCount(), 2u);
     EXPECT_EQ(UndoRun(place, id).RestoredNow(), 2u);
     // Rewritten whole by the undo.
     EXPECT_TRUE(EveryLineIsAnObject(Text(record)));
@@ -550,7 +552,7 @@ TEST(History, ARunStillRunningIsListedButNeverUndoneInPart) {
     RunBatch({dir.path()}, batch, sink);
     const auto runs = ListRuns(place);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs.front().files.size(), 3u);
+    EXPECT_EQ(runs.front().FileCount(), 3u);
     const std::string record = Text(place.root / runs.front().id / "run.json");
     const UndoReport refused = UndoRun(place, runs.front().id);
     EXPECT_TRUE(refused.stillRunning);
@@ -649,7 +651,7 @@ TEST(History, AnUndoAndAReaderOfTheHistoryWaitForEachOther) {
     ASSERT_EQ(runs.size(), 2u);
     EXPECT_EQ(runs.front().id, second);
     EXPECT_FALSE(runs.front().Damaged()) << runs.front().damaged;
-    EXPECT_EQ(runs.front().files.size(), 1u);
+    EXPECT_EQ(runs.front().FileCount(), 1u);
 }
 
 TEST(History, RunsOfAnEarlierFormatAreUndoneInTheirFormat) {
@@ -696,8 +698,13 @@ TEST(History, RunsOfTheSameSecondGetFoldersOfTheirOwnInTheirOrder) {
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 4u);
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
     std::vector<std::string> listed;
-    for (const RunRecord& run : ListRuns(place)) listed.push_back(run.id);
+    std::vector<std::uint64_t> numbers;
+    for (const RunRecord& run : ListRuns(place)) {
+        listed.push_back(run.id);
+        numbers.push_back(run.number);
+    }
     EXPECT_EQ(listed, std::vector<std::string>(ids.rbegin(), ids.rend()));
+    EXPECT_EQ(numbers, (std::vector<std::uint64_t>{4, 3, 2, 1}));
     EXPECT_EQ(NewestUndoable(place)->id, ids.back());
 }
 
@@ -765,9 +772,9 @@ TEST(History, PruningKeepsTheNewestRunsWithinCountAndSize) {
         std::size_t kept;
     } cases[] = {
         {"by count", {3, 500'000'000}, 3},
-        {"by size", {50, 2 * imageRun}, 2},
-        // The run just made stays, even alone over the limit.
-        {"never the run just made", {50, 100}, 1},
+        // The last three runs not undone stay whatever their size.
+        {"by size", {50, 2 * imageRun}, 3},
+        {"never the last three", {50, 100}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -986,39 +993,85 @@ TEST(HistoryGuard, OpensTheRunsHistoryAndEndsItWithItsNotice) {
 }
 
 TEST(History, RunsRemovedForTheSizeLimitAreCountedAndTold) {
-    // Three runs keep an original of 1.2 MB each, then the fourth one of 2 MB.
+    // Three runs keep an original of 1.2 MB each, then the fourth one of 2 MB;
+    // a file longer than an image keeps its tail in the history alone, so the
+    // last three runs not undone stay whatever their size.
     const struct {
         const char* name;
         HistoryLimits limits;
+        bool undoSecond;     // the second run is undone before the fourth
         std::size_t pruned;  // by the fourth run
-        std::size_t left;
+        std::vector<int> left;
         const char* notice;
     } cases[] = {
-        {"within both limits", {50, 500'000'000}, 0, 4, ""},
-        {"over the count only", {2, 500'000'000}, 0, 2, ""},
-        {"over the size", {50, 4'000'000}, 2, 2, "2 older run(s) removed from the history to stay within 4 MB"},
-        {"in bytes", {50, 4'500'000}, 1, 3, "1 older run(s) removed from the history to stay within 4500000 bytes"},
+        {"within both limits", {50, 500'000'000}, false, 0, {0, 1, 2, 3}, ""},
+        {"over the count only", {2, 500'000'000}, false, 0, {2, 3}, ""},
+        {"over the size", {50, 4'000'000}, false, 1, {1, 2, 3},
+         "1 older run(s) removed from the history; it holds 5 MB, over its limit of 4 MB, to keep the last 3 run(s) not "
+         "undone"},
+        {"in bytes", {50, 4'500'000}, false, 1, {1, 2, 3},
+         "1 older run(s) removed from the history to stay within 4500000 bytes"},
+        {"the last three whatever their size", {50, 1'000'000}, false, 1, {1, 2, 3},
+         "1 older run(s) removed from the history; it holds 5 MB, over its limit of 1 MB, to keep the last 3 run(s) not "
+         "undone"},
+        {"an undone run before the oldest", {50, 4'000'000}, true, 1, {0, 2, 3},
+         "1 older run(s) removed from the history; it holds 5 MB, over its limit of 4 MB, to keep the last 3 run(s) not "
+         "undone"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         TempDir home;
         const HistoryPlace place = PlaceIn(home, c.limits);
+        std::vector<std::string> ids;
+        std::vector<Bytes> originals;
         for (int i = 0; i < 4; ++i) {
-            WriteLongFile(dir / "a.set", MakeImage('5', '1', kKindParameterSet), i < 3 ? 1'200'000 : 2'000'000);
-            RunHistory history(place, RunKind::SingleFile, {}, {PathText(dir / "a.set")});
+            const fs::path file = dir / (std::to_string(i) + ".set");
+            WriteLongFile(file, MakeImage('5', '1', kKindParameterSet), i < 3 ? 1'200'000 : 2'000'000);
+            originals.push_back(ReadBytes(file));
+            if (i == 3 && c.undoSecond) {
+                ASSERT_TRUE(UndoRun(place, ids[1]).Complete());
+            }
+            RunHistory history(place, RunKind::SingleFile, {}, {PathText(file)});
             FileOptions options;
             options.history = &history;
             Session session;
             RunResult result;
-            DateiConvert(session, PathText(dir / "a.set"), options, result);
-            ASSERT_NE(history.Finish(), "");
+            DateiConvert(session, PathText(file), options, result);
+            ids.push_back(history.Finish());
+            ASSERT_NE(ids.back(), "");
             if (i < 3) continue;
             EXPECT_EQ(history.PrunedForSize(), c.pruned);
             EXPECT_EQ(PrunedNotice(history, Language::English), c.notice);
+            EXPECT_EQ(PrunedNotice(history, Language::English).find('\n'), std::string::npos);
         }
-        EXPECT_EQ(FolderNames(place.root).size(), c.left);
+        std::vector<std::string> left;
+        for (int i : c.left) left.push_back(ids[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(FolderNames(place.root), left);
+        // Every run left brings its original back whole.
+        for (int i : c.left) {
+            if (c.undoSecond && i == 1) continue;
+            EXPECT_TRUE(UndoRun(place, ids[static_cast<std::size_t>(i)]).Complete());
+            EXPECT_EQ(ReadBytes(dir / (std::to_string(i) + ".set")), originals[static_cast<std::size_t>(i)]);
+        }
     }
+    // Nothing it may remove: the history is over its limit and says so.
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home, {50, 1'000'000});
+    for (const char* name : {"a.set", "b.set"}) {
+        WriteLongFile(dir / name, MakeImage('5', '1', kKindParameterSet), 1'200'000);
+        HistoryGuard history(place, RunKind::SingleFile, {PathText(dir / name)});
+        FileOptions options;
+        options.history = history.get();
+        Session session;
+        TreatFile(session, dir / name, name, options);
+        if (name[0] == 'b') {
+            EXPECT_EQ(history.Finish(Language::English),
+                      "The history holds 3 MB, over its limit of 1 MB, to keep the last 2 run(s) not undone");
+        }
+    }
+    EXPECT_EQ(ListRuns(place).size(), 2u);
 }
 
 TEST(History, RunsAndFilesAreToldWithControlCharactersEscaped) {
@@ -1084,7 +1137,7 @@ TEST(History, NamesThatAreNotUtf8ComeBackExactly) {
         RunBatch({dir.path()}, batch, sink);
         id = history.Finish();
     }
-    const RunRecord run = ListRuns(place).front();
+    const RunRecord run = *ReadWholeRun(place, ListRuns(place).front().id);
     ASSERT_EQ(run.files.size(), 3u);
     std::set<std::string> names;
     for (const KeptFile& file : run.files) {
@@ -1126,7 +1179,7 @@ TEST(History, AnOversizedOriginalIsKeptWholeAndPutBackWithoutBeingHeldInMemory) 
     const std::string id = SingleFileRun(place, file);
     ASSERT_NE(id, "");
     EXPECT_EQ(fs::file_size(file), kImageSize);
-    const RunRecord run = ListRuns(place).front();
+    const RunRecord run = *ReadWholeRun(place, ListRuns(place).front().id);
     ASSERT_EQ(run.files.size(), 1u);
     EXPECT_EQ(run.files[0].size, kSize);
     EXPECT_EQ(run.files[0].sha256Before, sha256);
@@ -1162,8 +1215,8 @@ TEST(History, AFileWhoseFolderCouldNotBeFlushedAfterItsRenameKeepsItsOriginal) {
         const FileResult outcome = DateiConvert(session, PathText(dir / "a.set"), failing, result);
         EXPECT_EQ(outcome.outcome, FileOutcome::SaveFailed);
         EXPECT_TRUE(outcome.replaced);
-        EXPECT_NE(outcome.fileError.detail.find("the folder could not be flushed"), std::string::npos)
-            << outcome.fileError.detail;
+        EXPECT_EQ(outcome.fileError.step, FileStep::FlushFolder);
+        EXPECT_EQ(outcome.fileError.condition, FileCondition::Injected);
         EXPECT_EQ(result.counters.failed, 1);
         EXPECT_EQ(outcome.facts.historyCopy, place.root / ListRuns(place).front().id / "originals.pack");
         EXPECT_NE(ReadBytes(dir / "a.set"), a);
@@ -1176,7 +1229,7 @@ TEST(History, AFileWhoseFolderCouldNotBeFlushedAfterItsRenameKeepsItsOriginal) {
         EXPECT_EQ(history.FilesKept(), 2u);
         id = history.Finish();
     }
-    const RunRecord run = ListRuns(place).front();
+    const RunRecord run = *ReadWholeRun(place, ListRuns(place).front().id);
     ASSERT_EQ(run.files.size(), 2u);
     for (const KeptFile& file : run.files)
         EXPECT_EQ(CopyOf(place, id, file), file.path.filename() == "a.set" ? a : b) << PathText(file.path);
@@ -1231,7 +1284,7 @@ TEST(History, ARecordThatCannotBeWrittenStopsThatFileAndLeavesTheRecordWhole) {
     for (const std::size_t i : {std::size_t{1}, std::size_t{2}}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(reports[i].outcome, FileOutcome::HistoryFailed);
-        EXPECT_NE(reports[i].reason.find("cannot write the record of the original: "), std::string::npos)
+        EXPECT_NE(reports[i].reason.find("Eintrag des Originals kann nicht geschrieben werden: "), std::string::npos)
             << reports[i].reason;
         EXPECT_EQ(ReadBytes(dir / (std::to_string(i) + ".set")), before[i]);
     }
@@ -1241,8 +1294,8 @@ TEST(History, ARecordThatCannotBeWrittenStopsThatFileAndLeavesTheRecordWhole) {
     EXPECT_GT(record.size(), kHead);
     const auto runs = ListRuns(place);
     ASSERT_EQ(runs.size(), 1u);
-    ASSERT_EQ(runs.front().files.size(), 1u);
-    EXPECT_EQ(CopyOf(place, id, runs.front().files[0]), before[0]);
+    ASSERT_EQ(runs.front().FileCount(), 1u);
+    EXPECT_EQ(CopyOf(place, id, ReadWholeRun(place, id)->files.at(0)), before[0]);
     EXPECT_TRUE(UndoRun(place, id).Complete());
     EXPECT_EQ(ReadBytes(dir / "0.set"), before[0]);
 }

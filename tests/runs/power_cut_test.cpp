@@ -318,7 +318,9 @@ TEST(PowerCut, AnUndoCutShortWhereverThePowerWentIsFinishedByTheNext) {
             const std::vector<RunRecord> runs = ListRuns(place);
             ASSERT_EQ(runs.size(), 1u) << "cut after event " << cut;
             // The record never says a file is back that a power cut took back.
-            for (const KeptFile& file : runs[0].files) {
+            const std::optional<RunRecord> whole = ReadWholeRun(place, id);
+            ASSERT_TRUE(whole) << "cut after event " << cut;
+            for (const KeptFile& file : whole->files) {
                 if (file.restored.empty()) continue;
                 ++backSomewhere;
                 EXPECT_EQ(ReadBytes(file.path), originals.at(file.path))
