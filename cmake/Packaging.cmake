@@ -30,11 +30,35 @@ file(READ ${PROJECT_SOURCE_DIR}/docs/user-guide.md guide)
 file(WRITE ${CMAKE_BINARY_DIR}/packaging/user-guide.md
      "${guide}\n# Reference of morvane-cli\n\nThe manual page `man morvane-cli`, as it stands.\n\n${reference}")
 
+# The build needs no pandoc; the packages do (scripts/packages.d/packaging.txt).
+find_program(MORVANE_PANDOC pandoc)
+# The user guide as one HTML page, which a double click opens in the browser
+# on Windows and Linux alike (the manual page is made the same way, below).
+set(MORVANE_GUIDE_HTML ${CMAKE_BINARY_DIR}/packaging/user-guide.html)
+if(MORVANE_PANDOC)
+  add_custom_command(
+    OUTPUT ${MORVANE_GUIDE_HTML}
+    COMMAND ${MORVANE_PANDOC} --standalone --from markdown --to html5 --metadata "pagetitle=Morvane user guide"
+            -o ${MORVANE_GUIDE_HTML} ${CMAKE_BINARY_DIR}/packaging/user-guide.md
+    DEPENDS ${CMAKE_BINARY_DIR}/packaging/user-guide.md
+    COMMENT "User guide as HTML"
+    VERBATIM)
+  add_custom_target(morvane_guide_html ALL DEPENDS ${MORVANE_GUIDE_HTML})
+  if(WIN32)
+    install(FILES ${MORVANE_GUIDE_HTML} DESTINATION .)
+  else()
+    install(FILES ${MORVANE_GUIDE_HTML} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morvane)
+  endif()
+else()
+  message(STATUS "pandoc not found: no manual page of morvane-cli and no HTML user guide (scripts/install-deps.sh packaging installs it)")
+endif()
+
 if(WIN32)
   # Windows: the programs and the user guide side by side in one folder, the
   # layout of the ZIP and of the installed program.
   enable_language(RC)
   set(MORVANE_ICO ${MORVANE_PACKAGING_DIR}/icons/morvane.ico)
+  set(MORVANE_COPYRIGHT "Copyright (C) 2026 Zendrix")
   # Icon, version resource and manifest for each program, unless its own sources bring one.
   function(morvane_windows_resource target description)
     if(NOT TARGET ${target})
@@ -61,8 +85,6 @@ if(WIN32)
   if(TARGET morvane)
     install(TARGETS morvane RUNTIME DESTINATION .)
   endif()
-  # As text: a double click on it opens an editor, which a .md file would not.
-  install(FILES ${CMAKE_BINARY_DIR}/packaging/user-guide.md DESTINATION . RENAME user-guide.txt)
 else()
   install(TARGETS morvane-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
@@ -78,8 +100,6 @@ else()
   foreach(file IN LISTS generated)
     configure_file(${MORVANE_PACKAGING_DIR}/${file}.in ${CMAKE_BINARY_DIR}/packaging/${file} @ONLY)
   endforeach()
-  # The build needs no pandoc; the packages do (scripts/packages.d/packaging.txt).
-  find_program(MORVANE_PANDOC pandoc)
   if(MORVANE_PANDOC)
     add_custom_command(
       OUTPUT ${CMAKE_BINARY_DIR}/packaging/morvane-cli.1
@@ -90,8 +110,6 @@ else()
       COMMENT "Manual page of morvane-cli from docs/morvane-cli.1.md"
       VERBATIM)
     list(APPEND generated morvane-cli.1)
-  else()
-    message(STATUS "pandoc not found: no manual page of morvane-cli (scripts/install-deps.sh packaging installs it)")
   endif()
   list(APPEND generated user-guide.md)
   set(compressed)
@@ -177,11 +195,13 @@ if(WIN32)
     # Start-menu entry "Morvane", and the icon of the entry in Apps & features.
     set(CPACK_PACKAGE_EXECUTABLES morvane Morvane)
     set(CPACK_NSIS_INSTALLED_ICON_NAME morvane.exe)
-    set(CPACK_NSIS_MUI_FINISHPAGE_RUN morvane.exe)
+    # No "Run Morvane" on the finish page: the installer runs with the
+    # administrator's rights, and so would the program it started.
     # "Open with" for *.par and *.set: the program is offered beside whatever
     # opens these files now, which stays their default. The uninstaller takes
     # back exactly what was added: the keys .par and .set may hold another
-    # program's values, so only Morvane's own value goes from them.
+    # program's values, so only Morvane's own value goes from them, and the
+    # keys themselves only when nothing else is left in them.
     set(CPACK_NSIS_EXTRA_INSTALL_COMMANDS [[
   WriteRegStr HKLM "Software\Classes\Morvane.DataFile" "" "Ardune data file"
   WriteRegStr HKLM "Software\Classes\Morvane.DataFile\DefaultIcon" "" "$INSTDIR\morvane.exe,0"
@@ -196,6 +216,10 @@ if(WIN32)
     set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS [[
   DeleteRegValue HKLM "Software\Classes\.par\OpenWithProgids" "Morvane.DataFile"
   DeleteRegValue HKLM "Software\Classes\.set\OpenWithProgids" "Morvane.DataFile"
+  DeleteRegKey /ifempty HKLM "Software\Classes\.par\OpenWithProgids"
+  DeleteRegKey /ifempty HKLM "Software\Classes\.set\OpenWithProgids"
+  DeleteRegKey /ifempty HKLM "Software\Classes\.par"
+  DeleteRegKey /ifempty HKLM "Software\Classes\.set"
   DeleteRegKey HKLM "Software\Classes\Applications\morvane.exe"
   DeleteRegKey HKLM "Software\Classes\Morvane.DataFile"
   System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)'
@@ -203,15 +227,23 @@ if(WIN32)
   else()
     set(CPACK_NSIS_INSTALLED_ICON_NAME morvane-cli.exe)
   endif()
-  # A command prompt in the program folder for morvane-cli; the installer does
-  # not touch PATH.
+  # A command prompt in the program folder for morvane-cli (the installer does
+  # not touch PATH), and the user guide.
   set(CPACK_NSIS_CREATE_ICONS_EXTRA [[
   SetOutPath "$INSTDIR"
   CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Morvane command line.lnk" "$SYSDIR\cmd.exe" "/k morvane-cli --help" "$INSTDIR\morvane-cli.exe"
+  CreateShortCut "$SMPROGRAMS\$STARTMENU_FOLDER\Morvane user guide.lnk" "$INSTDIR\user-guide.html"
 ]])
   set(CPACK_NSIS_DELETE_ICONS_EXTRA [[
   Delete "$SMPROGRAMS\$MUI_TEMP\Morvane command line.lnk"
+  Delete "$SMPROGRAMS\$MUI_TEMP\Morvane user guide.lnk"
 ]])
+  # The installer's own script (packaging/windows/NSIS.template.in) and what it
+  # fills in beyond CPack's settings: the four-part version of its version
+  # information and the copyright of the programs' own.
+  set(CPACK_MODULE_PATH ${MORVANE_PACKAGING_DIR}/windows)
+  set(CPACK_MORVANE_FILE_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0)
+  set(CPACK_MORVANE_COPYRIGHT "${MORVANE_COPYRIGHT}")
 else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

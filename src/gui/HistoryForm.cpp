@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "gui/ChangesForm.h"
 #include "gui/ControlHints.h"
 #include "gui/ScreenPlace.h"
 #include "gui/UiText.h"
@@ -28,6 +29,7 @@
 #include "runs/HistoryList.h"
 #include "runs/HistoryUndo.h"
 #include "runs/Runs.h"
+#include "texts/ChangesWindowTexts.h"
 #include "texts/HistoryTexts.h"
 #include "texts/HistoryWindowTexts.h"
 
@@ -273,6 +275,9 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     note_->setWordWrap(true);
     note_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    changesButton_ = new QPushButton(Qt8(ChangesWindowTexte(ChangesWindowText::HistoryButton, language)), this);
+    changesButton_->setObjectName(QStringLiteral("ChangesButton"));
+    changesButton_->setAutoDefault(true);
     undoButton_ = new QPushButton(text(HistoryWindowText::UndoButton), this);
     undoButton_->setObjectName(QStringLiteral("UndoButton"));
     undoButton_->setAutoDefault(true);
@@ -288,6 +293,7 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     auto* buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("Buttons"));
     buttons->addWidget(note_, 1);
+    buttons->addWidget(changesButton_, 0, Qt::AlignBottom);
     buttons->addWidget(undoButton_, 0, Qt::AlignBottom);
     buttons->addWidget(closeButton_, 0, Qt::AlignBottom);
     auto* layout = new QVBoxLayout(this);
@@ -299,7 +305,8 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     layout->addLayout(buttons);
     setTabOrder(filter_, runs_);
     setTabOrder(runs_, files_);
-    setTabOrder(files_, undoButton_);
+    setTabOrder(files_, changesButton_);
+    setTabOrder(changesButton_, undoButton_);
     setTabOrder(undoButton_, closeButton_);
     // The designed size where the screen has room for it (it does not at scale
     // 2 on 1024 x 768); the window lies whole on the usable area otherwise.
@@ -310,6 +317,7 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
 
     connect(runs_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &HistoryForm::ShowSelectedRun);
     connect(filter_, &QLineEdit::textChanged, this, &HistoryForm::Filter);
+    connect(changesButton_, &QPushButton::clicked, this, &HistoryForm::ShowChanges);
     connect(undoButton_, &QPushButton::clicked, this, &HistoryForm::UndoSelected);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
     ReadRuns();
@@ -443,6 +451,7 @@ void HistoryForm::ShowSelectedRun() {
     const RunRecord* run = SelectedRun();
     undoButton_->setEnabled(!undoing_ && run && !run->Damaged() && !run->Undone() &&
                             (run->FileCount() != 0 || run->PartlyDamaged()));
+    changesButton_->setEnabled(run && !run->Damaged() && run->FileCount() != 0);
     examining_ = false;
     if (!run) {
         // Nothing listed: why, and where the history was looked for; or
@@ -522,6 +531,17 @@ void HistoryForm::UndoSelected() {
     }
     undoing_ = false;
     ReadRuns();
+}
+
+void HistoryForm::ShowChanges() {
+    const RunRecord* run = SelectedRun();
+    if (!run || run->Damaged()) return;
+    // The model holds the run's files in the record's order; the list may show them sorted or filtered.
+    const QModelIndex current = files_->currentIndex();
+    const int row = current.isValid() ? fileFilter_->mapToSource(current).row() : 0;
+    ChangesForm window(language_, RunChangeSource::OfHistoryRun(place_, *run), this,
+                       static_cast<std::size_t>(std::max(row, 0)));
+    window.exec();
 }
 
 }  // namespace morvane

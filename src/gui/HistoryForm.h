@@ -41,6 +41,8 @@ public:
 
     // Undoes the selected run, after asking.
     void UndoSelected();
+    // Shows what the selected run changed in its files, the selected file first.
+    void ShowChanges();
 
 signals:
     // The files of the selected run are shown.
@@ -83,6 +85,7 @@ private:
     QLabel* filterLabel_;
     QLineEdit* filter_;
     QLabel* note_;
+    QPushButton* changesButton_;
     QPushButton* undoButton_;
     QPushButton* closeButton_;
 };

@@ -106,6 +106,8 @@ public:
     void UndoLastRun();
     // Shows the runs kept, the state of their files, and undoes any of them.
     void ShowHistory();
+    // Shows what the last run changed (a check only: would change) in each of its files, field by field.
+    void ShowChanges();
     // Saves the last run's report as text or JSON, the form chosen in the save dialog.
     void SaveReportExecute();
     void Durchsuchen();
@@ -150,6 +152,8 @@ private:
     bool reportKept_ = false;
     RunKind reportKind_ = RunKind::Card;  // the kind and start of the run whose report is kept
     QDateTime reportStarted_;
+    bool reportCheckOnly_ = false;  // the kept run wrote nothing
+    std::string reportNamed_;       // the drive or path it was given
     QString reportDir_;  // where the last report was saved
     std::function<void()> showResults_;
     AboutBox* aboutBox_ = nullptr;
@@ -177,6 +181,7 @@ private:
     QAction* folder_ = nullptr;
     QAction* checkOnly_ = nullptr;
     QAction* history_ = nullptr;
+    QAction* showChanges_ = nullptr;
     QAction* saveReport_ = nullptr;
     QAction* fileExit_ = nullptr;
     QAction* deutsch_ = nullptr;

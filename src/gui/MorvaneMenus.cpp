@@ -21,6 +21,7 @@
 #include "gui/Pictures.h"
 #include "gui/UiText.h"
 #include "runs/HistoryList.h"
+#include "texts/ChangesWindowTexts.h"
 #include "texts/HistoryTexts.h"
 #include "texts/HistoryWindowTexts.h"
 #include "texts/ReportTexts.h"
@@ -40,6 +41,8 @@ void MorvaneForm::BuildMenus() {
     SetName(undoLast_, "LetzteKonvertierungRueckgaengig1");
     history_ = file1_->addAction(QString());
     SetName(history_, "Verlauf1");
+    showChanges_ = file1_->addAction(QString());
+    SetName(showChanges_, "AenderungenAnzeigen1");
     saveReport_ = file1_->addAction(QString());
     SetName(saveReport_, "BerichtSpeichern1");
     saveReport_->setEnabled(false);  // until a run has a report
@@ -89,6 +92,7 @@ void MorvaneForm::BuildMenus() {
     connect(undoLast_, &QAction::triggered, this, &MorvaneForm::UndoLastRun);
     connect(folder_, &QAction::triggered, this, &MorvaneForm::FolderConvert);
     connect(history_, &QAction::triggered, this, &MorvaneForm::ShowHistory);
+    connect(showChanges_, &QAction::triggered, this, &MorvaneForm::ShowChanges);
     connect(saveReport_, &QAction::triggered, this, &MorvaneForm::SaveReportExecute);
     // Another program (morvane-cli) may have added or undone runs meanwhile.
     connect(file1_, &QMenu::aboutToShow, this, &MorvaneForm::UpdateUndoItem);
@@ -132,6 +136,8 @@ void MorvaneForm::Deutsch1Click(QAction* item) {
     SetHint(checkOnly_, UiText(DesktopText::MenuCheckOnlyHint, language));
     history_->setText(Qt8(HistoryWindowTexte(HistoryWindowText::MenuHistory, language)));
     SetHint(history_, Qt8(HistoryWindowTexte(HistoryWindowText::MenuHistoryHint, language)));
+    showChanges_->setText(Qt8(ChangesWindowTexte(ChangesWindowText::MenuShowChanges, language)));
+    SetHint(showChanges_, Qt8(ChangesWindowTexte(ChangesWindowText::MenuShowChangesHint, language)));
     saveReport_->setText(Qt8(ReportTexte(ReportText::MenuSaveReport, language)));
     SetHint(saveReport_, Qt8(ReportTexte(ReportText::MenuSaveReportHint, language)));
 

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "gui/BackgroundRun.h"
+#include "gui/ChangesForm.h"
 #include "gui/ErgebnisForm.h"
 #include "gui/FolderProgress.h"
 #include "gui/FolderRun.h"
@@ -18,6 +19,7 @@
 #include "gui/PathInput.h"
 #include "gui/UiText.h"
 #include "runs/HistoryGuard.h"
+#include "runs/HistoryList.h"
 #include "texts/ReportTexts.h"
 
 namespace morvane {
@@ -32,6 +34,8 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
     // For the name Save report proposes.
     reportKind_ = kind;
     reportStarted_ = QDateTime::currentDateTime();
+    reportCheckOnly_ = check;
+    reportNamed_ = named;
     // A check writes nothing, so it has nothing to keep.
     HistoryGuard history =
         keepHistory_ && !check ? HistoryGuard(services_.historyPlace(), kind, {named}) : HistoryGuard();
@@ -92,7 +96,7 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
 
 void MorvaneForm::SetRunning(bool running) {
     running_ = running;
-    for (QAction* action : {speicherkarte_, einzelneDatei_, folder_, history_}) action->setEnabled(!running);
+    for (QAction* action : {speicherkarte_, einzelneDatei_, folder_, history_, showChanges_}) action->setEnabled(!running);
     // The report of the run before is not saved while another goes.
     saveReport_->setEnabled(!running && reportKept_);
     speedButton1_->setEnabled(!running);
@@ -198,6 +202,24 @@ void MorvaneForm::ShowHistory() {
                        BackgroundWork());
     window.exec();
     UpdateUndoItem();
+}
+
+// The last run's files as its report has them; before any run, the history's newest.
+void MorvaneForm::ShowChanges() {
+    if (running_) return;
+    const HistoryPlace place = services_.historyPlace();
+    RunChangeSource source;
+    if (reportKept_) {
+        source = RunChangeSource::OfReport(report_, reportCheckOnly_, place);
+    } else {
+        for (RunRecord& run : ListRuns(place))
+            if (!run.Damaged()) {
+                source = RunChangeSource::OfHistoryRun(place, std::move(run));
+                break;
+            }
+    }
+    ChangesForm window(session_.language, std::move(source), this);
+    window.exec();
 }
 
 // A run going is ended after the file in hand, and the window closes then:

@@ -150,6 +150,14 @@ QIcon FlagIcon(Language language) { return FixedIcon(language, FlagPicture); }
 
 QIcon CheckedFlagIcon(Language language) { return FixedIcon(language, CheckedFlagPicture); }
 
-QIcon ProgramIcon() { return IconOf(CardPicture); }
+// The program's icon as Explorer, the Start menu and the desktop menus show
+// it: the renderings of packaging/icons/morvane.svg, built in as resources, so
+// that the title bar, the task bar and Alt-Tab show that same picture.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/%1x%1/apps/com.zendrix.Morvane.png").arg(size), QSize(size, size));
+    return icon;
+}
 
 }  // namespace morvane

@@ -5,6 +5,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -713,23 +714,23 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     TempDir dir;
     TempDir scratch;
     const fs::path tree = dir / "tree";
-    // More than a group of 32 (what a batch worker replaces together), so that
-    // files are replaced while the run waits for the last.
-    constexpr int kFiles = 48;
+    // Many groups of 32 (what a batch worker replaces together) on one
+    // worker, so that the run is caught with a group replaced and the rest to
+    // come; it is then frozen (SIGSTOP), so that nothing the test does races
+    // the run however fast or busy the machine is.
+    constexpr int kFiles = 400;
+    constexpr int kGroup = 32;
+    const auto name = [](int i) { return "f" + std::to_string(1000 + i) + ".set"; };
     for (int i = 0; i < kFiles; ++i) {
         DataImage image = MakeImage('5', '1', kKindParameterSet);
         image.SetI32(block::kFrontSerial, 2000 + i);
-        WriteImage(tree / ("f" + std::to_string(100 + i) + ".set"), Seal(image));
+        WriteImage(tree / name(i), Seal(image));
     }
     const Snapshot originals = Files(tree);
-    // The last file held: the run waits for it (up to 5 s) with the others in hand or replaced.
-    FileError error;
-    HeldFile held = HeldFile::Open(tree / ("f" + std::to_string(100 + kFiles - 1) + ".set"), error);
-    ASSERT_TRUE(held.IsOpen());
     const int out = ::open((scratch / "run.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const pid_t child = Spawn({"convert", "--jobs", "1", "--lang", "en", tree.string()}, out);
     ::close(out);
-    // The data files only: the temporary file of the last file kept may be appearing beside them.
+    // The data files only: a temporary file of the run may be appearing beside them.
     const auto dataFiles = [&] {
         Snapshot files = Files(tree);
         std::erase_if(files, [](const auto& entry) { return !entry.first.ends_with(".set") || entry.first[0] == '.'; });
@@ -740,35 +741,39 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
         return std::count_if(now.begin(), now.end(),
                              [&](const auto& entry) { return entry.second != originals.at(entry.first); });
     };
-    fs::path folder;
-    std::string record;
-    // However busy the machine, the run reaches the held file in the end and
-    // waits there (5 s): what it recorded is then replaced, and nothing moves
-    // for a while. A group at least is replaced by then.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::string seen;
-    auto still = std::chrono::steady_clock::now();
-    for (bool waiting = false; !waiting && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        std::error_code ec;
-        for (fs::directory_iterator it(history.path(), ec), end; !ec && it != end; it.increment(ec)) folder = it->path();
-        if (folder.empty()) continue;
-        record = TextOf(folder / "run.json");
-        const auto recorded = std::count(record.begin(), record.end(), '\n') - 1;
-        const auto now = replaced();
-        const std::string state = record + std::to_string(now);
-        if (state != seen || recorded != now || now < 16) {
-            seen = state;
-            still = std::chrono::steady_clock::now();
-            continue;
+    const auto firstGroupReplaced = [&] {
+        int count = 0;
+        for (int i = 0; i < kGroup; ++i) {
+            if (ReadBytes(tree / name(i)) != originals.at(name(i))) ++count;
         }
-        waiting = std::chrono::steady_clock::now() - still > std::chrono::milliseconds(800);
+        return count;
+    };
+    bool stopped = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!stopped && std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the run ended before it was caught: "
+                                                          << TextOf(scratch / "run.out");
+        if (firstGroupReplaced() >= kGroup / 2) {
+            ASSERT_EQ(::kill(child, SIGSTOP), 0);
+            ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+            ASSERT_TRUE(WIFSTOPPED(status));
+            stopped = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    ASSERT_TRUE(stopped);
+    fs::path folder;
+    std::error_code ec;
+    for (fs::directory_iterator it(history.path(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory()) folder = it->path();
     ASSERT_FALSE(folder.empty());
+    const std::string record = TextOf(folder / "run.json");
+    ASSERT_EQ(record.find("{\"end\""), std::string::npos) << "the run had ended";
     const std::string id = folder.filename().string();
     const Snapshot during = dataFiles();
     // An undo now would put those back and leave the rest converted later.
-    ASSERT_GE(replaced(), 16) << record;
+    ASSERT_GE(replaced(), kGroup / 2) << record;
     ASSERT_LT(replaced(), kFiles) << record;
 
     const CliResult undo = RunCli("undo --lang en", scratch.path(), kWithin);
@@ -778,7 +783,7 @@ TEST(HistoryCli, ARunStillGoingInAnotherProcessIsNeitherUndoneNorPrunedMeanwhile
     EXPECT_EQ(PruneHistory({history.path(), {0, 0}}, {}), 0u);
     EXPECT_EQ(dataFiles(), during);
     EXPECT_EQ(TextOf(folder / "run.json"), record);
-    held.Release();
+    ASSERT_EQ(::kill(child, SIGCONT), 0);
     EXPECT_EQ(ExitCode(child), 0) << TextOf(scratch / "run.out");
 
     // Ended, it is undone whole.

@@ -438,7 +438,7 @@ private slots:
         program.Action(kLanguageItems[language])->trigger();
         QAction* save = program.Action("BerichtSpeichern1");
         const auto* fileMenu = program.form->findChild<QMenu*>(QStringLiteral("File1"));
-        QCOMPARE(fileMenu->actions().indexOf(save), 4);
+        QCOMPARE(fileMenu->actions().indexOf(save), 5);  // after Show changes
         QCOMPARE(save->text(), texts[0]);
         QCOMPARE(save->statusTip(), texts[1]);
         QVERIFY(!save->isEnabled());  // no run, no report

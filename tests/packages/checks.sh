@@ -23,7 +23,7 @@ installer=$packages/morvane-$version-win64.exe
 # The runs here keep their history in the work folder, never in the user's.
 export MORVANE_HISTORY_DIR=$work/history
 # The Windows packages hold the desktop program: the Windows stage built it.
-windows_files=(morvane-cli.exe user-guide.txt morvane.exe)
+windows_files=(morvane-cli.exe user-guide.html morvane.exe)
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 cd "$MORVANE_SOURCE_DIR"
@@ -47,6 +47,15 @@ renders() {
     cmp -s "$work/icon-$size.png" "packaging/icons/hicolor/${size}x${size}/apps/com.zendrix.Morvane.png" || stale+=" $size"
   done
   [ -z "$stale" ] || { echo "run packaging/icons/render.sh: the PNG of size$stale differs from its SVG"; return 1; }
+  # The .ico (Explorer, the Start menu) is made of those same PNGs, as is the
+  # window icon the desktop program builds in.
+  local frame
+  for frame in 0 1 2 3 4; do
+    size=$(identify -format '%w' "packaging/icons/morvane.ico[$frame]")
+    compare -metric AE "packaging/icons/morvane.ico[$frame]" \
+      "packaging/icons/hicolor/${size}x${size}/apps/com.zendrix.Morvane.png" null: 2>/dev/null || stale+=" $size"
+  done
+  [ -z "$stale" ] || { echo "run packaging/icons/render.sh: the .ico at size$stale is not the PNG"; return 1; }
 }
 
 # --- The Debian package as a file
@@ -135,6 +144,14 @@ user_guide() {
   cmp -s <(zcat "$doc/user-guide.md.gz" | head -n "$(wc -l <docs/user-guide.md)") docs/user-guide.md ||
     { echo "$doc/user-guide.md.gz does not start with docs/user-guide.md"; return 1; }
   zcat "$doc/user-guide.md.gz" | grep -qx '## EXIT STATUS' || { echo "the guide lacks the reference of morvane-cli"; return 1; }
+  guide_html "$doc/user-guide.html"
+}
+
+# The user guide as a page a browser opens: the guide and the reference of morvane-cli.
+guide_html() {
+  [ -f "$1" ] || { echo "no $1"; return 1; }
+  grep -q '<title>Morvane user guide</title>' "$1" && grep -q '<h1[^>]*>Morvane user guide</h1>' "$1" &&
+    grep -q '<h2[^>]*>EXIT STATUS</h2>' "$1" || { echo "$1 is not the user guide with its reference"; return 1; }
 }
 
 # The man page renders without warnings and names every command and option the program has.
@@ -194,6 +211,30 @@ installer_contents() {
   for file in "${windows_files[@]}" Uninstall.exe; do grep -q " $file\$" "$work/installer.txt" || { echo "no $file"; return 1; }; done
 }
 
+# The script CPack made the installer from (the newest of the Windows builds).
+installer_script() {
+  local script language missing=""
+  script=$(ls -t build-windows-gui/_CPack_Packages/win64/NSIS/project.nsi \
+    build-package-windows/_CPack_Packages/win64/NSIS/project.nsi 2>/dev/null | head -n 1)
+  [ -n "$script" ] || { echo "no project.nsi of a Windows build"; return 1; }
+  grep -q "OutFile \".*/${installer##*/}\"" "$script" || { echo "$script does not make ${installer##*/}"; return 1; }
+  # Its own questions in each of its languages, none left in English alone.
+  for language in $(sed -n 's/^ *!insertmacro MUI_LANGUAGE "\(.*\)".*/\1/p' "$script"); do
+    for text in MorvaneAlreadyInstalled MorvaneUninstallFailed; do
+      grep -q "^ *LangString $text \${LANG_${language^^}}" "$script" || missing+=" $text/$language"
+    done
+  done
+  [ -z "$missing" ] || { echo "no text for:$missing"; return 1; }
+  ! grep -n 'MessageBox [^"]*"[A-Za-z@]' "$script" | grep -v '^[0-9]*: *;' || { echo "a question not in the installer's language"; return 1; }
+  # The installer runs as administrator: its finish page starts nothing.
+  ! grep -q 'MUI_FINISHPAGE_RUN' "$script" || { echo "the finish page starts a program with the installer's rights"; return 1; }
+}
+# The installer's Properties show its version.
+installer_version() {
+  strings -el -n 3 "$installer" | grep -A1 -x ProductVersion | tail -n 1 | grep -qx "$version" ||
+    { echo "no ProductVersion $version in the installer's version information"; return 1; }
+}
+
 # The installer run silently under Wine, then the uninstaller, in a Wine
 # prefix of this run's own.
 export WINEDEBUG=-all WINEPREFIX=$work/wine
@@ -214,10 +255,19 @@ install_windows() {
   wine "$installer" /S
   wineserver -w
   for file in "${windows_files[@]}" Uninstall.exe; do [ -f "$installed_to/$file" ] || { echo "not installed: $file"; return 1; }; done
-  local links=("Morvane command line.lnk" Uninstall.lnk Morvane.lnk)
+  local links=("Morvane command line.lnk" "Morvane user guide.lnk" Uninstall.lnk Morvane.lnk)
   for link in "${links[@]}"; do [ -f "$menu/$link" ] || { echo "no Start-menu entry $link"; ls "$menu"; return 1; }; done
-  wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvane' /v DisplayVersion | tr -d '\r' |
-    grep -q "REG_SZ *$version\$" || { echo "no uninstall entry for $version"; return 1; }
+  grep -qa 'user-guide\.html' "$menu/Morvane user guide.lnk" || { echo "the user guide's entry does not open user-guide.html"; return 1; }
+  guide_html "$installed_to/user-guide.html" || return 1
+  local entry
+  entry=$(wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvane' | tr -d '\r')
+  grep -q "DisplayVersion *REG_SZ *$version\$" <<<"$entry" || { echo "no uninstall entry for $version"; return 1; }
+  grep -q 'InstallLocation *REG_SZ *C:\\Program Files\\Morvane$' <<<"$entry" || { echo "no InstallLocation: $entry"; return 1; }
+  # In KB: at least the size of the programs installed.
+  local size least
+  size=$(sed -n 's/.*EstimatedSize *REG_DWORD *0x\([0-9a-f]*\)$/\1/p' <<<"$entry")
+  least=$(du -sk --apparent-size "$installed_to" | cut -f1)
+  [ -n "$size" ] && [ $((16#$size)) -ge $((least * 9 / 10)) ] || { echo "EstimatedSize ${size:-missing}, installed $least KB"; return 1; }
 }
 installed_windows_cli() {
   same "$(wine "C:\\Program Files\\Morvane\\morvane-cli.exe" --version | tr -d '\r')" "morvane-cli $version"
@@ -244,6 +294,11 @@ uninstall_windows() {
   ! wine reg query 'HKLM\Software\Classes\Morvane.DataFile' >/dev/null 2>&1 || { echo "file type left behind"; return 1; }
   wine reg query 'HKLM\Software\Classes\.par' /ve | tr -d '\r' | grep -q 'OtherTool.par' ||
     { echo "the uninstaller took another program's default for .par"; return 1; }
+  # What only Morvane had put there goes: .set had nothing else, nor has the vendor's key.
+  local key
+  for key in 'Classes\.set' 'Classes\.par\OpenWithProgids' Zendrix; do
+    ! wine reg query "HKLM\Software\$key" >/dev/null 2>&1 || { echo "HKLM\Software\$key left behind"; return 1; }
+  done
 }
 
 [ $# -eq 1 ] && declare -F "$1" >/dev/null || { echo "usage: checks.sh CHECK (a function of this file)" >&2; exit 2; }

@@ -1,0 +1,238 @@
+// The Changes window: the files of the last run or of a run of the history,
+// and for the selected one what the run changed, block by block.
+#include <QTreeWidget>
+
+#include "GuiFixture.h"
+#include "gui/ChangesForm.h"
+#include "runs/SampleCard.h"
+#include "texts/ChangesTexts.h"
+#include "texts/ChangesWindowTexts.h"
+
+namespace morvane::gui_testing {
+namespace {
+
+QTreeWidget* Tree(ChangesForm& window) { return window.findChild<QTreeWidget*>(QStringLiteral("ChangesTree")); }
+QListView* Files(ChangesForm& window) { return window.findChild<QListView*>(QStringLiteral("ChangedFileList")); }
+QString Note(ChangesForm& window) { return window.findChild<QLabel*>(QStringLiteral("Note"))->text(); }
+
+QStringList ShownBlocks(QTreeWidget* tree) {
+    QStringList blocks;
+    for (int b = 0; b < tree->topLevelItemCount(); ++b)
+        if (!tree->topLevelItem(b)->isHidden()) blocks << tree->topLevelItem(b)->text(0);
+    return blocks;
+}
+
+int ShownFields(QTreeWidget* tree) {
+    int fields = 0;
+    for (int b = 0; b < tree->topLevelItemCount(); ++b)
+        for (int f = 0; f < tree->topLevelItem(b)->childCount(); ++f)
+            fields += !tree->topLevelItem(b)->isHidden() && !tree->topLevelItem(b)->child(f)->isHidden();
+    return fields;
+}
+
+// Opens the window from the File menu and runs `whileOpen` on it.
+void WithChangesWindow(Program& program, const std::function<void(ChangesForm&)>& whileOpen) {
+    bool opened = false;
+    WhenModalShows([&](QWidget& modal) {
+        auto* window = qobject_cast<ChangesForm*>(&modal);
+        if (!window) {
+            modal.close();
+            return;
+        }
+        opened = true;
+        whileOpen(*window);
+        window->reject();
+    });
+    program.Action("AenderungenAnzeigen1")->trigger();
+    QVERIFY2(opened, "the Changes window did not open");
+}
+
+void Grab(QWidget& window, const QString& name) {
+    const QString folder = qEnvironmentVariable("MORVANE_GRAB_DIR");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    QVERIFY(window.grab().save(folder + u'/' + name + QStringLiteral(".png")));
+}
+
+}  // namespace
+
+class ChangesWindowTest : public GuiFixture {
+    Q_OBJECT
+
+private slots:
+    // The demo card converted: the window lists its six files; the backup's
+    // changes show block by block with their counts, which add up to the
+    // count the note gives; the filter keeps the blocks or fields that hold
+    // its text; Ctrl+C copies the selected block whole.
+    void changesWindowShowsTheCardRun_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts");  // menu item, caption, header block, fields counted, a kind
+        QTest::newRow("de") << 0
+                            << QStringList{"Ä&nderungen anzeigen...", "Morvane-Änderungen", "Dateikopf",
+                                           "Geänderte Felder: ", "Keine Änderungen: "};
+        QTest::newRow("en") << 1
+                            << QStringList{"Show &changes...", "Morvane Changes", "Header", "Fields changed: ",
+                                           "No changes: "};
+        QTest::newRow("fr") << 2
+                            << QStringList{"Afficher les &modifications...", "Morvane Modifications", "En-tête",
+                                           "Champs modifiés : ", "Aucune modification : "};
+    }
+    void changesWindowShowsTheCardRun() {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        testing::TempDir card;
+        std::string message;
+        QVERIFY(WriteSampleCard(card.path(), Language::English, message));
+        Program program(Services());
+        program.Action(kLanguageItems[language])->trigger();
+        QCOMPARE(program.Action("AenderungenAnzeigen1")->text(), texts[0]);
+        program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+        const QString suffix = QLatin1String(std::array{"de", "en", "fr"}[std::size_t(language)]);
+        WithChangesWindow(program, [&](ChangesForm& window) {
+            QCOMPARE(window.windowTitle(), texts[1]);
+            QCOMPARE(Files(window)->model()->rowCount(), 6);
+            QVERIFY(Files(window)->model()->index(0, 0).data().toString().endsWith(QStringLiteral("BACKUP01.PAR")));
+            QTreeWidget* tree = Tree(window);
+            // Each block's count is the number of its fields, and they add up to the note's.
+            int total = 0;
+            QVERIFY(tree->topLevelItemCount() > 3);
+            for (int b = 0; b < tree->topLevelItemCount(); ++b) {
+                const QTreeWidgetItem* block = tree->topLevelItem(b);
+                QVERIFY2(block->text(0).endsWith(QStringLiteral(" (%1)").arg(block->childCount())),
+                         qPrintable(block->text(0)));
+                total += block->childCount();
+            }
+            QVERIFY(tree->topLevelItem(0)->text(0).startsWith(texts[2]));
+            QVERIFY2(Note(window).contains(texts[3] + QString::number(total)), qPrintable(Note(window)));
+            // A field's line: offsets, kind, before, after, the step that wrote it.
+            const QTreeWidgetItem* field = tree->topLevelItem(0)->child(0);
+            QVERIFY2(field->text(0).startsWith(QStringLiteral("0x")), qPrintable(field->text(0)));
+            QVERIFY(!field->text(2).isEmpty() && !field->text(3).isEmpty() && field->text(2) != field->text(3));
+            Grab(window, QStringLiteral("changes-") + suffix);
+
+            const auto filter = window.findChild<QLineEdit*>(QStringLiteral("ChangesFilter"));
+            filter->setText(texts[2].toLower());  // any case
+            QCOMPARE(ShownBlocks(tree), QStringList{tree->topLevelItem(0)->text(0)});
+            QCOMPARE(ShownFields(tree), tree->topLevelItem(0)->childCount());
+            filter->setText(field->text(3));  // a value: the fields that hold it, under their blocks
+            QVERIFY(ShownFields(tree) >= 1 && ShownFields(tree) < total);
+            filter->setText(QStringLiteral("no block holds this"));
+            QVERIFY(ShownBlocks(tree).isEmpty());
+            filter->clear();
+            QCOMPARE(ShownFields(tree), total);
+
+            QApplication::clipboard()->clear();
+            tree->clearSelection();
+            tree->topLevelItem(1)->setSelected(true);
+            tree->setFocus();
+            QTest::keySequence(tree, QKeySequence::Copy);
+            const QStringList copied = QApplication::clipboard()->text().split(u'\n', Qt::SkipEmptyParts);
+            QCOMPARE(copied.size(), 2 + tree->topLevelItem(1)->childCount());  // the file, the block, its fields
+            QVERIFY(copied[0].endsWith(QStringLiteral("BACKUP01.PAR")));
+            QCOMPARE(copied[1].trimmed(), tree->topLevelItem(1)->text(0));
+            QVERIFY(copied[2].contains(u'\u2192'));
+
+            // The file that was up to date has nothing to show, and says why.
+            window.SelectFile(3);
+            QCOMPARE(tree->topLevelItemCount(), 0);
+            QVERIFY2(Note(window).startsWith(texts[4]), qPrintable(Note(window)));
+        });
+    }
+
+    // A check only writes nothing, and the window shows what a conversion would change.
+    void checkOnlyShowsWhatAConversionWouldChange() {
+        testing::TempDir card;
+        std::string message;
+        QVERIFY(WriteSampleCard(card.path(), Language::German, message));
+        const auto backup = SampleCardPath(card.path(), "BACKUP/BACKUP01.PAR");
+        const auto before = testing::ReadBytes(backup);
+        Program program(Services());
+        program.Action("NurPruefen1")->trigger();
+        program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+        WithChangesWindow(program, [&](ChangesForm& window) {
+            QVERIFY(Note(window).startsWith(Qt8(ChangesWindowTexte(ChangesWindowText::CheckOnlyNote, Language::German))));
+            QVERIFY(Tree(window)->topLevelItemCount() > 3);
+        });
+        QCOMPARE(testing::ReadBytes(backup), before);
+    }
+
+    // Before any run the window shows the history's newest run; with no
+    // history, an empty list that says so. The History window's button shows
+    // the selected run, the selected file first.
+    void changesOfTheHistorysRuns() {
+        {
+            Program program(Services());
+            WithChangesWindow(program, [&](ChangesForm& window) {
+                QCOMPARE(Files(window)->model()->rowCount(), 0);
+                QCOMPARE(Note(window), Qt8(ChangesWindowTexte(ChangesWindowText::NoRun, Language::German)));
+            });
+        }
+        testing::TempDir card;
+        std::string message;
+        QVERIFY(WriteSampleCard(card.path(), Language::German, message));
+        {
+            Program program(Services());
+            program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+        }
+        Program program(Services());  // a new start: the run is known from the history alone
+        WithChangesWindow(program, [&](ChangesForm& window) {
+            QCOMPARE(Files(window)->model()->rowCount(), 4);  // the files the run replaced
+            QVERIFY(Tree(window)->topLevelItemCount() > 3);
+        });
+        bool shown = false;
+        WithHistoryWindow(program, [&](HistoryForm& history) {
+            QTreeView* files = FileList(history);
+            const QModelIndex picked = files->model()->index(2, 0);
+            files->setCurrentIndex(picked);
+            WhenModalShows([&](QWidget& modal) {
+                auto* window = qobject_cast<ChangesForm*>(&modal);
+                if (window) {
+                    shown = true;
+                    // The same file, whatever order the history's list shows its files in.
+                    QCOMPARE(Files(*window)->currentIndex().data().toString(), picked.data().toString());
+                    QVERIFY2(Note(*window).startsWith(Qt8(ChangesTexte(ChangesText::FieldsChanged, Language::German))),
+                             qPrintable(Note(*window)));
+                    QVERIFY(Tree(*window)->topLevelItemCount() >= 1);
+                }
+                modal.close();
+            });
+            history.findChild<QPushButton*>(QStringLiteral("ChangesButton"))->click();
+        });
+        QVERIFY(shown);
+    }
+
+    // Whole on the screen's usable area at whatever screen and scale the test
+    // runs (CTest runs it on 1024 x 768 and 1280 x 1024 at 1, 1.5 and 2), its buttons inside it.
+    void changesWindowLiesWholeOnTheScreen() {
+        testing::TempDir card;
+        std::string message;
+        QVERIFY(WriteSampleCard(card.path(), Language::French, message));
+        Program program(Services());
+        program.Action(kLanguageItems[2])->trigger();
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+        WithChangesWindow(program, [&](ChangesForm& window) {
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            const QRect area = window.screen()->availableGeometry();
+            QVERIFY2(area.contains(window.frameGeometry()),
+                     qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                    .arg(window.frameGeometry().width())
+                                    .arg(window.frameGeometry().height())
+                                    .arg(area.width())
+                                    .arg(area.height())));
+            for (QPushButton* button : window.findChildren<QPushButton*>())
+                QVERIFY(window.rect().contains(QRect(button->mapTo(&window, QPoint(0, 0)), button->size())));
+        });
+    }
+};
+
+MORVANE_GUI_TESTS(ChangesWindowTest)
+
+}  // namespace morvane::gui_testing
+
+#include "changes_window_test.moc"
