@@ -204,6 +204,81 @@ struct Entry {
     std::size_t mark = 0;   // NotReplaced: the number of the file not replaced after all
 };
 
+// A file's line exactly as this version writes it, checked without building
+// its JSON: its number and whether it is restored. Anything else, and every
+// name not plain ASCII, is left to the full reading (nullopt), so this only
+// ever accepts what that accepts too.
+struct CountedLine {
+    std::size_t index = 0;
+    bool restored = false;
+};
+
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view line) : rest_(line) {}
+    bool Take(std::string_view text) {
+        if (!rest_.starts_with(text)) return false;
+        rest_.remove_prefix(text.size());
+        return true;
+    }
+    // A JSON number that reads as unsigned: no sign, no leading zero, no fraction, within 64 bits.
+    bool Count(std::uint64_t* value = nullptr) {
+        std::size_t i = 0;
+        std::uint64_t n = 0;
+        while (i < rest_.size() && rest_[i] >= '0' && rest_[i] <= '9') {
+            const unsigned digit = static_cast<unsigned>(rest_[i] - '0');
+            if (n > (UINT64_MAX - digit) / 10) return false;
+            n = n * 10 + digit;
+            ++i;
+        }
+        if (i == 0 || (i > 1 && rest_[0] == '0')) return false;
+        if (i < rest_.size() && (rest_[i] == '.' || rest_[i] == 'e' || rest_[i] == 'E')) return false;
+        rest_.remove_prefix(i);
+        if (value) *value = n;
+        return true;
+    }
+    // A string of printable ASCII without escapes, after its opening quote, up to its closing one.
+    bool PlainString(bool nonEmpty) {
+        std::size_t i = 0;
+        while (i < rest_.size() && rest_[i] != '"') {
+            const unsigned char c = static_cast<unsigned char>(rest_[i]);
+            if (c < 0x20 || c > 0x7E || c == '\\') return false;
+            ++i;
+        }
+        if (i == rest_.size() || (nonEmpty && i == 0)) return false;
+        rest_.remove_prefix(i + 1);
+        return true;
+    }
+    bool Hash() {
+        if (rest_.size() < 65 || rest_[64] != '"') return false;
+        for (std::size_t i = 0; i < 64; ++i)
+            if (!((rest_[i] >= '0' && rest_[i] <= '9') || (rest_[i] >= 'a' && rest_[i] <= 'f'))) return false;
+        rest_.remove_prefix(65);
+        return true;
+    }
+    bool AtEnd() const { return rest_.empty(); }
+
+private:
+    std::string_view rest_;
+};
+
+std::optional<CountedLine> CountedFileLine(std::string_view line) {
+    LineCursor at(line);
+    std::uint64_t index = 0;
+    if (!at.Take("{\"n\":") || !at.Count(&index) || !at.Take(",\"path\":\"") || !at.PlainString(true) ||
+        !at.Take(",\"offset\":") || !at.Count() || !at.Take(",\"size\":") || !at.Count() ||
+        !at.Take(",\"sha256Before\":\"") || !at.Hash() || !at.Take(",\"sizeWritten\":") || !at.Count() ||
+        !at.Take(",\"sha256Written\":\"") || !at.Hash())
+        return std::nullopt;
+    CountedLine counted{static_cast<std::size_t>(index), false};
+    if (at.Take(",\"restored\":\"")) {
+        if (!at.PlainString(false)) return std::nullopt;
+        counted.restored = true;
+    }
+    if (!at.Take("}") || !at.AtEnd() || index > SIZE_MAX) return std::nullopt;
+    return counted;
+}
+
 Entry EntryOfLine(std::string_view line, int format) {
     Entry read;
     const json entry = json::parse(line, nullptr, false);
@@ -276,8 +351,18 @@ struct RecordScan {
 // Only a last line cut short is passed over: any other line that cannot be
 // read is kept as unreadable, never taken for a record that has fewer files.
 void ScanEntry(std::string_view line, bool whole, int format, RecordScan& scan,
-               const std::function<void(KeptFile&&)>& file) {
+               const std::function<void(KeptFile&&)>& file, bool counting) {
     ++scan.lineNumber;
+    if (counting) {
+        if (const auto counted = CountedFileLine(line)) {
+            ++scan.fileLines;
+            KeptFile kept;
+            kept.index = counted->index;
+            if (counted->restored) kept.restored = "restored";
+            file(std::move(kept));
+            return;
+        }
+    }
     Entry entry = EntryOfLine(line, format);
     switch (entry.kind) {
     case Entry::File:
@@ -638,7 +723,7 @@ FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading,
     const bool read = ScanLines(
         folder / kRunFile, lineLimit,
         [&](std::string_view line, bool whole) {
-            if (!isHead) ScanEntry(line, whole, run.format, scan, file);
+            if (!isHead) ScanEntry(line, whole, run.format, scan, file, reading == Reading::Summary);
             isHead = false;
             return true;
         },
