@@ -251,10 +251,14 @@ public:
     }
     bool Hash() {
         if (rest_.size() < 65 || rest_[64] != '"') return false;
-        for (std::size_t i = 0; i < 64; ++i)
-            if (!((rest_[i] >= '0' && rest_[i] <= '9') || (rest_[i] >= 'a' && rest_[i] <= 'f'))) return false;
+        // Every digit at once, not digit by digit: this is most of a line.
+        unsigned all = 1;
+        for (std::size_t i = 0; i < 64; ++i) {
+            const unsigned c = static_cast<unsigned char>(rest_[i]);
+            all &= static_cast<unsigned>(c - '0' < 10u) | static_cast<unsigned>(c - 'a' < 6u);
+        }
         rest_.remove_prefix(65);
-        return true;
+        return all != 0;
     }
     bool AtEnd() const { return rest_.empty(); }
 
