@@ -354,16 +354,15 @@ struct RecordScan {
 
 // Only a last line cut short is passed over: any other line that cannot be
 // read is kept as unreadable, never taken for a record that has fewer files.
+// `file` gets each file's record; `count`, when given, only the number and
+// whether it is restored, and then no record is made of a line that need not be.
 void ScanEntry(std::string_view line, bool whole, int format, RecordScan& scan,
-               const std::function<void(KeptFile&&)>& file, bool counting) {
+               const std::function<void(KeptFile&&)>& file, const std::function<void(std::size_t, bool)>* count) {
     ++scan.lineNumber;
-    if (counting) {
+    if (count) {
         if (const auto counted = CountedFileLine(line)) {
             ++scan.fileLines;
-            KeptFile kept;
-            kept.index = counted->index;
-            if (counted->restored) kept.restored = "restored";
-            file(std::move(kept));
+            (*count)(counted->index, counted->restored);
             return;
         }
     }
@@ -371,7 +370,10 @@ void ScanEntry(std::string_view line, bool whole, int format, RecordScan& scan,
     switch (entry.kind) {
     case Entry::File:
         ++scan.fileLines;
-        file(std::move(entry.file));
+        if (count)
+            (*count)(entry.file.index, !entry.file.restored.empty());
+        else
+            file(std::move(entry.file));
         break;
     case Entry::NotReplaced:
         scan.notReplaced.push_back(entry.mark);
@@ -710,16 +712,12 @@ FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading,
     RecordScan scan;
     std::vector<KeptFile> files;
     std::vector<FileSpan> spans;
-    const auto file = [&](KeptFile&& kept) {
-        if (reading == Reading::Whole) {
-            files.push_back(std::move(kept));
-            return;
-        }
-        const bool restored = !kept.restored.empty();
-        if (!spans.empty() && spans.back().restored == restored && spans.back().first + spans.back().count == kept.index)
+    const std::function<void(KeptFile&&)> file = [&](KeptFile&& kept) { files.push_back(std::move(kept)); };
+    const std::function<void(std::size_t, bool)> count = [&](std::size_t index, bool restored) {
+        if (!spans.empty() && spans.back().restored == restored && spans.back().first + spans.back().count == index)
             ++spans.back().count;
         else
-            spans.push_back({kept.index, 1, restored});
+            spans.push_back({index, 1, restored});
     };
     bool isHead = true;
     FileError error;
@@ -727,7 +725,7 @@ FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading,
     const bool read = ScanLines(
         folder / kRunFile, lineLimit,
         [&](std::string_view line, bool whole) {
-            if (!isHead) ScanEntry(line, whole, run.format, scan, file, reading == Reading::Summary);
+            if (!isHead) ScanEntry(line, whole, run.format, scan, file, reading == Reading::Summary ? &count : nullptr);
             isHead = false;
             return true;
         },
