@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <functional>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -498,20 +497,21 @@ std::vector<std::string> RunIds(const fs::path& root) {
 std::uint64_t HeadNumber(const fs::path& folder) {
     // The head line is short, but it lists the paths a run was given: read
     // until its end, up to a bound no head line of a sound run comes near.
+    // Read as every record is (a record held a moment by an undo rewriting it
+    // is waited for, not taken for one without a number).
     constexpr std::size_t kMaxHead = 16u << 20;
-    const fs::path record = folder / kRunFile;
-    std::error_code ec;
-    if (!fs::is_regular_file(fs::symlink_status(record, ec))) return 0;
-    std::ifstream in(record, std::ios::binary);
     std::string line;
-    char piece[4096];
-    while (in && line.size() < kMaxHead) {
-        in.read(piece, sizeof piece);
-        const std::string_view got(piece, static_cast<std::size_t>(in.gcount()));
-        const std::size_t end = got.find('\n');
-        line.append(got.substr(0, end));
-        if (end != std::string_view::npos) break;
-    }
+    std::size_t tooLong = 0;
+    FileError error;
+    if (!ScanLines(
+            folder / kRunFile, kMaxHead,
+            [&](std::string_view first, bool) {
+                line.assign(first);
+                return false;
+            },
+            tooLong, error) ||
+        tooLong != 0)
+        return 0;
     const json head = json::parse(line, nullptr, false);
     if (!head.is_object() || !head.contains("number") || !head["number"].is_number_unsigned()) return 0;
     return head["number"].get<std::uint64_t>();

@@ -398,7 +398,7 @@ TEST(HistoryRecord, ARecordOfTodaysFormatIsUndoneAsItWasWritten) {
 
     const auto listed = ListRuns(place);
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_FALSE(listed.front().Damaged());
+    EXPECT_FALSE(listed.front().Damaged()) << listed.front().damaged;
     EXPECT_FALSE(listed.front().PartlyDamaged());
     EXPECT_EQ(listed.front().started, "2026-12-19T10:15:00Z");
     EXPECT_EQ(listed.front().FileCount(), 2u);
