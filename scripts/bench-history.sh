@@ -94,7 +94,7 @@ for ((i = 1; i <= REPS; i++)); do
   read -r s _ < <(measure "$WORK/undo-history" "$cli" convert --jobs "$JOBS" "$WORK/files")
   echo "$s" >>"$WORK/convert.s"
   sync
-  read -r u _ < <(measure "$WORK/undo-history" "$cli" undo)
+  read -r u _ < <(measure "$WORK/undo-history" "$cli" undo --jobs "$JOBS")
   echo "$u" >>"$WORK/undo.s"
   echo "run $i: convert $s s, undo $u s, ratio $(ratio "$u" "$s")"
 done

@@ -125,6 +125,7 @@ public:
     void Configure(CLI::App& command) override {
         AddLanguageOption(command, language_);
         RefuseEmpty(command.add_option("RUN", run_, "The run's id as history lists it"));
+        CountFrom(command.add_option("--jobs", jobs_, "Files put back at once (default: one per core, at most 8)"), 1, 64);
     }
     int Execute() override {
         const Language language = LanguageOfCode(language_);
@@ -143,6 +144,7 @@ public:
             id = newest->id;
         }
         UndoOptions options;
+        options.workers = jobs_;
         // An interrupt, or a report nobody can read any more, ends the undo
         // after the files in hand; undoing the run again finishes it.
         options.stop = [] { return InterruptSignal() != 0 || !std::cout; };
@@ -173,6 +175,7 @@ public:
 private:
     std::string language_ = "de";
     std::string run_;
+    unsigned jobs_ = 0;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "gui/ScreenPlace.h"
 #include "gui/UiText.h"
 #include "platform/PathText.h"
+#include "runs/HistoryList.h"
 #include "runs/FileTreatment.h"
 #include "runs/HistoryFormat.h"
 #include "texts/ChangesTexts.h"
@@ -78,6 +79,9 @@ RunChangeSource RunChangeSource::OfReport(const RunReport& report, bool checkOnl
 }
 
 RunChangeSource RunChangeSource::OfHistoryRun(HistoryPlace place, RunRecord run) {
+    // A run as the history lists it holds its counts only: its files are read now.
+    if (run.summary)
+        if (std::optional<RunRecord> whole = ReadWholeRun(place, run.id)) run = std::move(*whole);
     RunChangeSource source;
     source.place_ = std::move(place);
     source.fromHistory_ = true;

@@ -50,15 +50,16 @@ private:
 
 }  // namespace
 
-void DetailLinesModel::SetLines(const DetailList* lines) {
+void DetailLinesModel::SetLines(const DetailList* lines, std::size_t shown) {
     beginResetModel();
     lines_ = lines;
+    shown_ = lines ? std::min(shown, lines->Lines().size()) : 0;
     endResetModel();
 }
 
 int DetailLinesModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() || !lines_) return 0;
-    return int(lines_->Lines().size());
+    return int(shown_);
 }
 
 QVariant DetailLinesModel::data(const QModelIndex& index, int role) const {
@@ -77,9 +78,9 @@ DetailListView::DetailListView(QWidget* parent) : QListView(parent), model_(new 
     setItemDelegate(new TabbedLineDelegate(*this));
 }
 
-void DetailListView::SetLines(const DetailList* lines, qreal tabStop) {
+void DetailListView::SetLines(const DetailList* lines, qreal tabStop, std::size_t shown) {
     tabStop_ = tabStop;
-    model_->SetLines(lines);
+    model_->SetLines(lines, shown);
 }
 
 void DetailListView::keyPressEvent(QKeyEvent* event) {
@@ -94,6 +95,19 @@ void DetailListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+std::size_t ClosingLinesStart(const DetailList& list, std::size_t most) {
+    const std::vector<std::string>& lines = list.Lines();
+    std::size_t start = lines.size();
+    // A file's lines are several after their blank line (its kind, its path,
+    // what came of it); a line of the whole run is one.
+    for (std::size_t found = 0; found < most && start >= 2; ++found) {
+        const std::string& line = lines[start - 1];
+        if (!lines[start - 2].empty() || line.empty() || line.find('\t') != std::string::npos) break;
+        start -= 2;
+    }
+    return start;
 }
 
 QStringList TabStopSamples(const DetailList& lines, const QString& serialNo) {

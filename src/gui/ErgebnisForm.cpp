@@ -90,6 +90,16 @@ ErgebnisForm::ErgebnisForm(const RunResult& result, const Session& session, QWid
     list_->setFrameStyle(memo_->frameStyle());
     list_->setPalette(memoColours);
     list_->hide();
+    closing_ = new QLabel(this);
+    closing_->setObjectName(QStringLiteral("ClosingLines"));
+    closing_->setWordWrap(true);
+    closing_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    closing_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    closing_->setAutoFillBackground(true);
+    closing_->setFrameStyle(memo_->frameStyle());
+    closing_->setMargin(2);
+    closing_->setPalette(memoColours);
+    closing_->hide();
 
     okButton_ = new QPushButton(this);
     okButton_->setObjectName(QStringLiteral("OKErgebnis"));
@@ -147,8 +157,11 @@ void ErgebnisForm::keyPressEvent(QKeyEvent* event) {
 void ErgebnisForm::FormShow() {
     const Language language = session_.language;
     setWindowTitle(ProgramCaption(text::kResultsCaptionSuffix, language));
-    heading_->setText(nothingWritten_ ? UiText(DesktopText::NothingWritten, language)
-                                      : UiText(text::kResultsHeading, language));
+    QString heading = nothingWritten_ ? UiText(DesktopText::NothingWritten, language)
+                                      : UiText(text::kResultsHeading, language);
+    // A paragraph of its own: run into the heading, it would read as part of it.
+    if (notUndoable_ && !nothingWritten_) heading += QStringLiteral("\n\n") + UiText(DesktopText::NotUndoable, language);
+    heading_->setText(heading);
     const int captionEntries[6] = {text::kCountTotal,    text::kCountBackups,   text::kCountParameterSets,
                                    text::kCountUpToDate, text::kCountConverted, text::kCountFailed};
     for (int row = 0; row < 6; ++row) {
@@ -164,9 +177,18 @@ void ErgebnisForm::FormShow() {
     if (large_) {
         memo_->clear();
         list_->setFont(memo_->font());
+        closing_->setFont(memo_->font());
+        const std::vector<std::string>& lines = result_.details.Lines();
+        const std::size_t closingStart = ClosingLinesStart(result_.details);
+        QStringList closing;
+        for (std::size_t line = closingStart; line < lines.size(); ++line)
+            if (!lines[line].empty()) closing << QString::fromStdString(lines[line]);
+        closing_->setText(closing.join(u'\n'));
         list_->SetLines(&result_.details,
-                        DetailTabStop(list_->font(), TabStopSamples(result_.details, serialNo), serialNo));
+                        DetailTabStop(list_->font(), TabStopSamples(result_.details, serialNo), serialNo),
+                        closingStart);
     } else {
+        closing_->clear();
         list_->SetLines(nullptr, 0);
         QStringList lines;
         for (const std::string& line : result_.details.Lines()) lines << QString::fromStdString(line);
@@ -214,6 +236,7 @@ void ErgebnisForm::Collapse() {
     shrunk_ = 0;
     memo_->hide();
     list_->hide();
+    closing_->hide();
     bevel2_->show();
     detailButton_->setText(UiText(text::kDetails, session_.language) + kDetailsMore);
     PlaceButtons(rows_.collapsedButtonTop);
@@ -231,7 +254,7 @@ void ErgebnisForm::Expand() {
         shrunk_ = std::clamp(ExpandedHeight() - room, 0, std::max(0, rows_.memoHeight - keep));
     }
     memo_->resize(memo_->width(), rows_.memoHeight - shrunk_);
-    list_->resize(memo_->size());
+    PlaceList();
     SetOuterHeight(ExpandedHeight());
     PlaceButtons(rows_.expandedButtonTop - shrunk_);
     // Grown down past the screen's edge: moved up onto it.
@@ -239,6 +262,20 @@ void ErgebnisForm::Expand() {
     detailButton_->setText(kDetailsLess + UiText(text::kDetails, session_.language));
     bevel2_->hide();
     (large_ ? static_cast<QWidget*>(list_) : memo_)->show();
+    closing_->setVisible(large_ && !closing_->text().isEmpty());
+}
+
+// The closing lines take what they need of the list's room, up to half of it;
+// the list scrolls.
+void ErgebnisForm::PlaceList() {
+    const QRect room = memo_->geometry();
+    if (!large_ || closing_->text().isEmpty()) {
+        list_->setGeometry(room);
+        return;
+    }
+    const int height = std::min(closing_->heightForWidth(room.width()), room.height() / 2);
+    list_->setGeometry(room.adjusted(0, 0, 0, -height - 1));
+    closing_->setGeometry(room.left(), room.bottom() - height + 1, room.width(), height);
 }
 
 // The frame is the platform's: the client area takes what the outer height leaves.
@@ -296,7 +333,7 @@ void ErgebnisForm::FitToFont() {
     }
     bevel2_->move(kMargin, rows.bevel2Top);
     memo_->setGeometry(kMargin, rows.bevel2Top, memo_->width(), rows.memoHeight);
-    list_->setGeometry(memo_->geometry());
+    PlaceList();
 }
 
 // The widest line with a serial number, as the detail list lays it out.
@@ -343,7 +380,7 @@ void ErgebnisForm::FitWidth() {
     bevel1_->resize(needed - 2 * kMargin, 2);
     bevel2_->resize(needed - 2 * kMargin, 2);
     memo_->resize(needed - 2 * kMargin, memo_->height());
-    list_->resize(memo_->size());
+    PlaceList();
 }
 
 }  // namespace morvane

@@ -39,6 +39,8 @@ public:
 
     // The run only checked: the heading says that nothing was written.
     void SetNothingWritten(bool nothingWritten) { nothingWritten_ = nothingWritten; }
+    // The run wrote without keeping its originals: the heading says that it cannot be undone.
+    void SetNotUndoable(bool notUndoable) { notUndoable_ = notUndoable; }
 
     // Every showing is laid out before the window reaches the screen.
     void setVisible(bool visible) override;
@@ -58,11 +60,14 @@ private:
     void FitWidth();
     void FitToFont();
     int SerialLinesWidth() const;
+    // The list of a large run, with its closing lines whole below it.
+    void PlaceList();
 
     const RunResult& result_;
     const Session& session_;
     bool expanded_ = false;
     bool nothingWritten_ = false;
+    bool notUndoable_ = false;
     // The places of the designed layout, moved down and apart for a font
     // larger than the designed one so that no text is cut and no row touches the next.
     struct Rows {
@@ -88,6 +93,9 @@ private:
     QFrame* bevel2_;
     QPlainTextEdit* memo_;
     DetailListView* list_;
+    // A large run's closing lines (interrupted, older runs removed), wrapped
+    // whole: in the list's rows they would be cut.
+    QLabel* closing_;
     bool large_ = false;
     int shrunk_ = 0;  // what the expanded layout gave up to fit the screen
     int countRightEdge_ = 25;  // the counters' right edge: the designed one, or further right for wide numbers

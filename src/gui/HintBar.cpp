@@ -39,13 +39,20 @@ FittedHint FitHint(const QString& text, const QFont& font, int width) {
     return {font, QFontMetrics(font).elidedText(text, Qt::ElideRight, width - kSlack)};
 }
 
-HintBar::HintBar(QWidget* parent) : QStatusBar(parent) {}
+HintBar::HintBar(QWidget* parent) : QStatusBar(parent) {
+    connect(this, &QStatusBar::messageChanged, this, [this] { update(); });
+}
+
+void HintBar::SetIdleText(const QString& text) {
+    idle_ = text;
+    update();
+}
 
 int HintBar::TextWidth() const { return std::max(0, width() - 2 * kTextMargin); }
 
 // Draws the hint itself, fitted, where the bar would draw it cut at its edge.
 void HintBar::paintEvent(QPaintEvent* event) {
-    const QString message = currentMessage();
+    const QString message = ShownText();
     if (message.isEmpty()) {
         QStatusBar::paintEvent(event);
         return;

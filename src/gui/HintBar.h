@@ -27,11 +27,19 @@ public:
 
     // Room the text has: the bar less its margins.
     int TextWidth() const;
-    // The hint as it is shown at the moment.
-    FittedHint Shown() const { return FitHint(currentMessage(), font(), TextWidth()); }
+    // What the bar says while no hint shows: a state the user should keep in
+    // mind (nothing is written); empty for none.
+    void SetIdleText(const QString& text);
+    const QString& IdleText() const { return idle_; }
+    // The hint, or the idle text, as it is shown at the moment.
+    FittedHint Shown() const { return FitHint(ShownText(), font(), TextWidth()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString ShownText() const { return currentMessage().isEmpty() ? idle_ : currentMessage(); }
+    QString idle_;
 };
 
 }  // namespace morvane

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QThread>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -46,9 +47,10 @@ constexpr int kIdRole = Qt::UserRole;
 // What a click on a heading sorts by: the start for the time, the number for
 // the files, the place in path order for the paths, the text otherwise.
 constexpr int kSortRole = Qt::UserRole + 1;
-// The State columns take what their texts need, up to this share of their
-// list: a long reason must not squeeze the paths.
-constexpr double kStateShare = 0.3;
+// The Kind and State columns take what their texts need, up to these shares
+// of their list: a long reason must not squeeze the paths.
+// The number of files needs only its digits; its heading may be cut.
+constexpr double kKindShare = 0.18, kFilesShare = 0.12, kStateShare = 0.2, kFileStateShare = 0.3;
 
 // As the command line's history shows it; a damaged run whose start is
 // unknown goes by its id, which is its start in UTC.
@@ -110,6 +112,18 @@ QTreeView* List(QWidget* parent, const char* name, QAbstractItemModel* model) {
     list->header()->setSectionsMovable(false);
     return list;
 }
+
+// Words, unlike paths, read best cut at their end.
+class WordsDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = Qt::ElideRight;
+    }
+};
 
 }  // namespace
 
@@ -231,25 +245,38 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     runFilter_->setSourceModel(runModel_);
     // A run is found by its own line or by the paths of its files.
     runFilter_->alsoAccepts = [this](int row, const QString& wanted) {
+        // The listing holds each run's counts only: the paths are read once,
+        // when a filter first needs them, and kept as one text per run.
         if (runFiles_.size() != listing_.runs.size()) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
             runFiles_.assign(listing_.runs.size(), QString());
             for (std::size_t i = 0; i < listing_.runs.size(); ++i) {
+                const RunRecord& listed = listing_.runs[i];
+                if (listed.Damaged() || listed.FileCount() == 0) continue;
+                const std::optional<RunRecord> whole =
+                    listed.summary ? ReadWholeRun(place_, listed.id) : std::optional<RunRecord>(listed);
+                if (!whole) continue;
                 QStringList paths;
-                for (const KeptFile& file : listing_.runs[i].files) paths << Qt8(ShownPath(file.path));
+                paths.reserve(static_cast<qsizetype>(whole->files.size()));
+                for (const KeptFile& file : whole->files) paths << Qt8(ShownPath(file.path));
                 runFiles_[i] = paths.join(u'\n');
             }
+            QApplication::restoreOverrideCursor();
         }
         return row >= 0 && static_cast<std::size_t>(row) < runFiles_.size() &&
                runFiles_[static_cast<std::size_t>(row)].contains(wanted, Qt::CaseInsensitive);
     };
     runs_ = List(this, "RunList", runFilter_);
+    auto* words = new WordsDelegate(this);
+    runs_->setItemDelegateForColumn(kKindColumn, words);
+    runs_->setItemDelegateForColumn(kStateColumn, words);
     runs_->setAccessibleName(SpokenName(runsLabel_->text()));
     runsLabel_->setBuddy(runs_);
     QHeaderView* runHeader = runs_->header();
     for (int column = 0; column < kRunColumns; ++column)
-        runHeader->setSectionResizeMode(column, column == kWhatColumn    ? QHeaderView::Stretch
-                                                : column == kStateColumn ? QHeaderView::Interactive
-                                                                         : QHeaderView::ResizeToContents);
+        runHeader->setSectionResizeMode(column, column == kWhatColumn ? QHeaderView::Stretch
+                                                : column == kTimeColumn ? QHeaderView::ResizeToContents
+                                                                        : QHeaderView::Interactive);
     // Newest first, as the history is read.
     runHeader->setSortIndicator(kTimeColumn, Qt::DescendingOrder);
     runs_->setSortingEnabled(true);
@@ -261,6 +288,7 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     fileFilter_ = new LineFilter(this);
     fileFilter_->setSourceModel(fileModel_);
     files_ = List(this, "FileList", fileFilter_);
+    files_->setItemDelegateForColumn(kFileStateColumn, words);
     files_->setAccessibleName(SpokenName(filesLabel_->text()));
     filesLabel_->setBuddy(files_);
     QHeaderView* fileHeader = files_->header();
@@ -289,10 +317,13 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(filterLabel_);
     filterRow->addWidget(filter_, 1);
-    // The note sits beside the buttons: the lists keep their height whether it says something or not.
+    // The note has a line of its own, the whole width, above the buttons: a
+    // line always, so that the lists keep their height whether it says
+    // something or not, and more where a reason needs them.
+    note_->setMinimumHeight(note_->fontMetrics().lineSpacing());
     auto* buttons = new QHBoxLayout;
     buttons->setObjectName(QStringLiteral("Buttons"));
-    buttons->addWidget(note_, 1);
+    buttons->addStretch(1);
     buttons->addWidget(changesButton_, 0, Qt::AlignBottom);
     buttons->addWidget(undoButton_, 0, Qt::AlignBottom);
     buttons->addWidget(closeButton_, 0, Qt::AlignBottom);
@@ -302,6 +333,7 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     layout->addWidget(runs_, 3);
     layout->addWidget(filesLabel_);
     layout->addWidget(files_, 2);
+    layout->addWidget(note_);
     layout->addLayout(buttons);
     setTabOrder(filter_, runs_);
     setTabOrder(runs_, files_);
@@ -331,12 +363,12 @@ void HistoryForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     BringOntoScreen(*this, pos());
     runs_->setFocus();
-    FitStateColumns();
+    FitColumns();
 }
 
 void HistoryForm::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    FitStateColumns();
+    FitColumns();
 }
 
 // Enter presses a focused button and nothing else: on a run, a file or in
@@ -350,22 +382,28 @@ void HistoryForm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-// Each State column as wide as its longest text, but no wider than its share
-// of the list: what is cut shows whole in its tooltip.
-void HistoryForm::FitStateColumns() {
-    const auto fit = [](QTreeView* list, int column, const QStringList& texts) {
+// The Kind and State columns as wide as their longest texts, but no wider
+// than their shares of the list: what is cut shows whole in its tooltip.
+void HistoryForm::FitColumns() {
+    const auto fit = [](QTreeView* list, int column, const QStringList& texts, double share, bool heading = true) {
         const QFontMetrics metrics(list->font());
-        int wanted = list->header()->sectionSizeHint(column);
+        int wanted = heading ? list->header()->sectionSizeHint(column) : 0;
         for (const QString& shown : texts) wanted = std::max(wanted, metrics.horizontalAdvance(shown) + 16);
-        const int most = static_cast<int>(list->viewport()->width() * kStateShare);
+        const int most = static_cast<int>(list->viewport()->width() * share);
         list->header()->resizeSection(column, std::max(list->header()->minimumSectionSize(), std::min(wanted, most)));
     };
-    QStringList runStates;
-    for (int row = 0; row < runModel_->rowCount(); ++row) runStates << runModel_->item(row, kStateColumn)->text();
-    fit(runs_, kStateColumn, runStates);
+    QStringList kinds, counts{QStringLiteral("0000")}, runStates;
+    for (int row = 0; row < runModel_->rowCount(); ++row) {
+        kinds << runModel_->item(row, kKindColumn)->text();
+        counts << runModel_->item(row, kFilesColumn)->text();
+        runStates << runModel_->item(row, kStateColumn)->text();
+    }
+    fit(runs_, kKindColumn, kinds, kKindShare);
+    fit(runs_, kFilesColumn, counts, kFilesShare, false);
+    fit(runs_, kStateColumn, runStates, kStateShare);
     QStringList fileStates;
     for (std::size_t i = 0; i < FileStateModel::kStateCount; ++i) fileStates << fileModel_->StateTexts()[i];
-    fit(files_, kFileStateColumn, fileStates);
+    fit(files_, kFileStateColumn, fileStates, kFileStateShare);
 }
 
 // Lists the runs afresh, the selected one staying selected while it is listed.
@@ -385,6 +423,7 @@ void HistoryForm::ReadRuns() {
             items[kTimeColumn]->setText(TimeText(run));
             items[kTimeColumn]->setData(Qt8(run.id), kIdRole);
             items[kTimeColumn]->setData(Qt8(run.id), kSortRole);  // its start in UTC
+            items[kFilesColumn]->setData(qulonglong{0}, kSortRole);  // a damaged run's files are not known
             // A damaged run has nothing else worth showing that can be trusted.
             if (!run.Damaged()) {
                 items[kKindColumn]->setText(Qt8(HistoryWindowTexte(KindText(run.kind), language_)));
@@ -414,7 +453,7 @@ void HistoryForm::ReadRuns() {
         const QSignalBlocker quiet(runs_->selectionModel());
         runs_->setCurrentIndex(current);
     }
-    FitStateColumns();
+    FitColumns();
     ShowSelectedRun();
 }
 
@@ -536,11 +575,14 @@ void HistoryForm::UndoSelected() {
 void HistoryForm::ShowChanges() {
     const RunRecord* run = SelectedRun();
     if (!run || run->Damaged()) return;
-    // The model holds the run's files in the record's order; the list may show them sorted or filtered.
+    // The list is in path order, sorted or filtered as the user chose: the file is found by its path.
     const QModelIndex current = files_->currentIndex();
-    const int row = current.isValid() ? fileFilter_->mapToSource(current).row() : 0;
-    ChangesForm window(language_, RunChangeSource::OfHistoryRun(place_, *run), this,
-                       static_cast<std::size_t>(std::max(row, 0)));
+    const QString shown = current.isValid() ? current.siblingAtColumn(kFileColumn).data().toString() : QString();
+    RunChangeSource source = RunChangeSource::OfHistoryRun(place_, *run);
+    std::size_t selected = 0;
+    for (std::size_t i = 0; i < source.Count(); ++i)
+        if (Qt8(ShownPath(source.Path(i))) == shown) selected = i;
+    ChangesForm window(language_, std::move(source), this, selected);
     window.exec();
 }
 

@@ -60,7 +60,7 @@ private:
                          std::vector<std::pair<QString, FileState>> files);
     void Filter(const QString& text);
     void FilterFiles();
-    void FitStateColumns();
+    void FitColumns();
     const RunRecord* SelectedRun() const;
     int SelectedRunRow() const;  // in listing_.runs, -1 for none
 

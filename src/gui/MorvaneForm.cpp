@@ -157,7 +157,10 @@ void MorvaneForm::BuildControls() {
     driveText_ = new PathLineEdit(driveComboBox_);
     driveComboBox_->setLineEdit(driveText_);
     driveComboBox_->setInsertPolicy(QComboBox::NoInsert);
-    driveComboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Its width is FitControls' alone: a list that adjusts to its contents
+    // resizes itself to its items a moment after they change (a timer in
+    // QComboBox), narrowing a field that shows a long folder.
+    driveComboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     driveComboBox_->setGeometry(kDriveListLeft, 28, kDriveListWidth, 24);
     label1_->setBuddy(driveComboBox_);  // a screen reader names the list after its label
     speedButton1_ = PictureButton(groupBox1_, "SpeedButton1", CardPicture(kPictureSize), 376, 20);

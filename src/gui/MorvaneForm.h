@@ -54,8 +54,8 @@ bool AskWithMessageBox(QWidget* parent, const QString& title, const QString& tex
 void TellWithMessageBox(QWidget* parent, const QString& title, const QString& text, bool ok);
 
 // The path the program was started with (a file manager's "Open with", a
-// desktop entry's %f): the first argument after the program's name, a file
-// URL taken as its path; empty when there is none.
+// desktop entry's %f): the first argument that is no option, a file URL taken
+// as its path; empty when there is none.
 QString StartPath(const QStringList& arguments);
 
 // What the main window asks of its surroundings; tests replace each part.
@@ -70,6 +70,8 @@ struct MorvaneServices {
     std::function<bool(QWidget*, const QString& title, const QString& text)> confirm = AskWithMessageBox;
     std::function<void(QWidget*, const QString& title, const QString& text, bool ok)> tell = TellWithMessageBox;
     SaveChooser chooseSaveFile = ChooseSaveFileWithDialog;
+    // How long a file that another program holds is waited for.
+    std::chrono::milliseconds holdWait = kHoldWait;
 };
 
 // The main window: starts the two runs, browses for a file, switches the
@@ -131,6 +133,7 @@ private:
     int SelectedDriveIndex() const;
     void FitControls();
     void ShowLanguageCheck();
+    void ShowCheckOnly();
     // What a run does on its own thread: the session and the result are the
     // run's own, handed to the window when it ends; `stop` tells when the user
     // asked for the run to end after the file in hand.

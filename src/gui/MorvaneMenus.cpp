@@ -53,6 +53,8 @@ void MorvaneForm::BuildMenus() {
     checkOnly_ = file1_->addAction(QString());
     SetName(checkOnly_, "NurPruefen1");
     checkOnly_->setCheckable(true);
+    // Ticked, it stays in sight: the status bar says so whenever no hint shows.
+    connect(checkOnly_, &QAction::toggled, this, [this] { ShowCheckOnly(); });
     SetName(file1_->addSeparator(), "N1");
     fileExit_ = file1_->addAction(QString());
     SetName(fileExit_, "FileExitItem");
@@ -134,6 +136,7 @@ void MorvaneForm::Deutsch1Click(QAction* item) {
     SetHint(folder_, UiText(DesktopText::MenuFolderHint, language));
     checkOnly_->setText(UiText(DesktopText::MenuCheckOnly, language));
     SetHint(checkOnly_, UiText(DesktopText::MenuCheckOnlyHint, language));
+    ShowCheckOnly();
     history_->setText(Qt8(HistoryWindowTexte(HistoryWindowText::MenuHistory, language)));
     SetHint(history_, Qt8(HistoryWindowTexte(HistoryWindowText::MenuHistoryHint, language)));
     showChanges_->setText(Qt8(ChangesWindowTexte(ChangesWindowText::MenuShowChanges, language)));
@@ -171,6 +174,11 @@ void MorvaneForm::ShowLanguageCheck() {
         item.action->setIcon(item.action->isChecked() ? CheckedFlagIcon(item.language) : FlagIcon(item.language));
 }
 
+void MorvaneForm::ShowCheckOnly() {
+    statusBar_->SetIdleText(checkOnly_->isChecked() ? UiText(DesktopText::CheckOnlyShown, session_.language)
+                                                    : QString());
+}
+
 void MorvaneForm::UpdateUndoItem() {
     undoLast_->setEnabled(!running_ && NewestUndoable(services_.historyPlace()).has_value());
 }
@@ -192,7 +200,8 @@ void MorvaneForm::SaveReportExecute() {
     const QString path = QDir::toNativeSeparators(WithSuffix(choice.path, form));
     reportDir_ = FolderPart(path);
     QString why;
-    if (!SaveReport(report_, form, path, language, why))
+    if (!SaveReport(report_, form, path, language, why,
+                    {reportKind_, reportNamed_, reportStarted_, reportCheckOnly_, services_.historyPlace()}))
         services_.tell(
             this, ProgramName(),
             Qt8(Fill(ReportTexte(ReportText::SaveFailed, language), {path.toStdString(), why.toStdString()})), false);

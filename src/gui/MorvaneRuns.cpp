@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QMessageBox>
 #include <QToolButton>
@@ -42,6 +43,7 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
     FileOptions options;
     options.history = history.get();
     options.treatment = check ? Treatment::Check : Treatment::Convert;
+    options.holdWait = services_.holdWait;
     // The run works on copies: the window may switch its language meanwhile.
     Session runSession = session_;
     RunResult result;
@@ -77,8 +79,20 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
         for (const std::string& line : result.details.Lines()) lines.Add(line);
         result.details = std::move(lines);
     }
+    // Without the history nothing can bring the originals back: said first, as a check's notice is.
+    const bool notUndoable = !check && !keepHistory_;
+    if (notUndoable) {
+        DetailList lines;
+        lines.Add(UiText(DesktopText::NotUndoable, language).toStdString());
+        for (const std::string& line : result.details.Lines()) lines.Add(line);
+        result.details = std::move(lines);
+    }
     // Older runs removed for the size limit are told with the results.
-    if (const std::string notice = history.Notice(language); !notice.empty()) result.details.Add(notice);
+    // A line of its own after a blank one, as every line about the whole run.
+    if (const std::string notice = history.Notice(language); !notice.empty()) {
+        result.details.Add("");
+        result.details.Add(notice);
+    }
     result_ = std::move(result);
     SetRunning(false);
     if (closeRequested_) {
@@ -89,7 +103,10 @@ bool MorvaneForm::Run(RunKind kind, const std::string& named, const RunWork& wor
         QMessageBox::critical(this, ProgramName(), failure);
         return false;
     }
-    if (results_) results_->SetNothingWritten(check);
+    if (results_) {
+        results_->SetNothingWritten(check);
+        results_->SetNotUndoable(notUndoable);
+    }
     if (showResults_) showResults_();
     return true;
 }
@@ -111,6 +128,12 @@ void MorvaneForm::SetRunning(bool running) {
 void MorvaneForm::CardConvert() {
     if (running_) return;
     const std::string drive = driveText_->TakePath().toStdString();
+    // An empty field would name the file system's root (or the current folder).
+    if (drive.empty()) {
+        services_.tell(this, ProgramName(), UiText(DesktopText::NoCardDrive, session_.language), false);
+        driveComboBox_->setFocus();
+        return;
+    }
     // The report is kept as the run goes, for File > Save report.
     auto kept = std::make_shared<RunReport>();
     const bool done = Run(RunKind::Card, drive,
@@ -133,9 +156,8 @@ void MorvaneForm::DateiConvert() {
         [file, kept](Session& session, const FileOptions& options, RunResult& result, const std::function<bool()>&) {
             kept->language = session.language;
             FileResult treated = morvane::DateiConvert(session, file, options, result);
-            // The report as `convert FILE` gives it, with the system's reason as a line of its own.
-            RunResult lines = result;
-            kept->files.push_back(SingleFileReportOf(std::move(treated), session.language, file, lines));
+            // The lines as `convert FILE` gives them, with the system's reason as a line of its own.
+            kept->files.push_back(SingleFileReportOf(std::move(treated), session.language, file, result));
         });
     kept->result = result_;
     KeepReport(done ? std::optional<RunReport>(std::move(*kept)) : std::nullopt);
@@ -176,8 +198,11 @@ void MorvaneForm::FolderConvert() {
 void MorvaneForm::UndoLastRun() {
     if (running_) return;
     const HistoryPlace place = services_.historyPlace();
+    stopRequested_ = false;
+    // Closing the window ends the undo after the files in hand, as it ends a run.
     if (const auto run = NewestUndoable(place))
-        AskAndUndo(this, place, *run, session_.language, services_.confirm, services_.tell, BackgroundWork());
+        AskAndUndo(this, place, *run, session_.language, services_.confirm, services_.tell, BackgroundWork(),
+                   [this] { return stopRequested_.load(); });
     UpdateUndoItem();
     if (closeRequested_) close();
 }

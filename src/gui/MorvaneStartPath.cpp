@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "gui/PathInput.h"
+#include "gui/StartOptions.h"
 #include "gui/UiText.h"
 
 namespace morvane {
@@ -30,13 +31,7 @@ QString DroppedPath(const QMimeData* data) {
 
 }  // namespace
 
-QString StartPath(const QStringList& arguments) {
-    if (arguments.size() < 2) return {};
-    const QString given = arguments.at(1);
-    const QUrl url(given);
-    if (url.isLocalFile()) return url.toLocalFile();
-    return given;
-}
+QString StartPath(const QStringList& arguments) { return ReadStart(arguments).path; }
 
 void MorvaneForm::Durchsuchen() {
     const QString filter = QtFilter(UiText(text::kOpenFilter, session_.language));

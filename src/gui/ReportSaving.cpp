@@ -10,12 +10,16 @@
 #include "platform/Files.h"
 #include "platform/PathText.h"
 #include "runs/FileWording.h"
+#include "texts/ChangesWindowTexts.h"
 #include "texts/ReportTexts.h"
 
 namespace morvane {
 namespace {
 
-ReportText FilterText(ReportForm form) { return form == ReportForm::Json ? ReportText::JsonFilter : ReportText::TextFilter; }
+QString FilterText(ReportForm form, Language language) {
+    if (form == ReportForm::Pdf) return Qt8(ChangesWindowTexte(ChangesWindowText::PdfFilter, language));
+    return Qt8(ReportTexte(form == ReportForm::Json ? ReportText::JsonFilter : ReportText::TextFilter, language));
+}
 
 // The text report with the line ends of the platform's text files.
 std::string WithLineEnds(const std::string& text) {
@@ -33,13 +37,13 @@ std::string WithLineEnds(const std::string& text) {
 }  // namespace
 
 const std::vector<ReportFormat>& ReportForms() {
-    static const std::vector<ReportFormat> forms{{ReportForm::Text, "txt"}, {ReportForm::Json, "json"}};
+    static const std::vector<ReportFormat> forms{{ReportForm::Text, "txt"}, {ReportForm::Json, "json"}, {ReportForm::Pdf, "pdf"}};
     return forms;
 }
 
 QStringList ReportFilters(Language language) {
     QStringList filters;
-    for (const ReportFormat& format : ReportForms()) filters << Qt8(ReportTexte(FilterText(format.form), language));
+    for (const ReportFormat& format : ReportForms()) filters << FilterText(format.form, language);
     return filters;
 }
 
@@ -82,13 +86,25 @@ QString ProposedReportName(RunKind kind, const QDateTime& started, Language lang
                       form);
 }
 
-bool SaveReport(const RunReport& report, ReportForm form, const QString& path, Language language, QString& why) {
+bool SaveReport(const RunReport& report, ReportForm form, const QString& path, Language language, QString& why,
+                const RunFacts& facts) {
     std::ostringstream text;
-    if (form == ReportForm::Json)
+    std::string bytes;
+    if (form == ReportForm::Pdf) {
+        // Made whole in memory first: a half-made document never reaches the disk.
+        const QByteArray pdf = ServiceRecordPdf(report, facts, language);
+        if (pdf.isEmpty()) {
+            why = Qt8(ReasonText(FileError{FileError::Kind::System, "PDF"}, language));
+            return false;
+        }
+        bytes.assign(pdf.constData(), std::size_t(pdf.size()));
+    } else if (form == ReportForm::Json) {
         WriteJsonReport(report, text);
-    else
+        bytes = text.str();
+    } else {
         WriteTextReport(report, text);
-    const std::string bytes = form == ReportForm::Json ? text.str() : WithLineEnds(text.str());
+        bytes = WithLineEnds(text.str());
+    }
     FileError error;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (ReplaceExclusive(PathFromText(QDir::toNativeSeparators(path).toStdString()), {data, bytes.size()}, {}, &error))

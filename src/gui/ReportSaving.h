@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "gui/ServiceRecord.h"
 #include "runs/RunReport.h"
 #include "runs/Runs.h"
 
@@ -14,7 +15,7 @@ class QWidget;
 namespace morvane {
 
 // The forms a report is saved in, in the order of the save dialog's filters.
-enum class ReportForm { Text, Json };
+enum class ReportForm { Text, Json, Pdf };
 
 // A form's suffix and its filter text in `language`. A new form is one more
 // row of ReportForms and a writer in SaveReport.
@@ -55,7 +56,9 @@ QString ProposedReportName(RunKind kind, const QDateTime& started, Language lang
 // converted: a file already there stays as it was unless the whole report
 // could take its place, keeps its owner, permissions and ACL, and a link is
 // written through to its target. False with the system's reason, in
-// `language`, when it could not.
-bool SaveReport(const RunReport& report, ReportForm form, const QString& path, Language language, QString& why);
+// `language`, when it could not. The PDF form is the run's service record,
+// in `language`, with what `facts` says of the run.
+bool SaveReport(const RunReport& report, ReportForm form, const QString& path, Language language, QString& why,
+                const RunFacts& facts = {});
 
 }  // namespace morvane

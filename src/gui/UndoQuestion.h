@@ -18,8 +18,10 @@ using DoWork = std::function<void(const std::function<void()>& work)>;
 
 // Asks whether to undo `run` and, on yes, puts back its originals and tells
 // what became of each file: how "Undo last" and the History window undo a
-// run, so that both ask and answer alike. The undo itself is done by `doWork`.
+// run, so that both ask and answer alike. The undo itself is done by `doWork`;
+// when given, a progress window follows it, whose Cancel (or `stop`, asked
+// between files) ends it after the files in hand, the run partly undone.
 void AskAndUndo(QWidget* parent, const HistoryPlace& place, const RunRecord& run, Language language, const AskUser& ask,
-                const TellUser& tell, const DoWork& doWork = {});
+                const TellUser& tell, const DoWork& doWork = {}, const std::function<bool()>& stop = {});
 
 }  // namespace morvane

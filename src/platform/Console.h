@@ -27,6 +27,11 @@ OutputFault StandardOutputFault();
 
 bool StandardErrorIsTerminal();
 
+// Whether what the program writes to standard output reaches anyone: always
+// on POSIX; on Windows a desktop program has no console, and its output goes
+// nowhere unless it is sent to a file or a pipe.
+bool StandardOutputIsSeen();
+
 // The line end of the text files written for the user to read: "\r\n" on
 // Windows, as its editors expect, "\n" elsewhere.
 const char* TextLineEnd();

@@ -125,10 +125,20 @@ std::string HistoryRefusal(const HistoryPlace& place, const FileError& refused, 
 }
 
 std::string PrunedNotice(const RunHistory& history, Language language) {
-    const std::size_t pruned = history.PrunedForSize();
-    if (pruned == 0) return {};
-    return Fill(HistoryTexte(HistoryText::PrunedForSize, language),
-                {std::to_string(pruned), SizeText(history.Limits().maxBytes)});
+    const PruneOutcome pruned = history.Pruned();
+    const std::string limit = SizeText(history.Limits().maxBytes);
+    if (pruned.keptOverLimit > 0) {
+        // Rounded up: a history over its limit never reads as within it.
+        const std::uintmax_t held = pruned.bytesLeft;
+        const std::string heldText =
+            held >= 1'000'000 ? std::to_string((held + 999'999) / 1'000'000) + " MB" : SizeText(held);
+        const std::string kept = std::to_string(pruned.keptOverLimit);
+        if (pruned.removedForSize == 0) return Fill(HistoryTexte(HistoryText::OverLimit, language), {heldText, limit, kept});
+        return Fill(HistoryTexte(HistoryText::PrunedOverLimit, language),
+                    {std::to_string(pruned.removedForSize), heldText, limit, kept});
+    }
+    if (pruned.removedForSize == 0) return {};
+    return Fill(HistoryTexte(HistoryText::PrunedForSize, language), {std::to_string(pruned.removedForSize), limit});
 }
 
 std::string RunStateText(const RunRecord& run, Language language) {

@@ -22,7 +22,8 @@ std::string RestoreReason(const RestoredFile& file, Language language);
 std::string UndoRefusal(const UndoReport& report, Language language);
 // why the history folder was not read; empty when it was.
 std::string HistoryRefusal(const HistoryPlace& place, const FileError& refused, Language language);
-// the line a run that removed older runs for the size limit ends with; empty when it removed none.
+// the line a run ends with that removed older runs for the size limit, or that
+// left the history over it to keep the newest runs not undone; one line, empty when neither.
 std::string PrunedNotice(const RunHistory& history, Language language);
 // the state of a listed run: "damaged, passed over (why)", "undone", "partly undone (N of M)", or empty.
 std::string RunStateText(const RunRecord& run, Language language);

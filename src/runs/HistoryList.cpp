@@ -2,6 +2,7 @@
 
 #include "platform/PathText.h"
 #include "runs/HistoryFormat.h"
+#include "runs/HistoryPrune.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
@@ -10,6 +11,8 @@ using namespace history;
 HistoryListing ReadHistory(const HistoryPlace& place) {
     HistoryListing listing;
     if (place.root.empty() || !RootTrusted(place, listing.refused)) return listing;
+    // A pruning cut short left a run half removed: no longer a run, finished here.
+    FinishRemovals(place);
     const std::vector<std::string> ids = RunIdsInOrder(place.root);
     for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
         RunRecord run;

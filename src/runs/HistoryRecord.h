@@ -27,8 +27,11 @@ struct HistoryLimits {
 };
 
 // Where writing the history can fail. Tests pass a HistoryFault to make it
-// fail at each step; a real run passes none.
-enum class HistoryStep { MakeFolder, WriteCopy, WriteRecord, Flush, MarkNotReplaced };
+// fail at each step; a real run passes none. Pruning: RemoveRun is taken
+// between the removal of a run's record and of its originals, and its fault
+// stops the pruning there as a kill would; FinishRemoval's fault leaves a
+// folder being removed where it is, as a file some other program holds would.
+enum class HistoryStep { MakeFolder, WriteCopy, WriteRecord, Flush, MarkNotReplaced, RemoveRun, FinishRemoval };
 using HistoryFault = std::function<bool(HistoryStep)>;
 // The clock a run takes its start time from. Tests set one of their own (a
 // clock a year ahead, one set back); a real run uses the system's.

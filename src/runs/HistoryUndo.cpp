@@ -1,9 +1,14 @@
 #include "runs/HistoryUndo.h"
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <array>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <mutex>
+#include <utility>
 
 #include "platform/DurableFile.h"
 #include "platform/Hash.h"
@@ -209,7 +214,22 @@ constexpr std::size_t kUndoGroup = 32;
 std::size_t UndoGroupOf(const UndoOptions& options) { return options.group ? options.group : kUndoGroup; }
 unsigned UndoWorkersOf(const UndoOptions& options) { return options.workers ? options.workers : DefaultWorkers(); }
 
-using UndoRing = ReportRing<std::size_t, RestoredFile>;
+// Files of one folder taken together in the order undo takes them: a worker
+// takes a share at a time, so that the files of a group lie in few folders
+// and each folder is flushed once for them.
+struct Share {
+    std::size_t first = 0;  // in the undo's order
+    std::size_t count = 0;
+};
+struct ShareReport {
+    std::vector<std::pair<std::size_t, RestoredFile>> files;  // index in run.files, and what became of it
+};
+using UndoRing = ReportRing<Share, ShareReport>;
+
+// The shares in flight: for each worker, what its group in the making and the
+// group being flushed hold, and as many waiting. A share holds a group's
+// worth of files at the most.
+std::size_t UndoShares(const UndoOptions& options) { return 4 * std::max(1u, UndoWorkersOf(options)); }
 
 FileError FlushFolder(const fs::path& folder, const SaveFault& fault) {
     FileError error;
@@ -225,29 +245,115 @@ FileError FlushFolder(const fs::path& folder, const SaveFault& fault) {
 // of each of their folders. A file counts as restored only after that flush.
 class UndoRunner {
 public:
-    UndoRunner(UndoRing& ring, RunRecord& run, Copies& copies, const UndoOptions& options)
-        : ring_(ring), run_(run), copies_(copies), options_(options), size_(std::max<std::size_t>(UndoGroupOf(options), 1)) {}
+    UndoRunner(UndoRing& ring, RunRecord& run, const std::vector<std::size_t>& order, Copies& copies,
+               const UndoOptions& options)
+        : ring_(ring),
+          run_(run),
+          order_(order),
+          copies_(copies),
+          options_(options),
+          size_(std::max<std::size_t>(UndoGroupOf(options), 1)) {}
+
+    ~UndoRunner() {
+        try {
+            if (!Empty()) Commit();
+            FinishFlush();
+        } catch (...) {
+        }
+    }
+    UndoRunner(const UndoRunner&) = delete;
+    UndoRunner& operator=(const UndoRunner&) = delete;
 
     bool Empty() const { return group_.empty(); }
     bool Full() const { return group_.size() >= size_; }
-    bool Flushing() const { return false; }
-    void FinishFlush() {}
+    bool Flushing() const { return flushing_.valid(); }
+    void FinishFlush() {
+        if (flushing_.valid()) flushing_.get();
+    }
 
+    // Takes the files of share `seq` not yet tried; true when another program
+    // holds one, which is then tried again later (the files before it are in hand).
     bool Try(std::size_t seq, bool last) {
-        InHand item{seq, ring_.JobOf(seq), {}, {}};
-        item.checked = CheckFile(copies_, run_.files[item.index], item.error, options_.fault);
-        if (!last && item.checked.found == Found::Decided && item.checked.outcome == RestoreOutcome::CannotOpen &&
-            item.error.kind == FileError::Kind::Busy)
-            return true;
-        group_.push_back(std::move(item));
+        const Share share = ring_.JobOf(seq);
+        std::size_t next;
+        {
+            std::lock_guard lock(mutex_);
+            next = shares_[seq].tried;
+        }
+        for (; next < share.count; ++next) {
+            InHand item{seq, order_[share.first + next], {}, {}};
+            item.checked = CheckFile(copies_, run_.files[item.index], item.error, options_.fault);
+            // Its wait over, a held file fails as held; so does one after it in the same share.
+            if (!last && item.checked.found == Found::Decided && item.checked.outcome == RestoreOutcome::CannotOpen &&
+                item.error.kind == FileError::Kind::Busy) {
+                std::lock_guard lock(mutex_);
+                shares_[seq].tried = next;
+                return true;
+            }
+            group_.push_back(std::move(item));
+        }
+        std::lock_guard lock(mutex_);
+        shares_[seq].tried = next;
         return false;
     }
 
+    // A share given up at an end asked for: handed on with the files of it already in hand.
+    void Drop(std::size_t seq) {
+        std::unique_lock lock(mutex_);
+        Progress& progress = shares_[seq];
+        progress.dropped = true;
+        HandOnIfDone(seq, progress, lock);
+    }
+
+    // The group's renames and folder flushes go on another thread while the
+    // worker checks and stages the next group; one group at a time there.
     void Commit() {
+        FinishFlush();
+        auto held = std::make_shared<std::vector<InHand>>(std::move(group_));
+        group_.clear();
+        group_.reserve(size_);
+        try {
+            flushing_ = std::async(std::launch::async, [this, held] { Replace(*held); });
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: replaced here and now.
+        }
+        Replace(*held);
+    }
+
+private:
+    struct InHand {
+        std::size_t seq;
+        std::size_t index;  // in run.files
+        Checked checked;
+        FileError error;
+    };
+    struct Progress {
+        std::size_t tried = 0;  // files of the share taken in hand
+        bool dropped = false;
+        ShareReport report;
+    };
+
+    // With the lock held: hands the share on once every file of it taken in hand is done.
+    void HandOnIfDone(std::size_t seq, Progress& progress, std::unique_lock<std::mutex>& lock) {
+        const std::size_t expected = progress.dropped ? progress.tried : ring_.JobOf(seq).count;
+        if (progress.report.files.size() < expected) return;
+        ShareReport report = std::move(progress.report);
+        const bool empty = report.files.empty();
+        shares_.erase(seq);
+        lock.unlock();
+        if (empty)
+            ring_.Skip(seq);
+        else
+            ring_.Done(seq, std::move(report));
+        lock.lock();
+    }
+
+    void Replace(std::vector<InHand>& group) {
         std::vector<fs::path> folders;  // each flushed once for the group
-        std::vector<std::size_t> folderOf(group_.size(), 0);
-        for (std::size_t i = 0; i < group_.size(); ++i) {
-            InHand& item = group_[i];
+        std::vector<std::size_t> folderOf(group.size(), 0);
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            InHand& item = group[i];
             if (item.checked.found == Found::Staged && !item.checked.held.Commit(item.error, options_.fault)) {
                 item.checked.found = Found::Decided;
                 item.checked.outcome = RestoreOutcome::CannotWrite;
@@ -261,8 +367,8 @@ public:
         std::vector<FileError> flushed;
         flushed.reserve(folders.size());
         for (const fs::path& folder : folders) flushed.push_back(FlushFolder(folder, options_.fault));
-        for (std::size_t i = 0; i < group_.size(); ++i) {
-            InHand& item = group_[i];
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            InHand& item = group[i];
             KeptFile& file = run_.files[item.index];
             RestoredFile done{file.path, item.checked.outcome, {}, {}};
             if (item.checked.found != Found::Decided) {
@@ -285,30 +391,63 @@ public:
             }
             // Released before it is handed on: another entry of the same file waits for it.
             item.checked.held.Release();
-            ring_.Done(item.seq, std::move(done));
+            std::unique_lock lock(mutex_);
+            Progress& progress = shares_[item.seq];
+            progress.report.files.emplace_back(item.index, std::move(done));
+            HandOnIfDone(item.seq, progress, lock);
         }
-        group_.clear();
     }
-
-private:
-    struct InHand {
-        std::size_t seq;
-        std::size_t index;  // in run.files
-        Checked checked;
-        FileError error;
-    };
 
     UndoRing& ring_;
     RunRecord& run_;
+    const std::vector<std::size_t>& order_;
     Copies& copies_;
     const UndoOptions& options_;
     const std::size_t size_;
     std::vector<InHand> group_;
+    std::future<void> flushing_;
+    std::mutex mutex_;  // shares_, between the worker and its flush thread
+    std::unordered_map<std::size_t, Progress> shares_;
 };
 
-// Puts back the files of `report.run` not yet restored, the last one
-// replaced first, with the workers the options ask for; the reports are
-// handed on (and told to `progress`) in that order.
+// The ring as the worker loop sees it: a share given up goes through the
+// runner, which hands on the files of it already in hand.
+struct UndoRingView {
+    UndoRing& ring;
+    UndoRunner* runner = nullptr;
+    std::optional<std::size_t> Next(bool wait) { return ring.Next(wait); }
+    bool Ended() { return ring.Ended(); }
+    bool Stopped() { return ring.Stopped(); }
+    void Skip(std::size_t seq) { runner->Drop(seq); }
+};
+
+// The order undo takes the files in. A file named twice in a record (the
+// same path converted twice) is put back from its last entry first, so the
+// whole record is then taken last replaced first, a file at a time, and
+// its entries wait for one another. Otherwise the files go folder by
+// folder, so that a group lies in few folders.
+std::vector<std::size_t> UndoOrder(const RunRecord& run, bool& byFolder) {
+    std::vector<std::size_t> order(run.files.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
+    std::vector<std::string> texts;
+    texts.reserve(run.files.size());
+    for (const KeptFile& file : run.files) texts.push_back(PathText(file.path.lexically_normal()));
+    std::vector<std::size_t> sorted = order;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) {
+        const fs::path& pa = run.files[a].path;
+        const fs::path& pb = run.files[b].path;
+        if (pa.parent_path() != pb.parent_path()) return texts[a] < texts[b];
+        return pa.filename() < pb.filename();
+    });
+    byFolder = true;
+    for (std::size_t i = 1; i < sorted.size(); ++i)
+        if (texts[sorted[i]] == texts[sorted[i - 1]]) byFolder = false;
+    return byFolder ? sorted : order;
+}
+
+// Puts back the files of `report.run` not yet restored with the workers the
+// options ask for; the reports are told to `progress` in the order undo takes
+// the files, and kept in `report` in the record's order.
 void RestoreFiles(const fs::path& folder, UndoReport& report, const UndoOptions& options) {
     RunRecord& run = report.run;
     Copies copies;
@@ -320,18 +459,25 @@ void RestoreFiles(const fs::path& folder, UndoReport& report, const UndoOptions&
         copies.packLength = copies.pack.IsOpen() ? fs::file_size(copies.pack.Path(), ec) : 0;
         if (ec) copies.pack.Release();
     }
-    const std::size_t total = run.files.size();
-    report.files.reserve(total);
+    bool byFolder = true;
+    const std::vector<std::size_t> order = UndoOrder(run, byFolder);
+    const std::size_t total = order.size();
+    const std::size_t most = std::max<std::size_t>(UndoGroupOf(options), 1);
+    std::vector<std::pair<std::size_t, RestoredFile>> done;
+    done.reserve(total);
     HoldWaits waits(options.clock);
-    UndoRing ring(UndoInFlight(options), options.stop, [&](RestoredFile& file) {
-        report.files.push_back(std::move(file));
-        if (options.progress) options.progress(report.files.back(), report.files.size(), total);
+    UndoRing ring(UndoShares(options), options.stop, [&](ShareReport& share) {
+        for (auto& [index, file] : share.files) {
+            done.emplace_back(index, std::move(file));
+            if (options.progress) options.progress(done.back().second, done.size(), total);
+        }
     });
     std::vector<std::thread> workers;
     const unsigned count = std::max(1u, UndoWorkersOf(options));
     const auto work = [&] {
-        UndoRunner runner(ring, run, copies, options);
-        RunWorker(ring, runner, waits);
+        UndoRunner runner(ring, run, order, copies, options);
+        UndoRingView view{ring, &runner};
+        RunWorker(view, runner, waits);
     };
     for (unsigned i = 0; i < count; ++i) {
         try {
@@ -341,18 +487,30 @@ void RestoreFiles(const fs::path& folder, UndoReport& report, const UndoOptions&
             break;  // fewer workers than asked for: the ones there do the work
         }
     }
-    // The same file named twice in one record waits for its first entry.
-    for (std::size_t i = total; i-- > 0;) ring.Add(i, PathText(run.files[i].path.lexically_normal()));
+    for (std::size_t first = 0; first < total;) {
+        Share share{first, 1};
+        if (byFolder) {
+            const fs::path parent = run.files[order[first]].path.parent_path();
+            while (first + share.count < total && share.count < most &&
+                   run.files[order[first + share.count]].path.parent_path() == parent)
+                ++share.count;
+        }
+        // A file named twice waits for its other entry to be done.
+        ring.Add(share, byFolder ? std::string() : PathText(run.files[order[first]].path.lexically_normal()));
+        first += share.count;
+    }
     ring.Close();
     for (std::thread& worker : workers) worker.join();
-    report.stopped = report.files.size() < total;
-    std::reverse(report.files.begin(), report.files.end());
+    report.stopped = done.size() < total;
+    std::sort(done.begin(), done.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    report.files.reserve(done.size());
+    for (auto& [index, file] : done) report.files.push_back(std::move(file));
 }
 
 }  // namespace
 
 std::size_t UndoInFlight(const UndoOptions& options) {
-    return 3 * std::max<std::size_t>(UndoGroupOf(options), 1) * std::max(1u, UndoWorkersOf(options));
+    return UndoShares(options) * std::max<std::size_t>(UndoGroupOf(options), 1);
 }
 
 UndoReport UndoRun(const HistoryPlace& place, const std::string& id, std::chrono::milliseconds wait) {

@@ -9,7 +9,6 @@
 #include "platform/Hash.h"
 #include "platform/PathText.h"
 #include "runs/HistoryFormat.h"
-#include "runs/HistoryPrune.h"
 
 namespace morvane {
 namespace fs = std::filesystem;
@@ -57,7 +56,12 @@ std::size_t RunHistory::FilesKept() const {
 
 std::size_t RunHistory::PrunedForSize() const {
     std::lock_guard lock(mutex_);
-    return prunedForSize_;
+    return pruned_.removedForSize;
+}
+
+PruneOutcome RunHistory::Pruned() const {
+    std::lock_guard lock(mutex_);
+    return pruned_;
 }
 
 bool RunHistory::MakeFolder(FileError& error) {
@@ -281,8 +285,7 @@ std::string RunHistory::Finish() {
         return {};
     }
     // Pruned while this run still holds its lock, then unlocked.
-    const std::size_t pruned = PruneHistory(place_, record_.id);
-    prunedForSize_ = pruned;
+    pruned_ = PruneRuns(place_, record_.id);
     runLock_.Release();
     return record_.id;
 }

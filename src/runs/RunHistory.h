@@ -9,6 +9,7 @@
 
 #include "platform/DurableFile.h"
 #include "platform/Files.h"
+#include "runs/HistoryPrune.h"
 #include "runs/HistoryRecord.h"
 
 namespace morvane {
@@ -66,6 +67,8 @@ public:
     std::size_t FilesKept() const;
     // How many older runs Finish removed to stay within limits.maxBytes.
     std::size_t PrunedForSize() const;
+    // What Finish's pruning did, the history's size after it among it.
+    PruneOutcome Pruned() const;
     const HistoryLimits& Limits() const { return place_.limits; }
 
 private:
@@ -93,7 +96,7 @@ private:
     bool failed_ = false;        // the folder could not be made
     bool finished_ = false;
     std::size_t notReplaced_ = 0;
-    std::size_t prunedForSize_ = 0;
+    PruneOutcome pruned_;
 };
 
 }  // namespace morvane

@@ -41,8 +41,43 @@ constexpr TextEntry kTexts[] = {
      "Arrêt après le fichier en cours..."},
     {"Backup- oder Parametersatzdatei", "Backup or parameter set file", "Fichier de sauvegarde ou jeu de paramètres"},
     {"Statuszeile", "Status bar", "Barre d'état"},
+    {"Bitte das Laufwerk oder den Ordner der Speicherkarte angeben.",
+     "Please enter the memory card's drive or folder.",
+     "Veuillez indiquer le lecteur ou le dossier de la carte mémoire."},
+    {"Aufruf: morvane [OPTION] [DATEI|ORDNER]\n\n"
+     "Öffnet das Fenster zum Konvertieren von *.par- und *.set-Dateien.\n"
+     "Eine Datei kommt in das Dateifeld, ein Ordner in das Laufwerksfeld;\n"
+     "die Konvertierung startet erst auf Knopfdruck.\n\n"
+     "Optionen:\n"
+     "  -h, --help     diese Hilfe zeigen und enden\n"
+     "  -v, --version  die Version zeigen und enden\n\n"
+     "Für die Kommandozeile: morvane-cli help",
+     "Usage: morvane [OPTION] [FILE|FOLDER]\n\n"
+     "Opens the window for converting *.par and *.set files.\n"
+     "A file goes into the file field, a folder into the drive field;\n"
+     "nothing is converted until a button is pressed.\n\n"
+     "Options:\n"
+     "  -h, --help     show this help and end\n"
+     "  -v, --version  show the version and end\n\n"
+     "For the command line: morvane-cli help",
+     "Usage : morvane [OPTION] [FICHIER|DOSSIER]\n\n"
+     "Ouvre la fenêtre de conversion des fichiers *.par et *.set.\n"
+     "Un fichier va dans le champ du fichier, un dossier dans celui du lecteur ;\n"
+     "rien n'est converti avant qu'un bouton soit pressé.\n\n"
+     "Options :\n"
+     "  -h, --help     afficher cette aide et terminer\n"
+     "  -v, --version  afficher la version et terminer\n\n"
+     "Pour la ligne de commande : morvane-cli help"},
+    {"Morvane Version %1", "Morvane version %1", "Morvane version %1"},
+    {"Unbekannte Option: %1\nDie Optionen: morvane --help", "Unknown option: %1\nThe options: morvane --help",
+     "Option inconnue : %1\nLes options : morvane --help"},
+    {"Nur prüfen: es wird nichts geschrieben", "Check only: nothing is written",
+     "Vérifier seulement : rien n'est écrit"},
+    {"Der Verlauf ist ausgeschaltet: diese Konvertierung kann nicht rückgängig gemacht werden.",
+     "The history is switched off: this conversion cannot be undone.",
+     "L'historique est désactivé : cette conversion ne peut pas être annulée."},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(DesktopText::StatusBarName) + 1,
+static_assert(std::size(kTexts) == static_cast<std::size_t>(DesktopText::NotUndoable) + 1,
               "one entry per DesktopText, in its order");
 
 }  // namespace

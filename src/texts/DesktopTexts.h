@@ -23,6 +23,12 @@ enum class DesktopText {
     ProgressStopping,  // after Cancel, until the file in hand is done
     FileFieldName,     // what a screen reader calls the main window's file field
     StatusBarName,     // ... and its status bar
+    NoCardDrive,       // a card run with an empty drive field
+    StartHelp,         // `morvane --help`
+    StartVersion,      // `morvane --version`; %1 is the version
+    StartWrongOption,  // an option the program does not know; %1 is it
+    CheckOnlyShown,    // the status bar while Check only is ticked
+    NotUndoable,       // the results of a converting run with the history off
 };
 
 std::string_view DesktopTexte(DesktopText text, Language language);

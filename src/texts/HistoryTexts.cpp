@@ -81,8 +81,17 @@ constexpr TextEntry kTexts[] = {
     {"Abgebrochen: %1 Datei(en) noch nicht behandelt; den Lauf erneut rückgängig machen, um ihn abzuschließen",
      "Cancelled: %1 file(s) not yet handled; undo the run again to finish it",
      "Interrompu : %1 fichier(s) pas encore traité(s) ; annuler à nouveau l'exécution pour la terminer"},
+    {"%1 ältere(r) Lauf/Läufe aus dem Verlauf entfernt; er belegt %2, mehr als seine Grenze von %3, um die letzten "
+     "%4 nicht rückgängig gemachten Lauf/Läufe zu behalten",
+     "%1 older run(s) removed from the history; it holds %2, over its limit of %3, to keep the last %4 run(s) not undone",
+     "%1 exécution(s) plus ancienne(s) retirée(s) de l'historique ; il occupe %2, au-delà de sa limite de %3, pour "
+     "garder les %4 dernière(s) exécution(s) non annulée(s)"},
+    {"Der Verlauf belegt %1, mehr als seine Grenze von %2, um die letzten %3 nicht rückgängig gemachten Lauf/Läufe zu "
+     "behalten",
+     "The history holds %1, over its limit of %2, to keep the last %3 run(s) not undone",
+     "L'historique occupe %1, au-delà de sa limite de %2, pour garder les %3 dernière(s) exécution(s) non annulée(s)"},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::UndoStopped) + 1,
+static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::OverLimit) + 1,
               "one entry per HistoryText");
 
 }  // namespace

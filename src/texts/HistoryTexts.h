@@ -52,6 +52,9 @@ enum class HistoryText {
     NotFlushed,         // followed by the path: holds its original, its folder not flushed
     WrittenAt,          // followed by the place written, where a link led elsewhere than the path
     UndoStopped,        // %1 the files not reached: the undo was ended early
+    // %1 the runs removed, %2 what the history holds, %3 its limit, %4 the newest runs not undone it keeps
+    PrunedOverLimit,
+    OverLimit,  // %1 what the history holds, %2 its limit, %3 the newest runs not undone it keeps
 };
 
 std::string_view HistoryTexte(HistoryText text, Language language);

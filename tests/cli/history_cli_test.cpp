@@ -686,6 +686,26 @@ TEST(HistoryCli, ARunThatRemovesOlderRunsForTheSizeLimitSaysSo) {
         EXPECT_EQ(next.exitCode, 0);
         EXPECT_EQ((next.out + next.err).find("older run(s) removed"), std::string::npos);
     }
+    // An older run with a file not put back is kept whatever its size: the
+    // history goes over its limit, and the run says so in a line of its own.
+    HistoryFolder history;
+    TempDir dir;
+    const fs::path old = history.path() / "20200101-000000";
+    fs::create_directories(old);
+    const std::string hash(64, '0');
+    PutText(old / "run.json",
+            "{\"format\":3,\"kind\":\"single file\",\"started\":\"2020-01-01T00:00:00Z\",\"paths\":[\"/old.set\"]}\n"
+            "{\"n\":0,\"path\":\"/old.set\",\"offset\":0,\"size\":500000000,\"sha256Before\":\"" + hash +
+                "\",\"sizeWritten\":16384,\"sha256Written\":\"" + hash + "\"}\n{\"end\":\"2020-01-01T00:00:01Z\"}\n");
+    PutText(old / "originals.pack", "");
+    fs::resize_file(old / "originals.pack", 500'000'000);
+    WriteImage(dir / "a.set", MakeImage('5', '1', kKindParameterSet));
+    const CliResult run = RunCli("convert --lang en " + Quote((dir / "a.set").string()), dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string notice = "\nThe history holds 501 MB, over its limit of 500 MB, to keep the last 2 run(s) not undone\n";
+    ASSERT_GE(run.out.size(), notice.size()) << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - notice.size()), notice) << run.out;
+    EXPECT_TRUE(fs::exists(old / "originals.pack"));
 }
 
 // morvane-cli started with its output going to `out`.

@@ -65,6 +65,7 @@
 #include "platform/Files.h"
 #include "runs/DataFileWalker.h"
 #include "texts/BatchTexts.h"
+#include "runs/FileWording.h"
 #include "support/TestImages.h"
 #include "texts/HistoryTexts.h"
 #include "texts/ReportTexts.h"

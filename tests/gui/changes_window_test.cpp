@@ -1,9 +1,16 @@
 // The Changes window: the files of the last run or of a run of the history,
 // and for the selected one what the run changed, block by block.
+#include "GuiFixture.h"
+
+#include <QListView>
+#include <QProcess>
 #include <QTreeWidget>
 
-#include "GuiFixture.h"
 #include "gui/ChangesForm.h"
+#include "runs/Batch.h"
+#include "runs/HistoryGuard.h"
+#include "runs/HistoryList.h"
+#include "runs/RunReport.h"
 #include "runs/SampleCard.h"
 #include "texts/ChangesTexts.h"
 #include "texts/ChangesWindowTexts.h"
@@ -54,6 +61,14 @@ void Grab(QWidget& window, const QString& name) {
     QVERIFY(window.grab().save(folder + u'/' + name + QStringLiteral(".png")));
 }
 
+// The output of a poppler tool run on `arguments`; empty when it did not run.
+QByteArray Poppler(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60'000) || process.exitCode() != 0) return {};
+    return process.readAllStandardOutput();
+}
+
 }  // namespace
 
 class ChangesWindowTest : public GuiFixture {
@@ -91,6 +106,17 @@ private slots:
         const QString suffix = QLatin1String(std::array{"de", "en", "fr"}[std::size_t(language)]);
         WithChangesWindow(program, [&](ChangesForm& window) {
             QCOMPARE(window.windowTitle(), texts[1]);
+            // Every label of a control and every button has an access key of its own.
+            QSet<QKeySequence> keys;
+            QStringList captions;
+            for (const QLabel* label : window.findChildren<QLabel*>())
+                if (label->buddy()) captions << label->text();
+            for (const QPushButton* button : window.findChildren<QPushButton*>()) captions << button->text();
+            for (const QString& caption : captions) {
+                const QKeySequence key = QKeySequence::mnemonic(caption);
+                QVERIFY2(!key.isEmpty() && !keys.contains(key), qPrintable(caption));
+                keys.insert(key);
+            }
             QCOMPARE(Files(window)->model()->rowCount(), 6);
             QVERIFY(Files(window)->model()->index(0, 0).data().toString().endsWith(QStringLiteral("BACKUP01.PAR")));
             QTreeWidget* tree = Tree(window);
@@ -182,26 +208,131 @@ private slots:
             QCOMPARE(Files(window)->model()->rowCount(), 4);  // the files the run replaced
             QVERIFY(Tree(window)->topLevelItemCount() > 3);
         });
+        // A run whose record lists its files in another order than the History window's list.
+        testing::TempDir folder;
+        testing::WriteImage(folder / "z.set", testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteImage(folder / "a.set", testing::MakeImage('5', '1', kKindParameterSet));
+        {
+            struct : BatchSink {
+                void File(const FileReport&) override {}
+                void Problem(const PathReport&) override {}
+            } sink;
+            HistoryGuard history(Services().historyPlace(), RunKind::Batch, {PathText(folder.path())});
+            BatchOptions options;
+            options.history = history.get();
+            QCOMPARE(RunBatch({folder / "z.set", folder / "a.set"}, options, sink).counters.converted, 2);
+            history.Finish();
+        }
         bool shown = false;
         WithHistoryWindow(program, [&](HistoryForm& history) {
             QTreeView* files = FileList(history);
-            const QModelIndex picked = files->model()->index(2, 0);
+            const QModelIndex picked = files->model()->index(0, 0);
+            QVERIFY(picked.data().toString().endsWith(QStringLiteral("a.set")));
             files->setCurrentIndex(picked);
+            QString file, note;
+            int blocks = 0;
+            // Read while open, checked once closed: a failed check would leave the window up.
             WhenModalShows([&](QWidget& modal) {
-                auto* window = qobject_cast<ChangesForm*>(&modal);
-                if (window) {
+                if (auto* window = qobject_cast<ChangesForm*>(&modal)) {
                     shown = true;
-                    // The same file, whatever order the history's list shows its files in.
-                    QCOMPARE(Files(*window)->currentIndex().data().toString(), picked.data().toString());
-                    QVERIFY2(Note(*window).startsWith(Qt8(ChangesTexte(ChangesText::FieldsChanged, Language::German))),
-                             qPrintable(Note(*window)));
-                    QVERIFY(Tree(*window)->topLevelItemCount() >= 1);
+                    file = Files(*window)->currentIndex().data().toString();
+                    note = Note(*window);
+                    blocks = Tree(*window)->topLevelItemCount();
                 }
                 modal.close();
             });
             history.findChild<QPushButton*>(QStringLiteral("ChangesButton"))->click();
+            // The same file, whatever order the history's list shows its files in.
+            QCOMPARE(file, picked.data().toString());
+            QVERIFY2(note.startsWith(Qt8(ChangesTexte(ChangesText::FieldsChanged, Language::German))), qPrintable(note));
+            QVERIFY(blocks >= 1);
         });
         QVERIFY(shown);
+    }
+
+    // The service record of the demo card, in each language: its text holds
+    // the front units' and modules' serial numbers, the data versions before
+    // and after and the six counters; every page its number and the run's id.
+    // Its pages go to MORVANE_GRAB_DIR as pictures, where that is set.
+    void serviceRecordOfTheDemoCard_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QStringList>("texts");  // title, kind of run, converted, page 1 of
+        QTest::newRow("de") << 0 << QStringList{"Servicebericht", "Speicherkarte", "konvertiert", "Seite 1 von "};
+        QTest::newRow("en") << 1 << QStringList{"Service record", "Memory card", "converted", "Page 1 of "};
+        QTest::newRow("fr") << 2 << QStringList{"Rapport d'intervention", "Carte mémoire", "converti", "Page 1 sur "};
+    }
+    void serviceRecordOfTheDemoCard() {
+        QFETCH(int, language);
+        QFETCH(QStringList, texts);
+        testing::TempDir card;
+        std::string message;
+        QVERIFY(WriteSampleCard(card.path(), Language::German, message));
+        testing::TempDir reports;
+        Program program(Services());
+        program.Action(kLanguageItems[language])->trigger();
+        program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+        // A file of that name gives way to the whole document; where none can be written, nothing is left.
+        testing::WriteBytes(reports / "record.pdf", std::vector<std::uint8_t>{'o', 'l', 'd'});
+        saveChoices_ = {{QString::fromStdString(PathText(reports / "record")), ReportForm::Pdf},
+                        {QString::fromStdString(PathText(reports / "missing" / "record.pdf")), ReportForm::Text}};
+        program.Action("BerichtSpeichern1")->trigger();
+        QVERIFY(told_.isEmpty());
+        const QString pdf = QString::fromStdString(PathText(reports / "record.pdf"));
+        const QByteArray written = QByteArray::fromStdString(FileText(reports / "record.pdf"));
+        QVERIFY(written.startsWith("%PDF-") && written.trimmed().endsWith("%%EOF"));
+        program.Action("BerichtSpeichern1")->trigger();
+        QCOMPARE(told_.size(), 1);
+        QVERIFY(!std::filesystem::exists(reports / "missing"));
+        const QString folder = qEnvironmentVariable("MORVANE_GRAB_DIR");
+        const QString suffix = QLatin1String(std::array{"de", "en", "fr"}[std::size_t(language)]);
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            QFile::remove(folder + QStringLiteral("/record-") + suffix + QStringLiteral(".pdf"));
+            QVERIFY(QFile::copy(pdf, folder + QStringLiteral("/record-") + suffix + QStringLiteral(".pdf")));
+        }
+        // Under Wine there are no poppler tools: the document is read on Linux from MORVANE_GRAB_DIR.
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (pdftotext.isEmpty() || pdftoppm.isEmpty()) QSKIP("needs poppler-utils (pdftotext, pdftoppm)");
+        const QString text = QString::fromUtf8(Poppler(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+        QVERIFY(!text.isEmpty());
+        // The PDF's fonts set "fi" as one ligature, which pdftotext hands on as it is.
+        const QString flat = text.normalized(QString::NormalizationForm_KC).simplified();
+        for (const QString& expected : texts) QVERIFY2(flat.contains(expected), qPrintable(expected));
+        for (const SampleCardFile& file : SampleCardFiles()) {
+            QVERIFY2(flat.contains(Qt8(SerialText(file.image.I32(block::kFrontSerial)))), file.relative.data());
+            for (const auto& module : SummarizeHeader(file.image).modules)
+                if (module.type != 0) QVERIFY(flat.contains(Qt8(SerialText(module.serial))));
+        }
+        // Each file's version as read; the converted ones and the one up to date at 6.0 after.
+        for (const SampleCardFile& file : SampleCardFiles()) {
+            const QString before = QString(QChar(file.image.U8(block::kMajorDigit))) + u'.' +
+                                   QChar(file.image.U8(block::kMinorDigit)) + QStringLiteral(" \u2192 ");
+            QVERIFY2(flat.contains(before), qPrintable(before));
+        }
+        const RunCounters& counted = program.form->Result().counters;
+        QCOMPARE(flat.count(QStringLiteral(" \u2192 6.0 ")), counted.converted + counted.upToDate);
+        std::ostringstream counters;
+        PrintCounters(program.form->Result().counters, Language(language), counters);
+        std::istringstream lines(counters.str());
+        for (std::string line; std::getline(lines, line);) {
+            const QStringList parts = Qt8(line).split(u'\t');
+            QVERIFY2(flat.contains(parts[1].simplified() + u' ' + parts[0]), qPrintable(Qt8(line)));
+        }
+        // Every page: its number of all of them, and the run.
+        const std::string id = ListRuns(Services().historyPlace()).at(0).id;
+        const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+        QVERIFY(pages.size() >= 3);  // page one, the files, the appendix
+        for (int page = 0; page < pages.size(); ++page) {
+            QVERIFY2(pages[page].contains(Qt8(id)), qPrintable(QString::number(page + 1)));
+            QVERIFY(pages[page].contains(QString::number(page + 1) + u' ' +
+                                         texts[3].section(u' ', 2, 2) + u' ' + QString::number(pages.size())));
+        }
+        if (!folder.isEmpty()) {
+            Poppler(pdftoppm, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), pdf,
+                               folder + QStringLiteral("/record-") + suffix});
+        }
     }
 
     // Whole on the screen's usable area at whatever screen and scale the test

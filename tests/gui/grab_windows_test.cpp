@@ -74,6 +74,10 @@ private slots:
                     QTreeView* runs = RunList(*history);
                     runs->setCurrentIndex(runs->model()->index(RowCount(runs) - 1, 0));
                     save(history, QStringLiteral("history-damaged"));
+                    // Narrowed by the filter to the run of one file.
+                    history->findChild<QLineEdit*>(QStringLiteral("Filter"))->setText(QStringLiteral("single"));
+                    (void)QTest::qWaitFor([history] { return !history->Examining(); }, 10'000);
+                    save(history, QStringLiteral("history-filtered"));
                 }
                 window.close();
             });
@@ -114,8 +118,10 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             save(&dialog, QStringLiteral("file-dialog"));
             dialog.close();
-            // A check-only card run: the results say that nothing was written.
+            // A check-only card run: the main window says so while it is ticked,
+            // the results that nothing was written.
             program.Action("NurPruefen1")->trigger();
+            save(program.form.get(), QStringLiteral("main-check-only"));
             RunAndSeeResults(
                 program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); },
                 [&](ErgebnisForm& window) {
@@ -159,13 +165,34 @@ private slots:
                 RunResult many;
                 while (many.details.Lines().size() <= ErgebnisForm::kLargeDetailLines)
                     for (const std::string& line : report.details.Lines()) many.details.Add(line);
-                many.counters.total = 3000;
+                // A folder run of 100,000 files, interrupted, that removed older runs.
+                for (const std::string& line : std::vector<std::string>
+                     {std::string(BatchTexte(BatchText::Interrupted, Language(language))),
+                      Fill(HistoryTexte(HistoryText::PrunedForSize, Language(language)), {"2", "500 MB"})}) {
+                    many.details.Add("");
+                    many.details.Add(line);
+                }
+                many.counters = {100'000, 40'000, 60'000, 1'200, 98'790, 10};
                 ErgebnisForm list(many, session);
                 list.show();
                 QVERIFY(QTest::qWaitForWindowExposed(&list));
+                save(&list, QStringLiteral("results-100000-files"));
                 list.DetailButtonClick();
-                save(&list, QStringLiteral("results-large-run"));
+                save(&list, QStringLiteral("results-100000-files-expanded"));
                 list.close();
+            }
+            // A run with the history switched off says that it cannot be undone.
+            {
+                Session session;
+                session.language = Language(language);
+                RunResult one = EveryModuleReport(Language(language));
+                one.counters = {1, 0, 1, 0, 1, 0};
+                ErgebnisForm window(one, session);
+                window.SetNotUndoable(true);
+                window.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                save(&window, QStringLiteral("results-not-undoable"));
+                window.close();
             }
             // A long card folder typed in the drive field shows its end.
             program.Drives()->setEditText(QStringLiteral("/media/technician/SMARTMEDIA/Kunde Nordwerk/Karte 3"));

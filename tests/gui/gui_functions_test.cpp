@@ -6,10 +6,13 @@
 #include <QStringList>
 #include <ostream>
 
+#include "gui/DetailListView.h"
 #include "gui/MorvaneForm.h"
 #include "gui/PathInput.h"
 #include "gui/ScreenPlace.h"
 #include "gui/Settings.h"
+#include "gui/StartOptions.h"
+#include "MorvaneVersion.h"
 #include "gui/UiText.h"
 
 QT_BEGIN_NAMESPACE
@@ -81,6 +84,63 @@ TEST(StartPath, IsThePathTheProgramIsStartedWith) {
         {"a relative name", {"morvane", "1.SET"}, "1.SET"},
     };
     for (const Case& c : cases) EXPECT_EQ(StartPath(c.arguments), QString::fromUtf8(c.path)) << c.name;
+}
+
+TEST(StartOptions, HelpVersionAndUnknownOptionsOpenNoWindow) {
+    using Kind = StartRequest::Kind;
+    struct Case {
+        QStringList arguments;
+        Kind kind;
+        const char* pathOrOption;
+    };
+    const Case cases[] = {
+        {{"morvane", "--help"}, Kind::Help, ""},
+        {{"morvane", "-h", "/media/card"}, Kind::Help, ""},
+        {{"morvane", "--version"}, Kind::Version, ""},
+        {{"morvane", "-v"}, Kind::Version, ""},
+        {{"morvane", "--lang", "de"}, Kind::WrongOption, "--lang"},
+        {{"morvane", "-x"}, Kind::WrongOption, "-x"},
+        {{"morvane", "/media/card", "--help"}, Kind::Help, ""},
+        {{"morvane", "--", "--help"}, Kind::Window, "--help"},  // a file of that name
+    };
+    for (const Case& c : cases) {
+        const StartRequest request = ReadStart(c.arguments);
+        EXPECT_EQ(request.kind, c.kind) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(c.kind == Kind::WrongOption ? request.option : request.path, QString::fromUtf8(c.pathOrOption))
+            << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(StartAnswerStatus(request), c.kind == Kind::WrongOption ? 2 : 0);
+    }
+    EXPECT_EQ(StartAnswer(ReadStart({"morvane", "-v"}), Language::English),
+              QStringLiteral("Morvane version ") + QLatin1String(kMorvaneVersion));
+    EXPECT_TRUE(StartAnswer(ReadStart({"morvane", "-h"}), Language::French).startsWith(QStringLiteral("Usage : morvane")));
+}
+
+TEST(ClosingLinesStart, IsWhereTheLinesAboutTheWholeRunBegin) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        std::size_t start;
+    };
+    const std::vector<std::string> file{"", "Backup: ", "== /c/B.PAR ==", "FRONT V3.2\tSerien Nr 1", "done"};
+    const auto with = [&](std::vector<std::string> tail) {
+        std::vector<std::string> lines = file;
+        lines.insert(lines.end(), tail.begin(), tail.end());
+        return lines;
+    };
+    const Case cases[] = {
+        {"none", file, 5},
+        {"interrupted", with({"", "Interrupted"}), 5},
+        {"interrupted and pruned", with({"", "Interrupted", "", "2 older runs removed"}), 5},
+        {"at most three", with({"", "a", "", "b", "", "c", "", "d"}), 7},
+        {"a line with a tab is a file's", with({"", "x\ty"}), 7},
+        {"two lines after the blank are a file's", {"", "Backup: ", "== x =="}, 3},
+        {"empty", {}, 0},
+    };
+    for (const Case& c : cases) {
+        DetailList list;
+        for (const std::string& line : c.lines) list.Add(line);
+        EXPECT_EQ(ClosingLinesStart(list), c.start) << c.name;
+    }
 }
 
 TEST(PlaceOnScreens, KeepsAWindowReachable) {

@@ -1,8 +1,60 @@
 // The History window: the runs kept, their files, undoing one.
+#include <QHeaderView>
+
 #include "GuiFixture.h"
+#include "platform/DurableFile.h"
+#include "runs/HistoryFormat.h"
 #include "runs/HistoryLines.h"
 
 namespace morvane::gui_testing {
+
+namespace {
+
+// A finished run of `files` written into the history as a run would leave
+// it, without converting a file.
+void WriteRun(const HistoryPlace& place, int minute, RunKind kind, const std::string& what,
+              const std::vector<std::filesystem::path>& files) {
+    RunRecord run;
+    const history::UtcTime at{2026, 1, 1, minute / 60, minute % 60, 0};
+    run.id = history::IdText(at);
+    run.format = history::kFormat;
+    run.kind = kind;
+    run.started = history::IsoText(at);
+    if (kind == RunKind::Card)
+        run.drive = what;
+    else
+        run.paths = {what};
+    const std::string hash(64, 'a');
+    for (const auto& path : files) {
+        KeptFile kept;
+        kept.path = path;
+        kept.copy = history::kPackFile;
+        kept.offset = run.files.size() * 16384;
+        kept.size = kept.sizeWritten = 16384;
+        kept.sha256Before = kept.sha256Written = hash;
+        kept.index = run.files.size();
+        run.files.push_back(std::move(kept));
+    }
+    bool created = false;
+    FileError error;
+    QVERIFY(MakePrivateFolder(place.root, created, error));
+    QVERIFY(MakePrivateFolder(place.root / run.id, created, error));
+    const std::string text = history::RunText(run);
+    testing::WriteBytes(place.root / run.id / history::kRunFile, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+// Clicks the heading of `column` and gives the column's texts as then listed.
+QStringList SortBy(QTreeView* list, int column) {
+    QHeaderView* header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                             header->height() / 2));
+    QStringList texts;
+    for (int row = 0; row < RowCount(list); ++row) texts << Row(list, row)[column];
+    return texts;
+}
+
+}  // namespace
 
 class HistoryWindowTest : public GuiFixture {
     Q_OBJECT
@@ -242,6 +294,140 @@ private slots:
         QCOMPARE(told_.size(), 1);
         QVERIFY(toldOk_[0]);
         QVERIFY(!undo->isEnabled());  // the run is undone now
+    }
+
+    // Why a run is passed over is said in the window's language, in the
+    // words the command line uses.
+    void historyWindowGivesReasonsInItsLanguage() {
+        const HistoryPlace place = Services().historyPlace();
+        bool created = false;
+        FileError error;
+        QVERIFY(MakePrivateFolder(place.root, created, error));
+        const auto folder = place.root / "20200101-000000";
+        QVERIFY(MakePrivateFolder(folder, created, error));
+        testing::WriteBytes(folder / history::kRunFile, {});
+        testing::WriteBytes(folder / history::kPackFile, std::vector<std::uint8_t>(16, 'x'));
+        const RunRecord damaged = ListRuns(place).at(0);
+        QVERIFY(damaged.Damaged());
+        QStringList notes;
+        for (Language language : {Language::German, Language::English, Language::French}) {
+            const MorvaneServices services = Services();
+            HistoryForm window(language, place, services.confirm, services.tell);
+            window.show();
+            QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000));
+            notes << window.findChild<QLabel*>(QStringLiteral("Note"))->text();
+            QCOMPARE(notes.back(), QString::fromStdString(RunStateText(damaged, language)));
+        }
+        QVERIFY2(notes[0] != notes[1] && notes[1] != notes[2] && notes[0] != notes[2], qPrintable(notes.join(u'\n')));
+    }
+
+    // Fifty runs, one of them of 100,000 files: the files come in path order,
+    // the headings sort, the filter finds a run by its line or by one of its
+    // files, and a long state leaves the paths their room.
+    void historyWindowAtFolderScale() {
+        const HistoryPlace place = Services().historyPlace();
+        testing::TempDir big;
+        // A file there still as the run wrote it, but its copy gone: the longest state there is.
+        const auto needle = big.path() / PathFromText("Kläranlage") / "Becken 3.set";
+        testing::WriteBytes(needle, std::vector<std::uint8_t>(1, 'x'));
+        std::vector<std::filesystem::path> files;
+        for (int i = 99'999; i >= 0; --i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "d%03d/f%06d.set", i % 1000, i);
+            files.push_back(big / name);
+        }
+        files.insert(files.begin() + 500, needle);
+        for (int minute = 0; minute < 50; ++minute) {
+            if (minute == 20) {
+                WriteRun(place, minute, RunKind::Batch, PathText(big.path()), files);
+                continue;
+            }
+            const std::string folder = "/srv/run" + std::to_string(minute);
+            WriteRun(place, minute, minute % 2 ? RunKind::Card : RunKind::Batch, folder,
+                     {folder + "/b.set", folder + "/a.par"});
+        }
+        {
+            // The needle as it stands: what it holds now is what the run wrote.
+            RunRecord run = *ReadWholeRun(place, history::IdText({2026, 1, 1, 0, 20, 0}));
+            for (KeptFile& kept : run.files)
+                if (kept.path == needle) {
+                    kept.sizeWritten = 1;
+                    kept.sha256Written = "2d711642b726b04401627ca9fbac32f5c8530fb1903cc4db02258717921a4881";
+                }
+            const std::string text = history::RunText(run);
+            testing::WriteBytes(place.root / run.id / history::kRunFile,
+                                std::vector<std::uint8_t>(text.begin(), text.end()));
+        }
+
+        const MorvaneServices services = Services();
+        HistoryForm window(Language::German, place, services.confirm, services.tell);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 30'000));
+        QTreeView* runs = RunList(window);
+        QTreeView* list = FileList(window);
+        auto* filter = window.findChild<QLineEdit*>(QStringLiteral("Filter"));
+        QCOMPARE(RowCount(runs), 50);
+        QCOMPARE(Row(runs, 0)[2], QStringLiteral("/srv/run49"));  // newest first
+        QCOMPARE(Row(runs, 49)[2], QStringLiteral("/srv/run0"));
+
+        // The files of a run in path order, whatever order they were converted in.
+        QVERIFY(SelectRun(window, 29));
+        QCOMPARE(Row(runs, 29)[3], QStringLiteral("100001"));
+        QCOMPARE(RowCount(list), 100'001);
+        QStringList paths;
+        for (int row = 0; row < RowCount(list); ++row) paths << Row(list, row)[0];
+        QStringList sorted = paths;
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return PathFromText(a.toStdString()) < PathFromText(b.toStdString()); });
+        QVERIFY(paths == sorted);
+        QCOMPARE(paths.back(), Shown(big / "d999/f099999.set"));
+        // The long state is shown cut, not the paths squeezed to a sliver.
+        QHeaderView* header = list->header();
+        QVERIFY2(header->sectionSize(0) >= list->viewport()->width() / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(header->sectionSize(0)).arg(list->viewport()->width())));
+        const int what = runs->header()->sectionSize(2), width = runs->viewport()->width();
+        QVERIFY2(what >= width / 4, qPrintable(QStringLiteral("%1 of %2").arg(what).arg(width)));
+
+        // Each heading sorts, one way and then the other.
+        const QStringList byState = SortBy(list, 1);
+        QVERIFY(std::is_sorted(byState.begin(), byState.end()) ||
+                std::is_sorted(byState.rbegin(), byState.rend()));
+        QVERIFY(byState.front() != byState.back());
+        const QStringList counts = SortBy(runs, 3), countsBack = SortBy(runs, 3);
+        const auto number = [](const QString& text) { return text.toInt(); };
+        QList<int> up, down;
+        std::transform(counts.begin(), counts.end(), std::back_inserter(up), number);
+        std::transform(countsBack.begin(), countsBack.end(), std::back_inserter(down), number);
+        QVERIFY(std::is_sorted(up.begin(), up.end()) != std::is_sorted(down.begin(), down.end()));
+        QVERIFY(std::is_sorted(up.begin(), up.end()) || std::is_sorted(up.rbegin(), up.rend()));
+        QVERIFY(std::is_sorted(down.begin(), down.end()) || std::is_sorted(down.rbegin(), down.rend()));
+
+        // A file found among them all: its run, and in it the file alone.
+        filter->setText(QStringLiteral("kläranlage"));
+        QCOMPARE(RowCount(runs), 1);
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 30'000));
+        QCOMPARE(FileRows(window),
+                 QStringList{QString(Shown(needle) + QStringLiteral(": kann nicht geprüft werden (kein Zugriff, in "
+                                                                    "Gebrauch oder Kopie beschädigt)"))});
+        // A run found by its own line shows all its files.
+        filter->setText(QStringLiteral("/srv/run37"));
+        QCOMPARE(RowCount(runs), 1);
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 30'000));
+        QCOMPARE(FileRows(window), (QStringList{QString(Shown("/srv/run37/a.par") + QStringLiteral(": fehlt")),
+                                                QString(Shown("/srv/run37/b.set") + QStringLiteral(": fehlt"))}));
+        // Nothing found: nothing to undo, and no claim that the history is empty.
+        filter->setText(QStringLiteral("nirgends"));
+        QCOMPARE(RowCount(runs), 0);
+        QVERIFY(FileRows(window).isEmpty());
+        QVERIFY(!window.findChild<QPushButton*>(QStringLiteral("UndoButton"))->isEnabled());
+        QVERIFY(window.findChild<QLabel*>(QStringLiteral("Note"))->text().isEmpty());
+        filter->clear();
+        QCOMPARE(RowCount(runs), 50);
+        QVERIFY(runs->currentIndex().isValid());
+        // Enter in the filter leaves the window open.
+        QTest::keyClick(filter, Qt::Key_Return);
+        QVERIFY(window.isVisible());
     }
 };
 

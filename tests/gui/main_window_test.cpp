@@ -57,6 +57,28 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
     }
 
+    // A file another program holds: the results say why, in the lines the
+    // command line gives (the system's reason as a line of its own).
+    void singleFileRunSaysWhyAFileCouldNotBeOpened() {
+        testing::TempDir folder;
+        const auto file = folder / "held.set";
+        const auto old = testing::ImageBytes(testing::MakeImage('4', '2', kKindParameterSet));
+        testing::WriteBytes(file, old);
+        FileError error;
+        HeldFile held = HeldFile::Open(file, error, std::chrono::milliseconds{0});
+        QVERIFY(held.IsOpen());
+        MorvaneServices services = Services();
+        services.holdWait = std::chrono::milliseconds{0};
+        Program program(std::move(services));
+        const QString shown = QString::fromStdString(PathText(file));
+        program.Find<QLineEdit>("DateiNameEdit")->setText(shown);
+        const ResultsSeen seen = RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        QVERIFY2(seen.memo.endsWith(Qt8(ReasonLine(BatchTexte(BatchText::HeldByAnother, Language::German), Language::German))),
+                 qPrintable(seen.memo));
+        held.Release();  // Windows lets no one read a file held so
+        QCOMPARE(testing::ReadBytes(file), old);
+    }
+
     // The run ends after the file in hand, its history kept; the window closes
     // without showing results, and its settings are written.
     void closingDuringARunEndsItAfterTheFileInHand() {
@@ -117,7 +139,21 @@ private slots:
             QAction* check = program.Action("NurPruefen1");
             QVERIFY(check->isCheckable());
             QVERIFY(!check->isChecked());
+            auto* bar = program.Find<HintBar>("StatusBar");
+            program.form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+            QCOMPARE(bar->Shown().text, QString());
             check->trigger();
+            // Ticked, the window says so in its status bar, whenever no hint shows there.
+            const QString checking = UiText(DesktopText::CheckOnlyShown, Language(language));
+            QCOMPARE(bar->Shown().text, checking);
+            program.Action(kLanguageItems[(language + 1) % 3])->trigger();
+            QCOMPARE(bar->Shown().text, UiText(DesktopText::CheckOnlyShown, Language((language + 1) % 3)));
+            bar->showMessage(QStringLiteral("a hint"));
+            QCOMPARE(bar->Shown().text, QStringLiteral("a hint"));
+            bar->clearMessage();
+            program.Action(kLanguageItems[language])->trigger();
+            QCOMPARE(bar->Shown().text, checking);
             program.Drives()->setEditText(cardText);
             program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(card / "PARASET/1.SET")));
             folderAnswers_ = {cardText};
@@ -144,6 +180,7 @@ private slots:
 
             // Unchecked, the same window writes again; its heading is the designed one.
             check->trigger();
+            QCOMPARE(bar->Shown().text, QString());
             const ResultsSeen written = RunAndSeeResults(
                 program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); },
                 [&](ErgebnisForm& window) { heading = window.findChild<QLabel*>(QStringLiteral("Label1"))->text(); });
@@ -218,12 +255,27 @@ private slots:
         program.form->close();
     }
 
-    void noDriveLeavesTheListEmpty() {
+    // Without a drive the list stays empty; a card run then asks for one, in
+    // the window's language, rather than search the file system's root.
+    void noDriveLeavesTheListEmptyAndTheCardRunAsks() {
         drives_.clear();
         Program program(Services());
         QCOMPARE(program.Drives()->count(), 0);
         QCOMPARE(program.Drives()->currentIndex(), -1);
         QCOMPARE(program.Drives()->currentText(), QString());
+        int shown = 0;
+        program.form->SetShowResults([&] { ++shown; });
+        program.Action("Englisch1")->trigger();
+        program.Drives()->setEditText(QStringLiteral("  "));
+        program.Find<QToolButton>("SpeedButton1")->click();
+        program.Action("Franzsisch1")->trigger();
+        program.Action("Speicherkartekonvertieren1")->trigger();
+        QCOMPARE(told_, (QStringList{UiText(DesktopText::NoCardDrive, Language::English),
+                                     UiText(DesktopText::NoCardDrive, Language::French)}));
+        QCOMPARE(toldOk_, (QList<bool>{false, false}));
+        QCOMPARE(shown, 0);
+        QVERIFY(!program.Action("BerichtSpeichern1")->isEnabled());
+        QVERIFY(!QDir(historyDir_->filePath(QStringLiteral("history"))).exists());
     }
 
     void languageSwitchSetsEveryText_data() {
@@ -627,6 +679,8 @@ private slots:
         const auto widthShown = [](Program& program) {
             program.form->show();
             if (!QTest::qWaitForWindowExposed(program.form.get())) qFatal("main window not shown");
+            // Past the moment (20 ms) at which a list that adjusts to its items would resize itself.
+            QTest::qWait(60);
             return program.Drives()->width();
         };
         const auto typedWidth = [&](const QString& folder) {

@@ -1,5 +1,6 @@
 // The results window: counters, detail list, its size and place, saving the report.
 #include "GuiFixture.h"
+#include "texts/ChangesWindowTexts.h"
 
 namespace morvane::gui_testing {
 
@@ -279,6 +280,46 @@ private slots:
         window.accept();
     }
 
+    // The lines about the whole run at the end of a large one (interrupted,
+    // older runs removed) show whole, wrapped below the list, in the
+    // languages whose words are longest.
+    void largeRunsShowTheirClosingLinesWhole() {
+        for (const Language language : {Language::German, Language::French}) {
+            Session session;
+            session.language = language;
+            RunResult result;
+            const RunResult one = EveryModuleReport(language);
+            while (result.details.Lines().size() <= ErgebnisForm::kLargeDetailLines)
+                for (const std::string& line : one.details.Lines()) result.details.Add(line);
+            const std::size_t fileLines = result.details.Lines().size();
+            const QStringList closing{
+                Qt8(BatchTexte(BatchText::Interrupted, language)),
+                Qt8(Fill(HistoryTexte(HistoryText::PrunedForSize, language), {"2", "500 MB"}))};
+            for (const QString& line : closing) {
+                result.details.Add("");
+                result.details.Add(line.toStdString());
+            }
+            ErgebnisForm window(result, session);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.DetailButtonClick();
+            auto* list = window.findChild<DetailListView*>(QStringLiteral("DetailList"));
+            auto* shown = window.findChild<QLabel*>(QStringLiteral("ClosingLines"));
+            QVERIFY(shown);
+            QVERIFY(list->isVisible());
+            QVERIFY(shown->isVisible());
+            QCOMPARE(shown->text(), closing.join(u'\n'));
+            QCOMPARE(std::size_t(list->model()->rowCount()), fileLines);
+            // Whole: the label has the height its wrapped lines need, inside the window, below the list.
+            QVERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+            QVERIFY(shown->heightForWidth(shown->width()) > 2 * shown->fontMetrics().height());  // wrapped
+            QVERIFY(window.rect().contains(shown->geometry()));
+            QVERIFY(shown->geometry().top() > list->geometry().bottom());
+            QVERIFY(list->height() >= 4 * list->fontMetrics().height());
+            window.accept();
+        }
+    }
+
     // The labels' tabs were laid out for one face; the Windows dialog face,
     // Linux's and a user's larger or other font must line the serials up too.
     void detailTabStopLinesUpTheSerialsInAnyFace() {
@@ -450,7 +491,9 @@ private slots:
         // Text: the detail list, an empty line, the six counters with their captions.
         saveChoices_ = {{QString::fromStdString(PathText(reports / "card")), ReportForm::Text}};
         save->trigger();
-        QCOMPARE(saveFilters_, QList<QStringList>{(QStringList{texts[2], texts[3]})});
+        QCOMPARE(saveFilters_,
+                 QList<QStringList>{(QStringList{texts[2], texts[3],
+                                                 Qt8(ChangesWindowTexte(ChangesWindowText::PdfFilter, Language(language)))})});
         const auto text = [&](int entry) { return UiText(entry, Language(language)); };
         // With the line ends of the platform's text files, as the command line writes them.
         const QString end = QString::fromLatin1(TextLineEnd());

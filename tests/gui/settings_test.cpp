@@ -11,11 +11,20 @@ private slots:
         testing::TempDir folder;
         const auto file = folder / "one.set";
         testing::WriteImage(file, testing::MakeImage('4', '2', kKindParameterSet));
+        const auto heading = [](ErgebnisForm& window) { return window.findChild<QLabel*>(QStringLiteral("Label1"))->text(); };
         Store("KeepHistory", 0);
+        Store("Language", 1);
         {
             Program program(Services());
             program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(file)));
-            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+            QString shownHeading;
+            const ResultsSeen seen = RunAndSeeResults(
+                program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); },
+                [&](ErgebnisForm& window) { shownHeading = heading(window); });
+            // The results say that this run cannot be undone, in the heading and first in the details.
+            const QString notUndoable = UiText(DesktopText::NotUndoable, Language::English);
+            QCOMPARE(shownHeading, UiText(text::kResultsHeading, Language::English) + QStringLiteral("\n\n") + notUndoable);
+            QVERIFY2(seen.memo.startsWith(notUndoable + u'\n'), qPrintable(seen.memo));
             QCOMPARE(testing::ReadBytes(file).at(block::kMajorDigit), '6');
             QVERIFY(!program.Action("LetzteKonvertierungRueckgaengig1")->isEnabled());
             QVERIFY(!QDir(historyDir_->filePath(QStringLiteral("history"))).exists());
@@ -27,7 +36,12 @@ private slots:
         testing::WriteImage(file, testing::MakeImage('4', '2', kKindParameterSet));
         Program program(Services());
         program.Find<QLineEdit>("DateiNameEdit")->setText(QString::fromStdString(PathText(file)));
-        RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); });
+        QString shownHeading;
+        const ResultsSeen seen = RunAndSeeResults(
+            program, [&] { program.Find<QToolButton>("SpeedButton2")->click(); },
+            [&](ErgebnisForm& window) { shownHeading = heading(window); });
+        QCOMPARE(shownHeading, UiText(text::kResultsHeading, Language::English));
+        QVERIFY(!seen.memo.contains(UiText(DesktopText::NotUndoable, Language::English)));
         QVERIFY(program.Action("LetzteKonvertierungRueckgaengig1")->isEnabled());
         program.form->close();
         QCOMPARE(Stored("KeepHistory").toInt(), 1);

@@ -1,5 +1,6 @@
 // Undoing the last conversion from the menu: the question and the outcome.
 #include "GuiFixture.h"
+#include "runs/HistoryUndo.h"
 
 namespace morvane::gui_testing {
 
@@ -151,6 +152,70 @@ private slots:
         QVERIFY2(seen[0].contains(QStringLiteral("Einzelne Datei ")), qPrintable(seen[0]));
         QVERIFY2(seen[1].startsWith(QStringLiteral("1 von 1 Datei(en) wiederhergestellt")), qPrintable(seen[1]));
         QCOMPARE(testing::ReadBytes(file), original);
+    }
+
+    // Undo of a large run from the desktop: a progress window follows it,
+    // Cancel ends it after the files in hand, and the next undo finishes it.
+    void undoShowsProgressAndCanBeCancelledThenFinished() {
+        testing::TempDir folder;
+        const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindBackup));
+        // More files than the desktop's undo holds in hand on this machine.
+        const int kFiles = static_cast<int>(UndoInFlight(UndoOptions{})) + 200;
+        const auto path = [&](int i) { return folder / QStringLiteral("%1.par").arg(i, 4, 10, QChar(u'0')).toStdString(); };
+        for (int i = 0; i < kFiles; ++i) testing::WriteBytes(path(i), old);
+        Program program(Services());
+        program.Action("Englisch1")->trigger();
+        program.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+        folderAnswers_ = {QString::fromStdString(PathText(folder.path()))};
+        RunAndSeeResults(program, [&] { program.Action("OrdnerKonvertieren1")->trigger(); });
+
+        // A file in the middle is held by another program: the undo waits on
+        // it with the files before it done while the window shows them.
+        FileError error;
+        HeldFile held = HeldFile::Open(path(kFiles / 2), error, std::chrono::milliseconds{0});
+        QVERIFY(held.IsOpen());
+        QString counts, title;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* progress = program.form->findChild<FolderProgress*>();
+            if (!progress || !progress->isVisible()) return;
+            progress->Refresh();
+            const QString now = progress->findChild<QLabel*>(QStringLiteral("Counts"))->text();
+            if (now.isEmpty() || now.startsWith(QStringLiteral("0 of "))) return;
+            poll.stop();
+            counts = now;
+            title = progress->windowTitle();
+            progress->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+            held.Release();
+        });
+        poll.start(10);
+        confirmAnswers_ = {true};
+        program.Action("LetzteKonvertierungRueckgaengig1")->trigger();
+        const QString all = QLocale(QLocale::English).toString(qulonglong(kFiles));
+        QVERIFY2(counts.endsWith(QStringLiteral(" of %1 files found so far done").arg(all)), qPrintable(counts));
+        const int shown = counts.section(u' ', 0, 0).toInt();
+        QVERIFY2(shown >= 1 && shown <= kFiles / 2, qPrintable(counts));
+        QCOMPARE(title, QStringLiteral("Undo conversion"));
+        QVERIFY(!program.form->findChild<FolderProgress*>());
+        QCOMPARE(told_.size(), 1);
+        QVERIFY2(told_[0].contains(QStringLiteral("Cancelled: ")), qPrintable(told_[0].left(300)));
+        QVERIFY(!toldOk_[0]);
+        int back = 0;
+        for (int i = 0; i < kFiles; ++i) back += testing::ReadBytes(path(i)) == old;
+        QVERIFY2(back >= shown && back < kFiles, qPrintable(QString::number(back)));
+        QVERIFY2(told_[0].startsWith(QStringLiteral("%1 of %2 file(s) restored\n").arg(back).arg(kFiles)),
+                 qPrintable(told_[0].left(300)));
+
+        // Still the run to undo: the next undo finishes it.
+        QVERIFY(program.Action("LetzteKonvertierungRueckgaengig1")->isEnabled());
+        confirmAnswers_ = {true};
+        program.Action("LetzteKonvertierungRueckgaengig1")->trigger();
+        QCOMPARE(told_.size(), 2);
+        QVERIFY2(told_[1].startsWith(QStringLiteral("%1 of %1 file(s) restored\n").arg(kFiles)),
+                 qPrintable(told_[1].left(300)));
+        QVERIFY(toldOk_[1]);
+        for (int i = 0; i < kFiles; ++i) QCOMPARE(testing::ReadBytes(path(i)), old);
     }
 };
 

@@ -766,9 +766,9 @@ TEST(History, PruningKeepsTheNewestRunsWithinCountAndSize) {
         std::size_t kept;
     } cases[] = {
         {"by count", {3, 500'000'000}, 3},
-        {"by size", {50, 2 * imageRun}, 2},
-        // The run just made stays, even alone over the limit.
-        {"never the run just made", {50, 100}, 1},
+        // The last three runs not undone stay whatever their size.
+        {"by size", {50, 2 * imageRun}, 3},
+        {"never the last three", {50, 100}, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -987,39 +987,82 @@ TEST(HistoryGuard, OpensTheRunsHistoryAndEndsItWithItsNotice) {
 }
 
 TEST(History, RunsRemovedForTheSizeLimitAreCountedAndTold) {
-    // Three runs keep an original of 1.2 MB each, then the fourth one of 2 MB.
+    // Three runs keep an original of 1.2 MB each, then the fourth one of 2 MB;
+    // a file longer than an image keeps its tail in the history alone, so the
+    // last three runs not undone stay whatever their size.
     const struct {
         const char* name;
         HistoryLimits limits;
+        bool undoSecond;     // the second run is undone before the fourth
         std::size_t pruned;  // by the fourth run
-        std::size_t left;
+        std::vector<int> left;
         const char* notice;
     } cases[] = {
-        {"within both limits", {50, 500'000'000}, 0, 4, ""},
-        {"over the count only", {2, 500'000'000}, 0, 2, ""},
-        {"over the size", {50, 4'000'000}, 2, 2, "2 older run(s) removed from the history to stay within 4 MB"},
-        {"in bytes", {50, 4'500'000}, 1, 3, "1 older run(s) removed from the history to stay within 4500000 bytes"},
+        {"within both limits", {50, 500'000'000}, false, 0, {0, 1, 2, 3}, ""},
+        {"over the count only", {2, 500'000'000}, false, 0, {2, 3}, ""},
+        {"over the size", {50, 4'000'000}, false, 1, {1, 2, 3},
+         "1 older run(s) removed from the history; it holds 5 MB, over its limit of 4 MB, to keep the last 3 run(s) not "
+         "undone"},
+        {"in bytes", {50, 4'500'000}, false, 1, {1, 2, 3},
+         "1 older run(s) removed from the history to stay within 4500000 bytes"},
+        {"the last three whatever their size", {50, 1'000'000}, false, 1, {1, 2, 3},
+         "1 older run(s) removed from the history; it holds 5 MB, over its limit of 1 MB, to keep the last 3 run(s) not "
+         "undone"},
+        {"an undone run before the oldest", {50, 4'000'000}, true, 1, {0, 2, 3},
+         "1 older run(s) removed from the history; it holds 5 MB, over its limit of 4 MB, to keep the last 3 run(s) not "
+         "undone"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         TempDir home;
         const HistoryPlace place = PlaceIn(home, c.limits);
+        std::vector<std::string> ids;
+        std::vector<Bytes> originals;
         for (int i = 0; i < 4; ++i) {
-            WriteLongFile(dir / "a.set", MakeImage('5', '1', kKindParameterSet), i < 3 ? 1'200'000 : 2'000'000);
-            RunHistory history(place, RunKind::SingleFile, {}, {PathText(dir / "a.set")});
+            const fs::path file = dir / (std::to_string(i) + ".set");
+            WriteLongFile(file, MakeImage('5', '1', kKindParameterSet), i < 3 ? 1'200'000 : 2'000'000);
+            originals.push_back(ReadBytes(file));
+            if (i == 3 && c.undoSecond) ASSERT_TRUE(UndoRun(place, ids[1]).Complete());
+            RunHistory history(place, RunKind::SingleFile, {}, {PathText(file)});
             FileOptions options;
             options.history = &history;
             Session session;
             RunResult result;
-            DateiConvert(session, PathText(dir / "a.set"), options, result);
-            ASSERT_NE(history.Finish(), "");
+            DateiConvert(session, PathText(file), options, result);
+            ids.push_back(history.Finish());
+            ASSERT_NE(ids.back(), "");
             if (i < 3) continue;
             EXPECT_EQ(history.PrunedForSize(), c.pruned);
             EXPECT_EQ(PrunedNotice(history, Language::English), c.notice);
+            EXPECT_EQ(PrunedNotice(history, Language::English).find('\n'), std::string::npos);
         }
-        EXPECT_EQ(FolderNames(place.root).size(), c.left);
+        std::vector<std::string> left;
+        for (int i : c.left) left.push_back(ids[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(FolderNames(place.root), left);
+        // Every run left brings its original back whole.
+        for (int i : c.left) {
+            if (c.undoSecond && i == 1) continue;
+            EXPECT_TRUE(UndoRun(place, ids[static_cast<std::size_t>(i)]).Complete());
+            EXPECT_EQ(ReadBytes(dir / (std::to_string(i) + ".set")), originals[static_cast<std::size_t>(i)]);
+        }
     }
+    // Nothing it may remove: the history is over its limit and says so.
+    TempDir dir;
+    TempDir home;
+    const HistoryPlace place = PlaceIn(home, {50, 1'000'000});
+    for (const char* name : {"a.set", "b.set"}) {
+        WriteLongFile(dir / name, MakeImage('5', '1', kKindParameterSet), 1'200'000);
+        HistoryGuard history(place, RunKind::SingleFile, {PathText(dir / name)});
+        FileOptions options;
+        options.history = history.get();
+        Session session;
+        TreatFile(session, dir / name, name, options);
+        if (name[0] == 'b')
+            EXPECT_EQ(history.Finish(Language::English),
+                      "The history holds 3 MB, over its limit of 1 MB, to keep the last 2 run(s) not undone");
+    }
+    EXPECT_EQ(ListRuns(place).size(), 2u);
 }
 
 TEST(History, RunsAndFilesAreToldWithControlCharactersEscaped) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 
 #include "runs/Batch.h"
@@ -79,12 +81,15 @@ TEST(UndoEngine, ReportsInOrderWithSeveralWorkersAndCancelledUndoIsFinishedLater
         EXPECT_FALSE(undo.stopped);
         ASSERT_EQ(undo.files.size(), 40u);
         ASSERT_EQ(told.size(), 40u);
-        // Told last replaced first; the report lists them as the record does.
+        // Told folder by folder, each file once; the report lists them as the record does.
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end(), [](const fs::path& a, const fs::path& b) {
+            return a.parent_path() != b.parent_path() ? a < b : a.filename() < b.filename();
+        }));
+        EXPECT_EQ(std::set<fs::path>(told.begin(), told.end()).size(), 40u);
         for (std::size_t i = 0; i < 40; ++i) {
             EXPECT_EQ(undo.files[i].path, undo.run.files[i].path);
             EXPECT_EQ(undo.files[i].outcome, RestoreOutcome::Restored);
             EXPECT_TRUE(undo.files[i].written.empty());
-            EXPECT_EQ(told[i], undo.run.files[39 - i].path);
         }
         EXPECT_EQ(run.Original(), 40);
     }

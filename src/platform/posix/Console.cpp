@@ -59,6 +59,8 @@ OutputFault StandardOutputFault() { return OutputBuffer().Fault(); }
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
 
+bool StandardOutputIsSeen() { return true; }
+
 void InstallInterruptHandler() {
     struct sigaction action {};
     action.sa_handler = NoteInterrupt;

@@ -137,6 +137,11 @@ OutputFault StandardOutputFault() { return OutputBuffer().Fault(); }
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
 
+bool StandardOutputIsSeen() {
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    return out != nullptr && out != INVALID_HANDLE_VALUE && GetFileType(out) != FILE_TYPE_UNKNOWN;
+}
+
 void InstallInterruptHandler() { SetConsoleCtrlHandler(NoteInterrupt, TRUE); }
 
 int InterruptSignal() { return gInterruptSignal; }
