@@ -62,7 +62,7 @@ void ConvertFolder(const std::filesystem::path& folder, const FileOptions& fileO
             DataFileWalker(options.backupDir, [&] { return over.load() || (stop && stop()); })
                 .Walk(
                     {folder}, [&](FoundFile&&) { progress.FileFound(); },
-                    [](PathProblem, const std::filesystem::path&, const std::string&) {});
+                    [](PathProblem, const std::filesystem::path&, const EntryState&) {});
         } catch (...) {
             // Only the count is lost; the run reports every problem itself.
         }

@@ -94,7 +94,10 @@ bool SaveReport(const RunReport& report, ReportForm form, const QString& path, L
         // Made whole in memory first: a half-made document never reaches the disk.
         const QByteArray pdf = ServiceRecordPdf(report, facts, language);
         if (pdf.isEmpty()) {
-            why = Qt8(ReasonText(FileError{FileError::Kind::System, "PDF"}, language));
+            FileError failed;
+            failed.kind = FileError::Kind::System;
+            failed.detail = "PDF";
+            why = Qt8(ReasonText(failed, language));
             return false;
         }
         bytes.assign(pdf.constData(), std::size_t(pdf.size()));

@@ -104,6 +104,37 @@ fs::path ResolveTarget(const fs::path& path) {
 
 }  // namespace platform
 
+FileError InjectedFault(FileStep step) {
+    FileError error;
+    error.kind = FileError::Kind::System;
+    error.step = step;
+    error.condition = FileCondition::Injected;
+    return error;
+}
+
+// ---- what HeldFile does alike on every system, over the steps each side has
+
+bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault) {
+    if (!Stage(bytes, error, fault) || !Commit(error, fault)) return false;
+    if (platform::Injected(fault, SaveStep::SyncFolder, error, FileStep::FlushFolder)) return false;
+    return SyncFolder(Path().parent_path(), error);
+}
+
+bool HeldFile::Stage(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault) {
+    return Stage(
+        [&](const WriteFn& write) {
+            if (platform::Injected(fault, SaveStep::Write, error, FileStep::WriteTemporary)) {
+                // Half of it, as a write cut short by a full medium leaves it.
+                const FileError injected = error;
+                write(bytes.data(), bytes.size() / 2);
+                error = injected;
+                return false;
+            }
+            return write(bytes.data(), bytes.size());
+        },
+        error, fault);
+}
+
 std::optional<ReadOutcome> ReadExclusive(const fs::path& path, std::span<std::uint8_t> into) {
     FileError error;
     HeldFile file = HeldFile::Open(path, error, std::chrono::milliseconds{0});
@@ -121,14 +152,13 @@ bool ReplaceExclusive(const fs::path& path, std::span<const std::uint8_t> bytes,
         const auto produce = [&](const WriteFn& write) {
             if (platform::Fails(fault, SaveStep::Write)) {
                 write(bytes.data(), bytes.size() / 2);
-                return false;
+                return platform::FailInjected(e, FileStep::WriteTemporary);
             }
-            return write(bytes.data(), bytes.size()) && !platform::Fails(fault, SaveStep::Flush);
+            return write(bytes.data(), bytes.size()) &&
+                   !platform::Injected(fault, SaveStep::Flush, e, FileStep::FlushTemporary);
         };
-        if (platform::Fails(fault, SaveStep::CreateTemporary))
-            return platform::Fail(e, FileError::Kind::System, "cannot create the temporary file");
-        if (platform::Fails(fault, SaveStep::Replace))
-            return platform::Fail(e, FileError::Kind::System, "cannot give the file its name");
+        if (platform::Injected(fault, SaveStep::CreateTemporary, e, FileStep::CreateTemporary)) return false;
+        if (platform::Injected(fault, SaveStep::Replace, e, FileStep::NameNewFile)) return false;
         return platform::PublishNewFile(path, produce, e) == NewFileResult::Created;
     }
     HeldFile file = HeldFile::Open(path, e, std::chrono::milliseconds{0});

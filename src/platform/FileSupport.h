@@ -16,11 +16,27 @@ namespace morvane::platform {
 
 inline bool Fails(const SaveFault& fault, SaveStep step) { return fault && fault(step); }
 
-inline bool Fail(FileError& error, FileError::Kind kind, std::string detail = {}) {
+inline bool Fail(FileError& error, FileError::Kind kind, FileStep step = FileStep::None,
+                 FileCondition condition = FileCondition::None, std::int64_t code = 0) {
+    error = FileError{};
     error.kind = kind;
-    error.detail = std::move(detail);
+    error.step = step;
+    error.condition = condition;
+    error.code = code;
     return false;
 }
+
+// A step that a test's fault made fail; false.
+inline bool FailInjected(FileError& error, FileStep step) { return (error = InjectedFault(step), false); }
+
+// Whether a test's fault fails `save` (then `error` says that `step` failed).
+inline bool Injected(const SaveFault& fault, SaveStep save, FileError& error, FileStep step) {
+    return Fails(fault, save) && (FailInjected(error, step), true);
+}
+
+// The system's failure with `code` at `step`; false. Kind::WriteProtected
+// where the code says the file or its medium cannot be written.
+bool SystemFail(FileError& error, std::int64_t code, FileStep step);
 
 // The start of the names of the temporary files written for `target`:
 // "." + its name + the marker, the name shortened where the whole would

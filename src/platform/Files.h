@@ -17,7 +17,80 @@ namespace morvane {
 enum class SaveStep { CreateTemporary, Write, Flush, Replace, SyncFolder };
 using SaveFault = std::function<bool(SaveStep)>;
 
-// Why a file could not be opened, copied or replaced.
+// What the file code was doing when it failed: the reason is worded from
+// this, in the user's language, where that is known (above this layer).
+enum class FileStep : std::uint8_t {
+    None,
+    Open,             // opening the file
+    Lock,             // taking the file's lock
+    Examine,          // examining the file or a folder
+    ReadOriginal,     // reading the file held
+    CreateTemporary,  // creating the temporary file beside it
+    LockTemporary,    // locking that temporary file
+    WriteTemporary,   // writing it
+    FlushTemporary,   // flushing it to the medium
+    KeepOwner,        // giving it the original's owner and group
+    KeepPermissions,  // ... the original's permissions
+    ReadAttributes,   // reading the original's extended attributes
+    KeepAttributes,   // ... giving them (or on Windows its attributes) to the replacement
+    Replace,          // renaming the replacement over the original
+    FlushFolder,      // flushing the folder after the rename
+    NameNewFile,      // giving a new file (a copy) its name
+    Create,           // creating a file of the history
+    Write,            // writing it
+    Flush,            // flushing it
+    CutBack,          // cutting it back after a failed write
+    Close,            // closing it
+    Read,             // reading a file of the history
+    MakeFolder,       // creating a folder
+};
+
+// What went wrong where the system gave no code of its own.
+enum class FileCondition : std::uint8_t {
+    None,
+    Injected,        // a test made this step fail
+    ReadOnly,        // the file or its folder is read-only
+    NothingStaged,   // a replace without a replacement written first (a fault of the program)
+    NotOpen,         // a write to a file not open (a fault of the program)
+    TooLarge,        // larger than `number` bytes
+    SymbolicLink,    // a link where a file or folder of its own must be
+    NotAFolder,      // a file or other thing where a folder must be
+    NotRegularFile,  // a folder, device, FIFO or socket where a file must be
+    OtherOwner,      // the folder belongs to another user (`number`: the owner's id)
+    OthersMayWrite,  // others may write to the folder
+    LinkNotFollowed, // a symbolic link where a file is read without following links
+};
+
+// The system's codes (errno on POSIX, GetLastError on Windows) sorted into
+// the faults that have this program's own words; Other: the system's message.
+enum class SystemFault : std::uint8_t {
+    None,
+    Other,
+    NotFound,          // no such file
+    PathNotFound,      // a folder on the way is not there
+    NotAFolder,        // a folder on the way is a file
+    IsAFolder,
+    AccessDenied,
+    NotPermitted,
+    ReadOnlyMedium,    // write-protected medium or read-only file system
+    NoSpace,
+    QuotaExceeded,
+    InputOutput,       // the medium could not be read or written
+    Busy,              // device or resource busy
+    TextBusy,          // a program being run
+    NameTooLong,
+    TooManyLinks,      // links in a loop, or too many of them
+    CrossDevice,
+    TooManyOpen,
+    OutOfMemory,
+    SharingViolation,  // another program has it open without sharing
+    LockViolation,     // another program has locked a part of it
+    NotReady,          // no medium in the drive
+    CrcError,          // data error on the medium
+};
+
+// Why a file could not be opened, copied or replaced: what was being done,
+// and what the system (or this program) found.
 struct FileError {
     enum class Kind {
         None,
@@ -27,12 +100,33 @@ struct FileError {
         WriteProtected,  // the file, its folder or the medium is read-only
         Changed,         // the file is no longer the one that was read
         OwnerNotKept,    // the replacement could not keep the original's owner or group
-        System,          // anything else; `detail` says what
+        System,          // anything else: step, condition and code say what
     };
     Kind kind = Kind::None;
-    std::string detail;  // the system's own words, where it gave any
+    FileStep step = FileStep::None;
+    FileCondition condition = FileCondition::None;
+    std::int64_t code = 0;    // the system's code (errno, GetLastError); 0: none
+    std::uint64_t number = 0;  // the condition's figure (a limit, an owner's id)
+    // What the layer above was doing, in that layer's own numbering (0:
+    // nothing of its own); worded there.
+    std::uint8_t reason = 0;
+    // Words that are not to be translated (the name of an extended
+    // attribute), or a reason the layers above put together themselves.
+    std::string detail;
     explicit operator bool() const { return kind != Kind::None; }
 };
+
+// The reason of a step that a test's SaveFault made fail, the same wherever
+// it is injected.
+FileError InjectedFault(FileStep step);
+
+// The fault a system code stands for (errno on POSIX, GetLastError on Windows).
+SystemFault SystemFaultOf(std::int64_t code);
+
+// The system's own message for `code`, in UTF-8, in the language of the
+// user's session where the system has it; for the codes SystemFaultOf
+// calls Other.
+std::string SystemMessage(std::int64_t code);
 
 struct ReadOutcome {
     std::size_t bytes = 0;

@@ -5,6 +5,7 @@
 // extended-length paths, so that an entry deeper than 260 characters is
 // listed and examined like any other (the C library's own folder listing
 // stops there, and tells the caller nothing but "no such file").
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ struct EntryState {
         Failed,    // it cannot be examined; `why` says what the system said
     };
     Kind kind = Kind::Failed;
-    std::string why;
+    std::string why;        // the system's words, as it gave them
+    std::int64_t code = 0;  // its code (errno, GetLastError), for words in the user's language
 };
 
 // The names in `folder` (without "." and ".."), in the order the system gives

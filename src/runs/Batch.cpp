@@ -9,6 +9,7 @@
 
 #include "platform/Files.h"
 #include "platform/Processors.h"
+#include "runs/FileWording.h"
 #include "runs/GroupCommit.h"
 #include "runs/ReportRing.h"
 #include "runs/WorkerLoop.h"
@@ -158,7 +159,9 @@ public:
         ring_.Add(std::move(file), std::move(key));
     }
 
-    void AddProblem(PathProblem problem, const fs::path& path, const std::string& detail) {
+    void AddProblem(PathProblem problem, const fs::path& path, const EntryState& state) {
+        // The system's code in the user's words; its own words where it gave no code.
+        const std::string detail = state.code != 0 ? SystemCodeText(state.code, options_.language) : state.why;
         ring_.AddDone(PathReport{path, problem, PathMessage(ProblemText(problem), path, options_.language, detail)});
     }
 
@@ -261,8 +264,8 @@ BatchSummary RunBatch(const std::vector<fs::path>& paths, const BatchOptions& op
     DataFileWalker(options.backupDir, options.stop)
         .Walk(
             paths, [&](FoundFile&& file) { batch.AddFile(std::move(file)); },
-            [&](PathProblem problem, const fs::path& path, const std::string& detail) {
-                batch.AddProblem(problem, path, detail);
+            [&](PathProblem problem, const fs::path& path, const EntryState& state) {
+                batch.AddProblem(problem, path, state);
             });
     batch.Finish();
     summary.stopped = options.stop && options.stop();

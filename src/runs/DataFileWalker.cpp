@@ -74,7 +74,7 @@ bool DataFileWalker::WalkFolder(const fs::path& folder, const fs::path& relative
     std::vector<fs::path> names;
     std::string why;
     if (!ListFolder(folder, names, why)) {
-        onProblem(PathProblem::FolderUnreadable, folder, why);
+        onProblem(PathProblem::FolderUnreadable, folder, EntryState{EntryState::Kind::Failed, why});
         return false;
     }
     std::sort(names.begin(), names.end());
@@ -110,7 +110,7 @@ bool DataFileWalker::WalkFolder(const fs::path& folder, const fs::path& relative
         }
         if (own.kind == EntryState::Kind::NotThere || own.kind == EntryState::Kind::Failed) {
             // Whatever its name: a folder that cannot be examined may hold data files.
-            onProblem(PathProblem::CannotExamine, path, own.why);
+            onProblem(PathProblem::CannotExamine, path, own);
             continue;
         }
         if (own.kind == EntryState::Kind::Folder) {
@@ -122,7 +122,7 @@ bool DataFileWalker::WalkFolder(const fs::path& folder, const fs::path& relative
         if (own.kind == EntryState::Kind::Link) {
             target = ExamineTarget(path);
             if (target.kind == EntryState::Kind::NotThere || target.kind == EntryState::Kind::Failed) {
-                onProblem(PathProblem::CannotExamine, path, target.why);
+                onProblem(PathProblem::CannotExamine, path, target);
                 continue;
             }
             // A folder reached through a link is not entered, whatever its name.
@@ -145,7 +145,7 @@ void DataFileWalker::Walk(const std::vector<fs::path>& paths, const FileFn& onFi
         if (target.kind == EntryState::Kind::NotThere) {
             onProblem(PathProblem::NotFound, path, {});
         } else if (target.kind == EntryState::Kind::Failed) {
-            onProblem(PathProblem::CannotExamine, path, target.why);
+            onProblem(PathProblem::CannotExamine, path, target);
         } else if (WithinBackupFolder(path)) {
             onProblem(PathProblem::BackupFolder, path, {});
         } else if (target.kind == EntryState::Kind::Folder) {
@@ -159,7 +159,7 @@ void DataFileWalker::Walk(const std::vector<fs::path>& paths, const FileFn& onFi
 std::size_t DataFileWalker::Count(const std::vector<fs::path>& paths) const {
     std::size_t count = 0;
     Walk(
-        paths, [&](FoundFile&&) { ++count; }, [](PathProblem, const fs::path&, const std::string&) {});
+        paths, [&](FoundFile&&) { ++count; }, [](PathProblem, const fs::path&, const EntryState&) {});
     return count;
 }
 

@@ -49,7 +49,7 @@ class DataFileWalker {
 public:
     using FileFn = std::function<void(FoundFile&&)>;
     // The problem, the path it is about and, where the system said, why.
-    using ProblemFn = std::function<void(PathProblem, const std::filesystem::path&, const std::string&)>;
+    using ProblemFn = std::function<void(PathProblem, const std::filesystem::path&, const EntryState&)>;
     using StopFn = std::function<bool()>;
     // How an entry a folder lists is examined; tests pass one that fails
     // where the system rarely does.

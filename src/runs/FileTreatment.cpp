@@ -224,9 +224,7 @@ void ReplaceFiles(std::span<PendingFile> files, const FileOptions& options, bool
             injected = true;
         }
         if (injected)
-            error = {FileError::Kind::System,
-                     "the folder could not be flushed; the new content may not have reached the medium: injected "
-                     "failure"};
+            error = InjectedFault(FileStep::FlushFolder);
         else if (SyncFolder(folder, error))
             continue;
         for (PendingFile& pending : files)

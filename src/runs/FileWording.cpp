@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/PathText.h"
+#include "runs/HistoryFormat.h"
+#include "texts/FaultTexts.h"
 #include "texts/HistoryTexts.h"
 
 namespace morvane {
@@ -131,6 +133,75 @@ std::string OutcomeLineText(const FileResult& result, std::string_view shown, La
 
 std::string ReasonText(const FileResult& result, Language language) { return ReasonText(result.fileError, language); }
 
+namespace {
+
+// The file code's steps, conditions and faults are worded in the order they are listed.
+template <typename From>
+FaultText FaultTextOf(From value, From first, FaultText firstText) {
+    return static_cast<FaultText>(static_cast<int>(firstText) + static_cast<int>(value) - static_cast<int>(first));
+}
+static_assert(static_cast<int>(FileStep::MakeFolder) - static_cast<int>(FileStep::Open) ==
+              static_cast<int>(FaultText::StepMakeFolder) - static_cast<int>(FaultText::StepOpen));
+static_assert(static_cast<int>(FileCondition::LinkNotFollowed) - static_cast<int>(FileCondition::Injected) ==
+              static_cast<int>(FaultText::ConditionLinkNotFollowed) - static_cast<int>(FaultText::ConditionInjected));
+static_assert(static_cast<int>(SystemFault::CrcError) - static_cast<int>(SystemFault::NotFound) ==
+              static_cast<int>(FaultText::CodeCrcError) - static_cast<int>(FaultText::CodeNotFound));
+
+using history::HistoryReason;
+
+static_assert(static_cast<int>(HistoryReason::LockRun) - static_cast<int>(HistoryReason::CreateHistoryFolder) ==
+              static_cast<int>(HistoryText::ReasonLockRun) - static_cast<int>(HistoryText::ReasonCreateHistoryFolder));
+
+std::string HistoryReasonText(std::uint8_t reason, Language language) {
+    const auto value = static_cast<HistoryReason>(reason);
+    if (value < HistoryReason::CreateHistoryFolder || value > HistoryReason::LockRun) return {};
+    return std::string(HistoryTexte(
+        static_cast<HistoryText>(static_cast<int>(HistoryText::ReasonCreateHistoryFolder) + static_cast<int>(value) -
+                                 static_cast<int>(HistoryReason::CreateHistoryFolder)),
+        language));
+}
+
+std::string StepText(FileStep step, Language language) {
+    if (step == FileStep::None) return {};
+    return std::string(FaultTexte(FaultTextOf(step, FileStep::Open, FaultText::StepOpen), language));
+}
+
+std::string ConditionText(const FileError& error, Language language) {
+    if (error.condition == FileCondition::None) return {};
+    const std::string number = std::to_string(error.number);
+    return Fill(FaultTexte(FaultTextOf(error.condition, FileCondition::Injected, FaultText::ConditionInjected), language),
+                {number});
+}
+
+
+// The parts of a reason one after the other, each followed by the colon of the language.
+std::string Joined(Language language, std::initializer_list<std::string> parts) {
+    const std::string_view colon = language == Language::French ? " : " : ": ";
+    std::string text;
+    for (const std::string& part : parts) {
+        if (part.empty()) continue;
+        if (!text.empty()) text += colon;
+        text += part;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string CauseText(const FileError& error, Language language) {
+    if (error.condition != FileCondition::None) return ConditionText(error, language);
+    return SystemCodeText(error.code, language);
+}
+
+std::string SystemCodeText(std::int64_t code, Language language) {
+    const SystemFault fault = SystemFaultOf(code);
+    if (fault == SystemFault::None) return {};
+    if (fault != SystemFault::Other)
+        return std::string(FaultTexte(FaultTextOf(fault, SystemFault::NotFound, FaultText::CodeNotFound), language));
+    std::string message = SystemMessage(code);
+    return message.empty() ? Fill(FaultTexte(FaultText::CodeOther, language), {std::to_string(code)}) : message;
+}
+
 std::string ReasonText(const FileError& error, Language language) {
     using K = FileError::Kind;
     switch (error.kind) {
@@ -144,14 +215,24 @@ std::string ReasonText(const FileError& error, Language language) {
         }
         case K::Busy: return std::string(BatchTexte(BatchText::HeldByAnother, language));
         case K::Changed: return std::string(BatchTexte(BatchText::ChangedDuringConversion, language));
-        case K::OwnerNotKept:
         case K::WriteProtected: {
-            std::string text(BatchTexte(
-                error.kind == K::WriteProtected ? BatchText::WriteProtected : BatchText::OwnerNotKept, language));
-            if (!error.detail.empty()) text += " (" + error.detail + ")";
-            return text;
+            // Said once: the system's "read-only file system" or "access
+            // denied" would only say it again.
+            return std::string(BatchTexte(BatchText::WriteProtected, language));
         }
-        case K::System: return error.detail;
+        case K::OwnerNotKept:
+            return Joined(language, {std::string(BatchTexte(BatchText::OwnerNotKept, language)), CauseText(error, language)});
+        case K::System: {
+            // The history puts its own words first; then what was being
+            // done, then why it failed.
+            if (error.reason != 0)
+                return Joined(language, {HistoryReasonText(error.reason, language), StepText(error.step, language),
+                                         CauseText(error, language)});
+            return Joined(language, {error.detail.empty() || error.step == FileStep::KeepAttributes ? std::string() : error.detail,
+                           StepText(error.step, language),
+                           error.step == FileStep::KeepAttributes && !error.detail.empty() ? error.detail : std::string(),
+                           CauseText(error, language)});
+        }
     }
     return error.detail;
 }

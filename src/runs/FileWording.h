@@ -44,6 +44,12 @@ std::string OutcomeLineText(const FileResult& result, std::string_view shown, La
 // Why the file could not be opened, copied or saved, in words (empty when it could).
 std::string ReasonText(const FileResult& result, Language language);
 std::string ReasonText(const FileError& error, Language language);
+// The system's code (errno, GetLastError) in this program's words, or the
+// system's own message for the rarer codes; empty for 0.
+std::string SystemCodeText(std::int64_t code, Language language);
+// Why `error` happened, without what was being done: what this program found
+// or the system's code in words; empty when neither is known.
+std::string CauseText(const FileError& error, Language language);
 
 // "Reason: " and the system's words, which may quote a name (of an attribute,
 // say): shown escaped here, exact in the JSON.

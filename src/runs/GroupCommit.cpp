@@ -69,7 +69,9 @@ void GroupCommit::Commit() {
         try {
             durable = options_.history->MakeDurable(last, why);
         } catch (const std::exception& e) {
-            why = {FileError::Kind::System, std::string("cannot flush the history: ") + e.what()};
+            why = {};
+            why.kind = FileError::Kind::System;
+            why.detail = std::string("cannot flush the history: ") + e.what();
         }
         ReplaceFiles(held->files, options_, durable, why);
         DeliverGroup(*held);

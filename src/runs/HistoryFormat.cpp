@@ -15,6 +15,7 @@
 #include "platform/DurableFile.h"
 #include "platform/PathText.h"
 #include "platform/UserData.h"
+#include "runs/FileWording.h"
 
 namespace morvane::history {
 namespace fs = std::filesystem;
@@ -145,11 +146,13 @@ std::string StringOr(const json& object, const char* name) {
 bool ReadHead(const json& head, RunRecord& run) {
     if (!head.is_object() || !head.contains("format") || !head["format"].is_number_integer()) {
         run.damaged = "no run description";
+        run.damage = RunDamage::NoDescription;
         return false;
     }
     run.format = head["format"].get<int>();
     if (run.format < kOldestFormat || run.format > kFormat) {
         run.damaged = "format " + std::to_string(run.format) + " not known to this version";
+        run.damage = RunDamage::FormatUnknown;
         return false;
     }
     if (head.contains("number")) {
@@ -162,6 +165,7 @@ bool ReadHead(const json& head, RunRecord& run) {
     const auto kind = KindOfName(StringOr(head, "kind"));
     if (!kind) {
         run.damaged = "no known kind of run";
+        run.damage = RunDamage::NoKind;
         return false;
     }
     run.kind = *kind;
@@ -408,6 +412,7 @@ bool ReadDocument(std::string_view text, RunRecord& run) {
         if (!ReadHead(whole, run)) return false;
         if (!whole.contains("files") || !whole["files"].is_array()) {
             run.damaged = "no list of files";
+            run.damage = RunDamage::NoFileList;
             return false;
         }
         for (const auto& entry : whole["files"])
@@ -419,6 +424,7 @@ bool ReadDocument(std::string_view text, RunRecord& run) {
     const std::size_t open = first.rfind(",\"files\":[");
     if (open == std::string_view::npos) {
         run.damaged = "not a run record";
+        run.damage = RunDamage::NotARunRecord;
         return false;
     }
     if (!ReadHead(json::parse(std::string(first.substr(0, open)) + "}", nullptr, false), run)) return false;
@@ -610,6 +616,15 @@ std::size_t lineLimit = kMaxLineBytes;
 
 enum class Reading { Whole, Summary };
 
+// Why run.json cannot be read, as a value worded where the language is
+// known, and in English for the record's JSON form.
+void Unreadable(RunRecord& run, const FileError& error) {
+    const std::string cause = CauseText(error, Language::English);
+    run.damaged = std::string(kRunFile) + ": " + (cause.empty() ? "cannot be read" : cause);
+    run.damage = RunDamage::RecordUnreadable;
+    run.damageError = error;
+}
+
 // The folder and its record's head: Sound when `format3` or `document` says how to go on.
 FolderRead ReadStart(const fs::path& folder, RunRecord& run, std::string& head, bool& document) {
     run.id = PathText(folder.filename());
@@ -617,7 +632,9 @@ FolderRead ReadStart(const fs::path& folder, RunRecord& run, std::string& head, 
     if (!fs::exists(fs::symlink_status(folder, ec))) return FolderRead::NoRecord;
     FileError error;
     if (!FolderIsPrivate(folder, error)) {
-        run.damaged = "its folder cannot be trusted: " + error.detail;
+        run.damaged = "its folder cannot be trusted: " + CauseText(error, Language::English);
+        run.damage = RunDamage::FolderUntrusted;
+        run.damageError = error;
         return FolderRead::Damaged;
     }
     bool whole = false, any = false;
@@ -633,7 +650,7 @@ FolderRead ReadStart(const fs::path& folder, RunRecord& run, std::string& head, 
         tooLong, error);
     if (!read) {
         if (error.kind == FileError::Kind::NotThere) return FolderRead::NoRecord;
-        run.damaged = std::string(kRunFile) + ": " + (error.detail.empty() ? "cannot be read" : error.detail);
+        Unreadable(run, error);
         return FolderRead::Damaged;
     }
     if (tooLong != 0) {
@@ -663,6 +680,7 @@ FolderRead ReadStart(const fs::path& folder, RunRecord& run, std::string& head, 
         if (!ReadHead(first, run)) return FolderRead::Damaged;
         if (run.format != 3) {
             run.damaged = "format " + std::to_string(run.format) + " written as lines";
+            run.damage = RunDamage::FormatAsLines;
             return FolderRead::Damaged;
         }
     }
@@ -670,7 +688,10 @@ FolderRead ReadStart(const fs::path& folder, RunRecord& run, std::string& head, 
 }
 
 FolderRead Damaged(RunRecord& run) {
-    if (run.damaged.empty()) run.damaged = "not a run record";
+    if (run.damaged.empty()) {
+        run.damaged = "not a run record";
+        run.damage = RunDamage::NotARunRecord;
+    }
     run.files.clear();
     run.unreadable.clear();
     run.summary = false;
@@ -684,7 +705,7 @@ FolderRead ReadOlder(const fs::path& folder, RunRecord& run) {
     FileError error;
     const auto text = ReadRegularFile(folder / kRunFile, kMaxDocumentBytes, error);
     if (!text) {
-        run.damaged = std::string(kRunFile) + ": " + (error.detail.empty() ? "cannot be read" : error.detail);
+        Unreadable(run, error);
         return Damaged(run);
     }
     if (!ReadDocument(*text, run)) return Damaged(run);
@@ -731,7 +752,7 @@ FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading,
         },
         tooLong, error);
     if (!read) {
-        run.damaged = std::string(kRunFile) + ": " + (error.detail.empty() ? "cannot be read" : error.detail);
+        Unreadable(run, error);
         return Damaged(run);
     }
     if (tooLong != 0) {
@@ -853,11 +874,53 @@ HeldFile LockIn(const fs::path& folder, const char* name, std::chrono::milliseco
     return HeldFile::Open(lock, error, wait);
 }
 
+namespace {
+
+// The history's own phrases, as values to word in the user's language.
+HistoryReason ReasonOf(std::string_view what) {
+    static constexpr std::pair<std::string_view, HistoryReason> kReasons[] = {
+        {"cannot create the history folder", HistoryReason::CreateHistoryFolder},
+        {"the history folder cannot be trusted", HistoryReason::HistoryFolderUntrusted},
+        {"cannot lock the history folder", HistoryReason::LockHistoryFolder},
+        {"cannot create the run's folder", HistoryReason::CreateRunFolder},
+        {"cannot write in the history folder", HistoryReason::WriteInHistoryFolder},
+        {"cannot lock the run's folder", HistoryReason::LockRunFolder},
+        {"too many runs in one second", HistoryReason::TooManyRuns},
+        {"the history's record could not be cut back", HistoryReason::CutBackRecord},
+        {"cannot read the original", HistoryReason::ReadOriginal},
+        {"cannot write the copy of the original", HistoryReason::WriteCopy},
+        {"cannot write the record of the original", HistoryReason::WriteRecord},
+        {"cannot flush the history", HistoryReason::FlushHistory},
+        {"cannot read the file", HistoryReason::ReadFile},
+        {"cannot lock the run", HistoryReason::LockRun},
+        {"injected failure", HistoryReason::Injected},
+    };
+    for (const auto& [phrase, reason] : kReasons)
+        if (phrase == what) return reason;
+    return HistoryReason::None;
+}
+
+}  // namespace
+
+FileError SystemError(const std::string& what, const FileError& cause) {
+    FileError error = cause;
+    error.kind = FileError::Kind::System;
+    error.step = FileStep::None;  // `what` says what was being done
+    error.reason = static_cast<std::uint8_t>(ReasonOf(what));
+    error.detail = what;
+    if (!cause.detail.empty()) error.detail += ": " + cause.detail;
+    return error;
+}
+
 FileError SystemError(const std::string& what, const std::string& detail) {
     FileError error;
     error.kind = FileError::Kind::System;
     error.detail = what;
     if (!detail.empty()) error.detail += ": " + detail;
+    // A test's failure is the file code's finding, worded as such.
+    if (ReasonOf(what) == HistoryReason::Injected || ReasonOf(detail) == HistoryReason::Injected)
+        error.condition = FileCondition::Injected;
+    if (ReasonOf(what) != HistoryReason::Injected) error.reason = static_cast<std::uint8_t>(ReasonOf(what));
     return error;
 }
 

@@ -106,6 +106,31 @@ bool RootTrusted(const HistoryPlace& place, FileError& refused);
 // version left none; a lock file is never removed while its run stays.
 HeldFile LockIn(const std::filesystem::path& folder, const char* name, std::chrono::milliseconds wait, FileError& error);
 
+// What the history was doing when it failed, worded in the user's language
+// wherever its reasons are (FileError::reason).
+enum class HistoryReason : std::uint8_t {
+    None,
+    CreateHistoryFolder,
+    HistoryFolderUntrusted,
+    LockHistoryFolder,
+    CreateRunFolder,
+    WriteInHistoryFolder,
+    LockRunFolder,
+    TooManyRuns,
+    CutBackRecord,
+    ReadOriginal,
+    WriteCopy,
+    WriteRecord,
+    FlushHistory,
+    ReadFile,
+    LockRun,
+    Injected,  // a test made it fail
+};
+
+// The history's reason `what` (one of its own phrases, kept in English where
+// no words are known for it), with the system's words `detail`.
 FileError SystemError(const std::string& what, const std::string& detail = {});
+// The same, with the step and the system's code of the failure `cause`.
+FileError SystemError(const std::string& what, const FileError& cause);
 
 }  // namespace morvane::history

@@ -61,6 +61,23 @@ std::string DamageText(const RunRecord& run, Language language) {
     switch (run.damage) {
         case RunDamage::RecordEmpty: return std::string(HistoryTexte(HistoryText::RecordEmpty, language));
         case RunDamage::HeadCutShort: return std::string(HistoryTexte(HistoryText::RecordHeadCutShort, language));
+        case RunDamage::NoDescription: return std::string(HistoryTexte(HistoryText::NoDescription, language));
+        case RunDamage::FormatUnknown:
+            return Fill(HistoryTexte(HistoryText::FormatUnknown, language), {std::to_string(run.format)});
+        case RunDamage::NoKind: return std::string(HistoryTexte(HistoryText::NoKind, language));
+        case RunDamage::FormatAsLines:
+            return Fill(HistoryTexte(HistoryText::FormatAsLines, language), {std::to_string(run.format)});
+        case RunDamage::NoFileList: return std::string(HistoryTexte(HistoryText::NoFileList, language));
+        case RunDamage::NotARunRecord: return std::string(HistoryTexte(HistoryText::NotARunRecord, language));
+        case RunDamage::FolderUntrusted:
+            return Fill(HistoryTexte(HistoryText::FolderUntrusted, language),
+                        {ShownText(CauseText(run.damageError, language))});
+        case RunDamage::RecordUnreadable: {
+            std::string why = CauseText(run.damageError, language);
+            if (why.empty()) why = ReasonText(run.damageError, language);
+            if (why.empty()) why = HistoryTexte(HistoryText::RecordCannotBeRead, language);
+            return Fill(HistoryTexte(HistoryText::RecordUnreadable, language), {ShownText(why)});
+        }
         case RunDamage::Other: break;
     }
     return ShownText(run.damaged);
@@ -121,7 +138,7 @@ std::string UndoSummary(const UndoReport& report, Language language) {
 
 std::string HistoryRefusal(const HistoryPlace& place, const FileError& refused, Language language) {
     if (!refused) return {};
-    return Fill(HistoryTexte(HistoryText::NotTrusted, language), {ShownPath(place.root), ShownText(refused.detail)});
+    return Fill(HistoryTexte(HistoryText::NotTrusted, language), {ShownPath(place.root), ShownText(ReasonText(refused, language))});
 }
 
 std::string PrunedNotice(const RunHistory& history, Language language) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Files.h"
+
 namespace morvane {
 
 // The history of runs: before a run replaces a file, the original is copied
@@ -67,7 +69,20 @@ struct KeptFile {
 
 // Why a run as a whole cannot be read, where the words come from the text
 // table; Other: `damaged` holds the reason as the system or the record gave it.
-enum class RunDamage { Other, RecordEmpty, HeadCutShort };
+// The values after HeadCutShort: worded from `damageError` or the run's format.
+enum class RunDamage {
+    Other,
+    RecordEmpty,
+    HeadCutShort,
+    NoDescription,     // the first line is no run's description
+    FormatUnknown,     // `format` is not known to this version
+    NoKind,            // no known kind of run
+    FormatAsLines,     // `format` is one not written a line at a time
+    NoFileList,        // the document has no list of files
+    NotARunRecord,     // not a run's record at all
+    FolderUntrusted,   // `damageError` says why the run's folder cannot be trusted
+    RecordUnreadable,  // `damageError` says why run.json cannot be read
+};
 
 // A line of run.json that cannot be read (a changed byte, a media error, an
 // editor): it may have named a file the run replaced, so it is kept exactly
@@ -98,6 +113,7 @@ struct RunRecord {
     // A damaged run is listed, but never undone and never pruned.
     std::string damaged;
     RunDamage damage = RunDamage::Other;
+    FileError damageError;  // for FolderUntrusted and RecordUnreadable
     // Lines other than a last one cut short that cannot be read: the run is
     // partly damaged. Its whole lines are undone; the run is never pruned and
     // never counts as undone while it has any.

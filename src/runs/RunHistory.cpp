@@ -80,17 +80,17 @@ bool RunHistory::MakeFolder(FileError& error) {
     if (Fails(place_.fault, HistoryStep::MakeFolder))
         return fail(SystemError("cannot create the history folder", "injected failure"));
     if (!MakePrivateFolder(place_.root, rootMade_, made))
-        return fail(SystemError("cannot create the history folder", made.detail));
+        return fail(SystemError("cannot create the history folder", made));
     // Originals kept where others may write could be swapped for anything
     // before an undo puts them back.
     if (!FolderIsPrivate(place_.root, made))
-        return fail(SystemError("the history folder cannot be trusted", made.detail));
+        return fail(SystemError("the history folder cannot be trusted", made));
     // The number and the folder under the history's lock, held until the
     // head line that holds the number is written: a run that comes next
     // reads it and takes the one after.
     FileError locked;
     const HeldFile historyLock = LockIn(place_.root, kHistoryLock, kHoldWait, locked);
-    if (!historyLock.IsOpen()) return fail(SystemError("cannot lock the history folder", locked.detail));
+    if (!historyLock.IsOpen()) return fail(SystemError("cannot lock the history folder", locked));
     std::uint64_t highest = 0;
     for (const std::string& id : RunIds(place_.root)) highest = std::max(highest, HeadNumber(place_.root / PathFromText(id)));
     record_.number = highest + 1;
@@ -110,7 +110,7 @@ bool RunHistory::MakeFolder(FileError& error) {
         }
         const fs::path folder = place_.root / id;
         bool created = false;
-        if (!MakePrivateFolder(folder, created, made)) return fail(SystemError("cannot create the run's folder", made.detail));
+        if (!MakePrivateFolder(folder, created, made)) return fail(SystemError("cannot create the run's folder", made));
         if (!created) continue;  // taken by another run
         // The lock first: a folder with a run.json is always locked while its run goes.
         const auto abandon = [&](const char* what) {
@@ -119,7 +119,7 @@ bool RunHistory::MakeFolder(FileError& error) {
             pack_ = {};
             std::error_code ec;
             fs::remove_all(folder, ec);
-            return fail(SystemError(what, made.detail));
+            return fail(SystemError(what, made));
         };
         DurableFile lockFile = DurableFile::Create(folder / kRunLock, made);
         if (!lockFile.IsOpen() || !lockFile.Close(made)) return abandon("cannot write in the history folder");
@@ -152,7 +152,7 @@ bool RunHistory::AppendLine(const std::string& line, FileError& error, HistorySt
     // Whatever part of the line was written goes again, so that the next line
     // starts on a line of its own; if it cannot, no record may follow.
     FileError cut;
-    if (!journal_.Truncate(journalEnd_, cut)) broken_ = SystemError("the history's record could not be cut back", cut.detail);
+    if (!journal_.Truncate(journalEnd_, cut)) broken_ = SystemError("the history's record could not be cut back", cut);
     return false;
 }
 
@@ -186,7 +186,7 @@ bool RunHistory::Keep(HeldFile& file, std::uintmax_t sizeWritten, const std::str
         if (Fails(place_.fault, HistoryStep::WriteCopy)) written = SystemError("injected failure");
         if (written || !pack_.WriteAt(packEnd_ + size, piece, written)) {
             // Written over by the next copy, or cut off at the end.
-            error = SystemError("cannot write the copy of the original", written.detail);
+            error = SystemError("cannot write the copy of the original", written);
             return false;
         }
         before.Update(piece);
@@ -204,7 +204,7 @@ bool RunHistory::Keep(HeldFile& file, std::uintmax_t sizeWritten, const std::str
     record.sha256Written = sha256Written;
     FileError written;
     if (!AppendLine(FileLine(record, static_cast<std::size_t>(kept_)), written, HistoryStep::WriteRecord)) {
-        error = SystemError("cannot write the record of the original", written.detail);
+        error = SystemError("cannot write the record of the original", written);
         return false;
     }
     kept.index = static_cast<std::size_t>(kept_);
@@ -241,7 +241,7 @@ bool RunHistory::MakeDurable(const Kept& kept, FileError& error) {
     if (!ok) {
         // After a failed flush nobody knows what reached the medium: nothing
         // kept since the last good one may be replaced, and nothing more is kept.
-        broken_ = SystemError("cannot flush the history", failed.detail);
+        broken_ = SystemError("cannot flush the history", failed);
         error = broken_;
         return false;
     }

@@ -58,7 +58,7 @@ bool CardRefused(std::string_view driveText, Language language, RunResult& resul
     std::error_code ec;
     const fs::file_status st = fs::status(root, ec);
     if (!fs::exists(st) && ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-        AddProblemLine(BatchText::CannotExamine, shown, language, result, ec.message());
+        AddProblemLine(BatchText::CannotExamine, shown, language, result, SystemCodeText(ec.value(), language));
         return true;
     }
     if (!fs::is_directory(st)) {

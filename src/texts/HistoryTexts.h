@@ -55,6 +55,31 @@ enum class HistoryText {
     // %1 the runs removed, %2 what the history holds, %3 its limit, %4 the newest runs not undone it keeps
     PrunedOverLimit,
     OverLimit,  // %1 what the history holds, %2 its limit, %3 the newest runs not undone it keeps
+    // Why a run is damaged:
+    NoDescription,       // its run.json starts with no run's description
+    FormatUnknown,       // %1 the format number of its run.json
+    NoKind,              // its description names no known kind of run
+    FormatAsLines,       // %1 a format number never written a line at a time
+    NoFileList,          // its run.json has no list of files
+    NotARunRecord,       // its run.json is no run's record
+    FolderUntrusted,     // %1 why its folder cannot be trusted
+    RecordUnreadable,    // %1 why its run.json cannot be read
+    RecordCannotBeRead,  // the why of RecordUnreadable where nothing more is known
+    // What the history was doing when it failed, in the order of its reasons:
+    ReasonCreateHistoryFolder,
+    ReasonHistoryFolderUntrusted,
+    ReasonLockHistoryFolder,
+    ReasonCreateRunFolder,
+    ReasonWriteInHistoryFolder,
+    ReasonLockRunFolder,
+    ReasonTooManyRuns,
+    ReasonCutBackRecord,
+    ReasonReadOriginal,
+    ReasonWriteCopy,
+    ReasonWriteRecord,
+    ReasonFlushHistory,
+    ReasonReadFile,
+    ReasonLockRun,
 };
 
 std::string_view HistoryTexte(HistoryText text, Language language);

@@ -650,7 +650,7 @@ TEST(SaveFailures, EachSaysWhyInTheTextAndTheJson) {
              FillUp(mount / "filler");
              return "";
          },
-         "No space left on device"},
+         "No space left on the medium"},
         {"read-only file system",
          [](ScratchMount& mount, fs::path& tree) -> std::string {
              if (!mount.mounted()) return mount.reason();
@@ -672,7 +672,7 @@ TEST(SaveFailures, EachSaysWhyInTheTextAndTheJson) {
          [](ScratchMount& mount, fs::path& tree) -> std::string {
              return Deep(mount.path().parent_path() / (mount.path().filename().string() + "-deep"), tree);
          },
-         "File name too long"},
+         "Name or path too long"},
     };
     for (const auto& c : cases) {
         ScratchMount mount(std::string(c.name).find("disk") != std::string::npos ? "256k" : "1m");

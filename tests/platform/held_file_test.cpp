@@ -172,7 +172,8 @@ TEST(HeldFile, AFailedFolderFlushAfterTheRenameIsAFailedReplaceWithAReason) {
     FileError error;
     EXPECT_FALSE(file.Replace(Pattern(16384, 2), error, [](SaveStep step) { return step == SaveStep::SyncFolder; }));
     EXPECT_EQ(error.kind, FileError::Kind::System);
-    EXPECT_NE(error.detail.find("folder"), std::string::npos) << error.detail;
+    EXPECT_EQ(error.step, FileStep::FlushFolder);
+    EXPECT_EQ(error.condition, FileCondition::Injected);
     EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
 }
 

@@ -122,6 +122,57 @@ TEST(WindowsFileAccess, ReplacingKeepsTheFileAttributes) {
     EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
 }
 
+// Another program (hold_briefly) holds `path` without sharing for `ms`
+// milliseconds from the moment this returns true.
+class BriefHolder {
+public:
+    BriefHolder(const fs::path& path, const fs::path& marker, int ms) {
+        std::string command = std::string("\"") + MORVANE_HOLD_BRIEFLY + "\" \"" + path.string() + "\" \"" +
+                              marker.string() + "\" " + std::to_string(ms);
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        started_ = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &process_);
+        // Until it holds the file, or has given up.
+        while (started_ && !fs::exists(marker) && WaitForSingleObject(process_.hProcess, 5) == WAIT_TIMEOUT) {
+        }
+        holding_ = started_ && fs::exists(marker);
+    }
+    ~BriefHolder() {
+        if (!started_) return;
+        WaitForSingleObject(process_.hProcess, INFINITE);
+        CloseHandle(process_.hThread);
+        CloseHandle(process_.hProcess);
+    }
+    BriefHolder(const BriefHolder&) = delete;
+    BriefHolder& operator=(const BriefHolder&) = delete;
+    bool holding() const { return holding_; }
+
+private:
+    PROCESS_INFORMATION process_{};
+    bool started_ = false;
+    bool holding_ = false;
+};
+
+// A scanner or indexer that opens the file for a moment costs a short wait,
+// not the save: the open and the replace are tried again for about a second.
+TEST(WindowsFileAccess, AFileAnotherProgramOpensForAMomentIsSavedAllTheSame) {
+    TempDir dir;
+    const fs::path path = dir / "BACKUP01.PAR";
+    WriteImage(path, MakeImage('5', '1'));
+    Session session;
+    LoadImage(session, path);
+    ASSERT_EQ(session.status, status::kOk);
+    {
+        const BriefHolder scanner(path, dir / "held", 300);
+        ASSERT_TRUE(scanner.holding());
+        SaveImage(session, path);
+    }
+    EXPECT_EQ(session.status, status::kOk);
+    EXPECT_EQ(ReadBytes(path), ImageBytes(session.image));
+    EXPECT_TRUE(TemporaryFilesIn(dir.path()).empty());
+}
+
 // A spare drive letter whose root is an empty folder, configured as a
 // removable drive; the Wine test stage sets one up.
 std::string CardDrive() {

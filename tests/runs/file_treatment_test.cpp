@@ -25,7 +25,7 @@ struct StepCase {
 TEST(TreatFile, EveryFailingSaveStepIsAFailedSaveWithAReason) {
     const StepCase cases[] = {
         {SaveStep::CreateTemporary, false, "temporary"},
-        {SaveStep::Write, false, "write"},
+        {SaveStep::Write, false, "written"},
         {SaveStep::Flush, false, "flush"},
         {SaveStep::Replace, false, "replace"},
         // A card pulled out after the rename: the folder entry may never have

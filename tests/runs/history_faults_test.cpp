@@ -81,7 +81,7 @@ TEST(HistoryFaults, AFileIsConvertedOnlyWithItsOriginalKeptAndEveryOneIsUndone) 
                 EXPECT_NE(ReadBytes(report.path), originals[report.path]) << report.path;
             } else {
                 EXPECT_EQ(report.outcome, FileOutcome::HistoryFailed) << report.path;
-                EXPECT_NE(report.reason.find("injected failure"), std::string::npos) << report.reason;
+                EXPECT_NE(report.reason.find("simulierte Störung"), std::string::npos) << report.reason;
                 EXPECT_EQ(ReadBytes(report.path), originals[report.path]) << report.path;
             }
         }

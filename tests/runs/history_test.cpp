@@ -308,8 +308,9 @@ TEST(History, AnOriginalThatCannotBeKeptStopsThatFile) {
                   result.details.Lines().end());
         // The system's reason, where it gave one.
         if (!root.empty()) {
-            EXPECT_NE(outcome.fileError.detail.find("cannot create the history folder: "), std::string::npos)
-                << outcome.fileError.detail;
+            EXPECT_NE(ReasonText(outcome.fileError, Language::English).find("cannot create the history folder: "),
+                      std::string::npos)
+                << ReasonText(outcome.fileError, Language::English);
         }
         EXPECT_EQ(history.Finish(), "");
     }
@@ -356,7 +357,7 @@ TEST(History, ACopyThatCannotBeWrittenWholeStopsThatFileAndSpoilsNoOther) {
     for (const std::size_t i : {std::size_t{1}, std::size_t{2}}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(reports[i].outcome, FileOutcome::HistoryFailed);
-        EXPECT_NE(reports[i].reason.find("cannot write the copy of the original: "), std::string::npos)
+        EXPECT_NE(reports[i].reason.find("Kopie des Originals kann nicht geschrieben werden: "), std::string::npos)
             << reports[i].reason;
         EXPECT_EQ(ReadBytes(dir / (std::to_string(i) + ".set")), before[i]);
     }
@@ -1206,8 +1207,8 @@ TEST(History, AFileWhoseFolderCouldNotBeFlushedAfterItsRenameKeepsItsOriginal) {
         const FileResult outcome = DateiConvert(session, PathText(dir / "a.set"), failing, result);
         EXPECT_EQ(outcome.outcome, FileOutcome::SaveFailed);
         EXPECT_TRUE(outcome.replaced);
-        EXPECT_NE(outcome.fileError.detail.find("the folder could not be flushed"), std::string::npos)
-            << outcome.fileError.detail;
+        EXPECT_EQ(outcome.fileError.step, FileStep::FlushFolder);
+        EXPECT_EQ(outcome.fileError.condition, FileCondition::Injected);
         EXPECT_EQ(result.counters.failed, 1);
         EXPECT_EQ(outcome.facts.historyCopy, place.root / ListRuns(place).front().id / "originals.pack");
         EXPECT_NE(ReadBytes(dir / "a.set"), a);
@@ -1275,7 +1276,7 @@ TEST(History, ARecordThatCannotBeWrittenStopsThatFileAndLeavesTheRecordWhole) {
     for (const std::size_t i : {std::size_t{1}, std::size_t{2}}) {
         SCOPED_TRACE(i);
         EXPECT_EQ(reports[i].outcome, FileOutcome::HistoryFailed);
-        EXPECT_NE(reports[i].reason.find("cannot write the record of the original: "), std::string::npos)
+        EXPECT_NE(reports[i].reason.find("Eintrag des Originals kann nicht geschrieben werden: "), std::string::npos)
             << reports[i].reason;
         EXPECT_EQ(ReadBytes(dir / (std::to_string(i) + ".set")), before[i]);
     }

@@ -163,7 +163,10 @@ TEST(UndoEngine, AFailureAtEachStepLeavesTheFileAsTheRunWroteItAndTheNextUndoFin
             ++failed;
             EXPECT_EQ(file.outcome, c.outcome) << file.path;
             EXPECT_FALSE(restored) << "the record says restored: " << file.path;
-            EXPECT_NE(file.error.detail.find("injected"), std::string::npos) << file.error.detail;
+            // Injected in the file code (a value) or in the history's own steps (its words).
+            EXPECT_TRUE(file.error.condition == FileCondition::Injected ||
+                        file.error.detail.find("injected") != std::string::npos)
+                << file.error.detail;
             EXPECT_EQ(ReadBytes(file.path), c.outcome == RestoreOutcome::NotFlushed ? run.originals[file.path]
                                                                                    : run.converted[file.path]);
         }

@@ -22,7 +22,7 @@ UndoReport PartlyUndone(const std::filesystem::path& folder) {
     report.run.files.resize(2);
     report.run.files[0].restored = "2026-01-02T12:00:00Z";
     report.files = {{PathFromText("/data/a"), RestoreOutcome::Restored, {}, {}},
-                    {PathFromText("/data/b"), RestoreOutcome::CannotWrite, {FileError::Kind::System, "disk full"}, {}}};
+                    {PathFromText("/data/b"), RestoreOutcome::CannotWrite, {.kind = FileError::Kind::System, .detail = "disk full"}, {}}};
     report.recordFailed = true;
     return report;
 }

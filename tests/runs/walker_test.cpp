@@ -34,9 +34,9 @@ Outcome WalkTree(const fs::path& tree, const DataFileWalker& walker, const std::
             outcome.found.push_back(file.relative.generic_string());
             if (meanwhile) meanwhile(file);
         },
-        [&](PathProblem problem, const fs::path& path, const std::string& why) {
+        [&](PathProblem problem, const fs::path& path, const EntryState& state) {
             outcome.problems.emplace_back(problem, path.filename().string());
-            outcome.why.push_back(why);
+            outcome.why.push_back(state.why);
         });
     return outcome;
 }
@@ -177,7 +177,7 @@ TEST(Walker, DataFileNamesThatLookLikeTemporariesAreFound) {
     std::vector<std::string> found;
     DataFileWalker{}.Walk(
         {tree}, [&](FoundFile&& file) { found.push_back(file.relative.string()); },
-        [](PathProblem, const fs::path& path, const std::string&) { ADD_FAILURE() << path; });
+        [](PathProblem, const fs::path& path, const EntryState&) { ADD_FAILURE() << path; });
     EXPECT_EQ(found, (std::vector<std::string>{".draft.morvane-x.set", ".x.PAR.morvane-1-2.par", "a.par"}));
 }
 

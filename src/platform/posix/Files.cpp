@@ -52,12 +52,8 @@ private:
     int fd_;
 };
 
-std::string SystemText(int error) { return std::strerror(error); }
-
-bool SystemFail(FileError& error, int code, const char* what) {
-    const Kind kind = code == EROFS || code == EACCES || code == EPERM ? Kind::WriteProtected : Kind::System;
-    return Fail(error, kind, std::string(what) + ": " + SystemText(code));
-}
+using platform::SystemFail;
+using Step = FileStep;
 
 // Writes at `offset`; tells the observer of what reached the file.
 bool WriteAll(int fd, const fs::path& path, std::uint64_t offset, const std::uint8_t* data, std::size_t size) {
@@ -122,20 +118,23 @@ bool SameContentStamp(const struct stat& a, const struct stat& b) {
 // Carries the extended attributes (POSIX ACLs among them) of `from` over to `to`.
 bool CopyAttributes(int from, int to, FileError& error) {
     ssize_t size = platform::ListAttributes(from, nullptr, 0);
-    if (size < 0) return errno == ENOTSUP || SystemFail(error, errno, "cannot read the extended attributes");
+    if (size < 0) return errno == ENOTSUP || SystemFail(error, errno, Step::ReadAttributes);
     std::vector<char> names(static_cast<std::size_t>(size) + 1);
     size = platform::ListAttributes(from, names.data(), names.size());
-    if (size < 0) return SystemFail(error, errno, "cannot read the extended attributes");
+    if (size < 0) return SystemFail(error, errno, Step::ReadAttributes);
     std::vector<char> value;
     for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
         ssize_t length = platform::GetAttribute(from, name, nullptr, 0);
-        if (length < 0) return SystemFail(error, errno, "cannot read an extended attribute");
+        if (length < 0) return SystemFail(error, errno, Step::ReadAttributes);
         value.resize(static_cast<std::size_t>(length) + 1);
         length = platform::GetAttribute(from, name, value.data(), value.size());
-        if (length < 0) return SystemFail(error, errno, "cannot read an extended attribute");
-        if (platform::SetAttribute(to, name, value.data(), static_cast<std::size_t>(length)) != 0)
-            return Fail(error, Kind::System,
-                        std::string("cannot keep the extended attribute ") + name + ": " + SystemText(errno));
+        if (length < 0) return SystemFail(error, errno, Step::ReadAttributes);
+        if (platform::SetAttribute(to, name, value.data(), static_cast<std::size_t>(length)) != 0) {
+            // The attribute's name is the system's, not to be translated.
+            SystemFail(error, errno, Step::KeepAttributes);
+            error.detail = name;
+            return false;
+        }
     }
     return true;
 }
@@ -152,7 +151,7 @@ Fd CreateTemporary(const fs::path& target, mode_t mode, fs::path& temporary, Fil
         if (!file.valid() && errno != EEXIST) break;
     }
     if (!file.valid()) {
-        SystemFail(error, errno, "cannot create the temporary file");
+        SystemFail(error, errno, Step::CreateTemporary);
         return Fd{};
     }
     // Locked, and still under its name: a run that cleared away stale
@@ -162,7 +161,7 @@ Fd CreateTemporary(const fs::path& target, mode_t mode, fs::path& temporary, Fil
     if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(file.get(), &created) != 0 ||
         ::stat(temporary.c_str(), &named) != 0 || !SameFile(created, named)) {
         if (attempt < kAttempts) return CreateTemporary(target, mode, temporary, error, attempt + 1);
-        SystemFail(error, errno, "cannot lock the temporary file");
+        SystemFail(error, errno, Step::LockTemporary);
         return Fd{};
     }
     return file;
@@ -212,20 +211,20 @@ HeldFile HeldFile::Open(const fs::path& path, FileError& error, std::chrono::mil
             const int code = errno;
             struct stat own {};
             if (code == ENOENT && ::lstat(path.c_str(), &own) != 0) {
-                Fail(error, Kind::NotThere);
+                Fail(error, Kind::NotThere, Step::Open, FileCondition::None, code);
             } else {
-                Fail(error, Kind::System, "cannot open: " + SystemText(code));
+                SystemFail(error, code, Step::Open);
             }
             return held;
         }
         struct stat opened {};
         if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            Fail(error, Kind::NotRegular);
+            Fail(error, Kind::NotRegular, Step::Open, FileCondition::NotRegularFile);
             return held;
         }
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
-                Fail(error, Kind::Busy);
+                Fail(error, Kind::Busy, Step::Lock);
                 return held;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds{10});
@@ -236,7 +235,7 @@ HeldFile HeldFile::Open(const fs::path& path, FileError& error, std::chrono::mil
         struct stat now {};
         if (::stat(target.c_str(), &now) != 0 || !SameFile(now, opened)) {
             if (std::chrono::steady_clock::now() >= deadline) {
-                Fail(error, Kind::Busy);
+                Fail(error, Kind::Busy, Step::Lock);
                 return held;
             }
             continue;
@@ -278,7 +277,7 @@ NewFileResult HeldFile::CopyTo(const fs::path& target, FileError& error) {
             for (off_t offset = 0;;) {
                 const ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
                 if (n < 0 && errno == EINTR) continue;
-                if (n < 0) return SystemFail(error, errno, "cannot read the original");
+                if (n < 0) return SystemFail(error, errno, Step::ReadOriginal);
                 if (n == 0) return true;
                 if (!write(buffer.data(), static_cast<std::size_t>(n))) return false;
                 offset += n;
@@ -287,37 +286,15 @@ NewFileResult HeldFile::CopyTo(const fs::path& target, FileError& error) {
         error);
 }
 
-bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault) {
-    if (!Stage(bytes, error, fault) || !Commit(error, fault)) return false;
-    if (Fails(fault, SaveStep::SyncFolder))
-        return Fail(error, Kind::System,
-                    "the folder could not be flushed; the new content may not have reached the medium: injected "
-                    "failure");
-    return SyncFolder(state_->target.parent_path(), error);
-}
-
-bool HeldFile::Stage(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault) {
-    return Stage(
-        [&](const WriteFn& write) {
-            if (Fails(fault, SaveStep::Write)) {
-                write(bytes.data(), bytes.size() / 2);
-                return Fail(error, Kind::System, "cannot write the temporary file: injected failure");
-            }
-            return write(bytes.data(), bytes.size());
-        },
-        error, fault);
-}
-
 bool HeldFile::Stage(const ProduceFn& produce, FileError& error, const SaveFault& fault) {
     Abandon();
     const fs::path& target = state_->target;
     const fs::path folder = target.parent_path();
     const struct stat& original = state_->opened;
     if (WriteProtected(target) || WriteProtected(folder))
-        return Fail(error, Kind::WriteProtected, "the file or its folder is read-only");
+        return Fail(error, Kind::WriteProtected, Step::Replace, FileCondition::ReadOnly);
 
-    if (Fails(fault, SaveStep::CreateTemporary))
-        return Fail(error, Kind::System, "cannot create the temporary file: injected failure");
+    if (platform::Injected(fault, SaveStep::CreateTemporary, error, Step::CreateTemporary)) return false;
     fs::path temporary;
     const platform::RemoveOnThrow removeOnThrow(temporary);
     Fd file = CreateTemporary(target, 0600, temporary, error);
@@ -331,12 +308,12 @@ bool HeldFile::Stage(const ProduceFn& produce, FileError& error, const SaveFault
     std::uint64_t written = 0;
     const WriteFn write = [&](const std::uint8_t* data, std::size_t size) {
         if (!WriteAll(file.get(), temporary, written, data, size))
-            return SystemFail(error, errno, "cannot write the temporary file");
+            return SystemFail(error, errno, Step::WriteTemporary);
         written += size;
         return true;
     };
     if (!produce(write)) {
-        if (!error) Fail(error, Kind::System, "cannot write the temporary file");
+        if (!error) Fail(error, Kind::System, Step::WriteTemporary);
         return abandon();
     }
     // The original's owner and group first (a change of owner clears the
@@ -345,21 +322,18 @@ bool HeldFile::Stage(const ProduceFn& produce, FileError& error, const SaveFault
         struct stat created {};
         ::fstat(file.get(), &created);
         if (created.st_uid != original.st_uid || created.st_gid != original.st_gid) {
-            Fail(error, Kind::OwnerNotKept, SystemText(errno));
+            Fail(error, Kind::OwnerNotKept, Step::KeepOwner, FileCondition::None, errno);
             return abandon();
         }
     }
     if (::fchmod(file.get(), original.st_mode & 07777) != 0) {
-        SystemFail(error, errno, "cannot keep the permissions");
+        SystemFail(error, errno, Step::KeepPermissions);
         return abandon();
     }
     if (!CopyAttributes(state_->fd.get(), file.get(), error)) return abandon();
-    if (Fails(fault, SaveStep::Flush)) {
-        Fail(error, Kind::System, "cannot flush the temporary file: injected failure");
-        return abandon();
-    }
+    if (platform::Injected(fault, SaveStep::Flush, error, Step::FlushTemporary)) return abandon();
     if (!SyncFile(file.get(), temporary)) {
-        SystemFail(error, errno, "cannot flush the temporary file");
+        SystemFail(error, errno, Step::FlushTemporary);
         return abandon();
     }
     state_->staged = std::move(file);
@@ -368,7 +342,7 @@ bool HeldFile::Stage(const ProduceFn& produce, FileError& error, const SaveFault
 }
 
 bool HeldFile::Commit(FileError& error, const SaveFault& fault) {
-    if (state_->stagedPath.empty()) return Fail(error, Kind::System, "nothing was written to replace the file");
+    if (state_->stagedPath.empty()) return Fail(error, Kind::System, Step::Replace, FileCondition::NothingStaged);
     const fs::path& target = state_->target;
     const struct stat& original = state_->opened;
     // Only the file as it was read may be replaced: not one put in its place
@@ -378,14 +352,14 @@ bool HeldFile::Commit(FileError& error, const SaveFault& fault) {
     if (::stat(target.c_str(), &atPath) != 0 || !SameFile(atPath, original) || ::fstat(state_->fd.get(), &held) != 0 ||
         !SameContentStamp(held, original)) {
         Abandon();
-        return Fail(error, Kind::Changed);
+        return Fail(error, Kind::Changed, Step::Replace);
     }
-    if (Fails(fault, SaveStep::Replace)) {
+    if (platform::Injected(fault, SaveStep::Replace, error, Step::Replace)) {
         Abandon();
-        return Fail(error, Kind::System, "cannot replace the original: injected failure");
+        return false;
     }
     if (!RenameOver(state_->stagedPath, target)) {
-        SystemFail(error, errno, "cannot replace the original");
+        SystemFail(error, errno, Step::Replace);
         Abandon();
         return false;
     }
@@ -406,9 +380,7 @@ std::string FileIdentity(const fs::path& path) {
 
 bool SyncFolder(const fs::path& folder, FileError& error) {
     if (FlushFolder(folder)) return true;
-    return Fail(error, Kind::System,
-                "the folder could not be flushed; the new content may not have reached the medium: " +
-                    SystemText(errno));
+    return Fail(error, Kind::System, Step::FlushFolder, FileCondition::None, errno);
 }
 
 namespace platform {
@@ -427,16 +399,16 @@ NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, F
     };
     std::uint64_t written = 0;
     const WriteFn write = [&](const std::uint8_t* data, std::size_t size) {
-        if (!WriteAll(file.get(), temporary, written, data, size)) return SystemFail(error, errno, "cannot write");
+        if (!WriteAll(file.get(), temporary, written, data, size)) return SystemFail(error, errno, Step::WriteTemporary);
         written += size;
         return true;
     };
     if (!produce(write)) {
-        if (!error) Fail(error, Kind::System, "cannot write");
+        if (!error) Fail(error, Kind::System, Step::WriteTemporary);
         return abandon();
     }
     if (!SyncFile(file.get(), temporary)) {
-        SystemFail(error, errno, "cannot flush");
+        SystemFail(error, errno, Step::FlushTemporary);
         return abandon();
     }
     // The name is given without ever replacing a file that took it meanwhile.
@@ -449,21 +421,21 @@ NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, F
         }
         // Not every file system knows that rename; a hard link never replaces either.
         if (errno != EINVAL && errno != ENOSYS) {
-            SystemFail(error, errno, "cannot give the copy its name");
+            SystemFail(error, errno, Step::NameNewFile);
             return abandon();
         }
         if (::link(temporary.c_str(), target.c_str()) != 0) {
             const int code = errno;
             abandon();
             if (code == EEXIST) return NewFileResult::Exists;
-            SystemFail(error, code, "cannot give the copy its name");
+            SystemFail(error, code, Step::NameNewFile);
             return NewFileResult::Failed;
         }
         TellIo({IoEvent::Kind::Link, temporary, target});
         RemoveName(temporary);
     }
     if (!FlushFolder(target.parent_path())) {
-        SystemFail(error, errno, "cannot flush the folder");
+        SystemFail(error, errno, Step::FlushFolder);
         return NewFileResult::Failed;
     }
     return NewFileResult::Created;
@@ -500,7 +472,7 @@ DurableFile DurableFile::Create(const fs::path& path, FileError& error) {
     DurableFile file;
     Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
     if (!fd.valid()) {
-        SystemFail(error, errno, "cannot create");
+        SystemFail(error, errno, Step::Create);
         return file;
     }
     TellIo({IoEvent::Kind::Create, path});
@@ -515,22 +487,22 @@ bool DurableFile::IsOpen() const { return state_ && state_->fd.valid(); }
 const fs::path& DurableFile::Path() const { return state_->path; }
 
 bool DurableFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, FileError& error) {
-    if (!IsOpen()) return Fail(error, Kind::System, "not open");
+    if (!IsOpen()) return Fail(error, Kind::System, Step::Write, FileCondition::NotOpen);
     return WriteAll(state_->fd.get(), state_->path, offset, bytes.data(), bytes.size()) ||
-           SystemFail(error, errno, "cannot write");
+           SystemFail(error, errno, Step::Write);
 }
 
 bool DurableFile::Truncate(std::uint64_t size, FileError& error) {
-    if (!IsOpen()) return Fail(error, Kind::System, "not open");
-    if (::ftruncate(state_->fd.get(), static_cast<off_t>(size)) != 0) return SystemFail(error, errno, "cannot cut back");
+    if (!IsOpen()) return Fail(error, Kind::System, Step::Write, FileCondition::NotOpen);
+    if (::ftruncate(state_->fd.get(), static_cast<off_t>(size)) != 0) return SystemFail(error, errno, Step::CutBack);
     TellIo({IoEvent::Kind::Truncate, state_->path, {}, size});
     return true;
 }
 
 bool DurableFile::Sync(FileError& error) {
-    if (!IsOpen()) return Fail(error, Kind::System, "not open");
+    if (!IsOpen()) return Fail(error, Kind::System, Step::Write, FileCondition::NotOpen);
     // The content and the size are what must last; the times need not.
-    if (::fdatasync(state_->fd.get()) != 0) return SystemFail(error, errno, "cannot flush");
+    if (::fdatasync(state_->fd.get()) != 0) return SystemFail(error, errno, Step::Flush);
     TellIo({IoEvent::Kind::Sync, state_->path});
     return true;
 }
@@ -539,7 +511,7 @@ bool DurableFile::Close(FileError& error) {
     if (!state_) return true;
     const bool ok = state_->fd.Close();
     state_.reset();
-    return ok || SystemFail(error, errno, "cannot close");
+    return ok || SystemFail(error, errno, Step::Close);
 }
 
 bool MakePrivateFolder(const fs::path& path, bool& created, FileError& error) {
@@ -554,19 +526,23 @@ bool MakePrivateFolder(const fs::path& path, bool& created, FileError& error) {
     if (errno == EEXIST) {
         struct stat st {};
         if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-        return Fail(error, Kind::NotRegular, "not a folder");
+        return Fail(error, Kind::NotRegular, Step::MakeFolder, FileCondition::NotAFolder);
     }
-    return Fail(error, Kind::System, SystemText(errno));
+    return SystemFail(error, errno, Step::MakeFolder);
 }
 
 bool FolderIsPrivate(const fs::path& path, FileError& error) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) return SystemFail(error, errno, "cannot examine the folder");
-    if (S_ISLNK(st.st_mode)) return Fail(error, Kind::System, "it is a symbolic link");
-    if (!S_ISDIR(st.st_mode)) return Fail(error, Kind::NotRegular, "not a folder");
-    if (st.st_uid != ::geteuid())
-        return Fail(error, Kind::System, "it belongs to another user (uid " + std::to_string(st.st_uid) + ")");
-    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return Fail(error, Kind::System, "others may write to it");
+    if (::lstat(path.c_str(), &st) != 0) return SystemFail(error, errno, Step::Examine);
+    if (S_ISLNK(st.st_mode)) return Fail(error, Kind::System, Step::None, FileCondition::SymbolicLink);
+    if (!S_ISDIR(st.st_mode)) return Fail(error, Kind::NotRegular, Step::None, FileCondition::NotAFolder);
+    if (st.st_uid != ::geteuid()) {
+        Fail(error, Kind::System, Step::None, FileCondition::OtherOwner);
+        error.number = st.st_uid;
+        return false;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return Fail(error, Kind::System, Step::None, FileCondition::OthersMayWrite);
     return true;
 }
 
@@ -578,16 +554,16 @@ Fd OpenRegular(const fs::path& path, std::uintmax_t& size, FileError& error) {
     Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) {
         if (errno == ENOENT)
-            Fail(error, Kind::NotThere);
+            Fail(error, Kind::NotThere, Step::Open, FileCondition::None, ENOENT);
         else if (errno == ELOOP)
-            Fail(error, Kind::NotRegular, "a symbolic link");
+            Fail(error, Kind::NotRegular, Step::Open, FileCondition::LinkNotFollowed);
         else
-            SystemFail(error, errno, "cannot open");
+            SystemFail(error, errno, Step::Open);
         return fd;
     }
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        Fail(error, Kind::NotRegular, "not a regular file");
+        Fail(error, Kind::NotRegular, Step::Open, FileCondition::NotRegularFile);
         return Fd(-1);
     }
     size = static_cast<std::uintmax_t>(st.st_size);
@@ -601,7 +577,8 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t lim
     Fd fd = OpenRegular(path, size, error);
     if (!fd.valid()) return std::nullopt;
     if (size > limit) {
-        Fail(error, Kind::System, "larger than " + std::to_string(limit) + " bytes");
+        Fail(error, Kind::System, Step::Read, FileCondition::TooLarge);
+        error.number = limit;
         return std::nullopt;
     }
     std::string text(static_cast<std::size_t>(size), '\0');
@@ -611,7 +588,7 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t lim
         const ssize_t n = ::pread(fd.get(), text.data() + got, text.size() - got, static_cast<off_t>(got));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            SystemFail(error, errno, "cannot read");
+            SystemFail(error, errno, Step::Read);
             return std::nullopt;
         }
         if (n == 0) break;
@@ -629,7 +606,7 @@ bool ReadRegularFileParts(const fs::path& path, const std::function<bool(std::st
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return SystemFail(error, errno, "cannot read");
+        if (n < 0) return SystemFail(error, errno, Step::Read);
         if (n == 0 || !part(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return true;
     }
 }

@@ -9,8 +9,9 @@ namespace {
 
 EntryState StateOf(const fs::file_status& status, const std::error_code& ec) {
     // A folder on the way that is a file now: nothing there either.
-    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory) return {EntryState::Kind::NotThere, ec.message()};
-    if (ec) return {EntryState::Kind::Failed, ec.message()};
+    if (ec == std::errc::no_such_file_or_directory || ec == std::errc::not_a_directory)
+        return {EntryState::Kind::NotThere, ec.message(), ec.value()};
+    if (ec) return {EntryState::Kind::Failed, ec.message(), ec.value()};
     switch (status.type()) {
         case fs::file_type::directory: return {EntryState::Kind::Folder, {}};
         case fs::file_type::regular: return {EntryState::Kind::File, {}};

@@ -48,21 +48,50 @@ private:
     HANDLE h_;
 };
 
-std::string SystemText(DWORD code) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-        MAKELANGID(LANG_ENGLISH, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = length && text ? std::string(text, length) : "error " + std::to_string(code);
-    if (text) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.'))
-        message.pop_back();
-    return message;
+using platform::SystemFail;
+using Step = FileStep;
+
+// Virus scanners, indexers and sync clients open a file for a moment just
+// after another program closed it; a replace, rename or open that meets
+// them is tried again for about a second before it counts as failed.
+bool Transient(DWORD code) {
+    return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_ACCESS_DENIED;
+}
+constexpr int kTransientTries = 20;
+constexpr std::chrono::milliseconds kTransientStep{50};
+
+template <typename Call>
+bool Retried(Call call) {
+    for (int attempt = 1;; ++attempt) {
+        if (call()) return true;
+        const DWORD code = GetLastError();
+        if (!Transient(code) || attempt >= kTransientTries) {
+            SetLastError(code);
+            return false;
+        }
+        std::this_thread::sleep_for(kTransientStep);
+    }
 }
 
-bool SystemFail(FileError& error, DWORD code, const char* what) {
-    const Kind kind = code == ERROR_WRITE_PROTECT || code == ERROR_ACCESS_DENIED ? Kind::WriteProtected : Kind::System;
-    return Fail(error, kind, std::string(what) + ": " + SystemText(code));
+// Write protection, where Windows says only "access denied": the file's
+// read-only attribute, or a medium that is read-only.
+bool ReadOnlyFileOrMedium(const fs::path& path) {
+    const DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return true;
+    wchar_t root[MAX_PATH + 1] = {};
+    DWORD flags = 0;
+    if (!GetVolumePathNameW(LongPath(path).c_str(), root, MAX_PATH)) return false;
+    return GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+           (flags & FILE_READ_ONLY_VOLUME);
+}
+
+// A failure of a write to `path`: write-protected only where the file or its medium is.
+bool WriteFail(FileError& error, DWORD code, Step step, const fs::path& path) {
+    SystemFail(error, code, step);
+    if (code == ERROR_ACCESS_DENIED && ReadOnlyFileOrMedium(path)) error.kind = Kind::WriteProtected;
+    return false;
 }
 
 bool WriteAll(HANDLE file, const std::uint8_t* data, std::size_t size) {
@@ -95,20 +124,25 @@ bool ReadAt(HANDLE file, std::uint64_t offset, std::uint8_t* into, DWORD size, D
 bool ReplaceKeepingTheOriginal(const fs::path& target, const fs::path& temporary, FileError& error) {
     fs::path backup = platform::TemporaryNameFor(target);
     backup.replace_extension(".keep");
-    if (ReplaceFileW(LongPath(target).c_str(), LongPath(temporary).c_str(), LongPath(backup).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                     nullptr)) {
+    if (Retried([&] {
+            return ReplaceFileW(LongPath(target).c_str(), LongPath(temporary).c_str(), LongPath(backup).c_str(),
+                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+        })) {
         DeleteFileW(LongPath(backup).c_str());
         return true;
     }
     const DWORD code = GetLastError();
-    SystemFail(error, code, "cannot replace the original");
+    WriteFail(error, code, Step::Replace, target);
     switch (code) {
         case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
             // Both kept their names: the original is untouched.
             break;
         case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
             // The original went to the backup name: bring it back.
-            if (!MoveFileExW(LongPath(backup).c_str(), LongPath(target).c_str(), MOVEFILE_WRITE_THROUGH)) return false;
+            if (!Retried([&] {
+                    return MoveFileExW(LongPath(backup).c_str(), LongPath(target).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+                }))
+                return false;
             break;
         default:
             if (GetFileAttributesW(LongPath(target).c_str()) == INVALID_FILE_ATTRIBUTES &&
@@ -162,35 +196,42 @@ HeldFile HeldFile::Open(const fs::path& path, FileError& error, std::chrono::mil
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = GetLastError();
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
-            Fail(error, Kind::NotThere);
+            Fail(error, Kind::NotThere, Step::Open, FileCondition::None, code);
         else
-            Fail(error, Kind::System, "cannot open: " + SystemText(code));
+            SystemFail(error, code, Step::Open);
         return held;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        Fail(error, Kind::NotRegular);
+        Fail(error, Kind::NotRegular, Step::Open, FileCondition::NotRegularFile);
         return held;
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;
+    int transientTries = 0;
     for (;;) {
         // No sharing: nobody writes, renames or deletes it while it is held.
         Handle file(
             CreateFileW(LongPath(target).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) {
             const DWORD code = GetLastError();
-            if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
-                if (std::chrono::steady_clock::now() < deadline) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds{10});
-                    continue;
-                }
-                Fail(error, Kind::Busy);
-            } else {
-                Fail(error, Kind::System, "cannot open: " + SystemText(code));
+            // Held by another Morvane (waited for up to `wait`), or opened for
+            // a moment by a scanner (waited for a little in any case).
+            const bool inUse = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
+            if (inUse && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds{10});
+                continue;
             }
+            if (Transient(code) && ++transientTries < kTransientTries) {
+                std::this_thread::sleep_for(kTransientStep);
+                continue;
+            }
+            if (inUse)
+                Fail(error, Kind::Busy, Step::Lock, FileCondition::None, code);
+            else
+                SystemFail(error, code, Step::Open);
             return held;
         }
         if (GetFileType(file.get()) != FILE_TYPE_DISK) {
-            Fail(error, Kind::NotRegular);
+            Fail(error, Kind::NotRegular, Step::Open, FileCondition::NotRegularFile);
             return held;
         }
         held.state_ = std::make_unique<State>();
@@ -234,7 +275,7 @@ NewFileResult HeldFile::CopyTo(const fs::path& target, FileError& error) {
             for (std::uint64_t offset = 0;;) {
                 DWORD got = 0;
                 if (!::morvane::ReadAt(from, offset, buffer.data(), static_cast<DWORD>(buffer.size()), got))
-                    return SystemFail(error, GetLastError(), "cannot read the original");
+                    return SystemFail(error, GetLastError(), Step::ReadOriginal);
                 if (got == 0) return true;
                 if (!write(buffer.data(), got)) return false;
                 offset += got;
@@ -243,56 +284,34 @@ NewFileResult HeldFile::CopyTo(const fs::path& target, FileError& error) {
         error);
 }
 
-bool HeldFile::Replace(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault) {
-    if (!Stage(bytes, error, fault) || !Commit(error, fault)) return false;
-    if (Fails(fault, SaveStep::SyncFolder))
-        return Fail(error, Kind::System, "the folder could not be flushed: injected failure");
-    return SyncFolder(state_->target.parent_path(), error);
-}
-
-bool HeldFile::Stage(std::span<const std::uint8_t> bytes, FileError& error, const SaveFault& fault) {
-    return Stage(
-        [&](const WriteFn& write) {
-            if (Fails(fault, SaveStep::Write)) {
-                write(bytes.data(), bytes.size() / 2);
-                return Fail(error, Kind::System, "cannot write the temporary file: injected failure");
-            }
-            return write(bytes.data(), bytes.size());
-        },
-        error, fault);
-}
-
 bool HeldFile::Stage(const ProduceFn& produce, FileError& error, const SaveFault& fault) {
     Abandon();
     const fs::path target = state_->target;
     const DWORD attributes = GetFileAttributesW(LongPath(target).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return SystemFail(error, GetLastError(), "cannot replace the original");
-    if (attributes & FILE_ATTRIBUTE_READONLY) return Fail(error, Kind::WriteProtected, "the file is read-only");
-    if (Fails(fault, SaveStep::CreateTemporary))
-        return Fail(error, Kind::System, "cannot create the temporary file: injected failure");
+    if (attributes == INVALID_FILE_ATTRIBUTES) return SystemFail(error, GetLastError(), Step::Examine);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return Fail(error, Kind::WriteProtected, Step::Replace, FileCondition::ReadOnly);
+    if (platform::Injected(fault, SaveStep::CreateTemporary, error, Step::CreateTemporary)) return false;
     const fs::path temporary = platform::TemporaryNameFor(target);
     const platform::RemoveOnThrow removeOnThrow(temporary);  // after the handle is closed
     Handle file(CreateFileW(LongPath(temporary).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return SystemFail(error, GetLastError(), "cannot create the temporary file");
+    if (!file.valid()) return WriteFail(error, GetLastError(), Step::CreateTemporary, target);
     const auto abandon = [&] {
         file.Close();
         DeleteFileW(LongPath(temporary).c_str());
         return false;
     };
     const WriteFn write = [&](const std::uint8_t* data, std::size_t size) {
-        return WriteAll(file.get(), data, size) || SystemFail(error, GetLastError(), "cannot write the temporary file");
+        return WriteAll(file.get(), data, size) || SystemFail(error, GetLastError(), Step::WriteTemporary);
     };
     if (!produce(write)) {
-        if (!error) Fail(error, Kind::System, "cannot write the temporary file");
+        if (!error) Fail(error, Kind::System, Step::WriteTemporary);
         return abandon();
     }
-    if (Fails(fault, SaveStep::Flush)) {
-        Fail(error, Kind::System, "cannot flush the temporary file: injected failure");
-        return abandon();
-    }
+    if (platform::Injected(fault, SaveStep::Flush, error, Step::FlushTemporary)) return abandon();
     if (!FlushFileBuffers(file.get())) {
-        SystemFail(error, GetLastError(), "cannot flush the temporary file");
+        SystemFail(error, GetLastError(), Step::FlushTemporary);
         return abandon();
     }
     file.Close();
@@ -302,18 +321,18 @@ bool HeldFile::Stage(const ProduceFn& produce, FileError& error, const SaveFault
 }
 
 bool HeldFile::Commit(FileError& error, const SaveFault& fault) {
-    if (state_->staged.empty()) return Fail(error, Kind::System, "nothing was written to replace the file");
+    if (state_->staged.empty()) return Fail(error, Kind::System, Step::Replace, FileCondition::NothingStaged);
     const fs::path target = state_->target;
     // Held without sharing since it was read, so nobody could change it; but
     // make sure, as the POSIX side must.
     BY_HANDLE_FILE_INFORMATION now{};
     if (!GetFileInformationByHandle(state_->handle.get(), &now) || !SameStamp(now, state_->opened)) {
         Abandon();
-        return Fail(error, Kind::Changed);
+        return Fail(error, Kind::Changed, Step::Replace);
     }
-    if (Fails(fault, SaveStep::Replace)) {
+    if (platform::Injected(fault, SaveStep::Replace, error, Step::Replace)) {
         Abandon();
-        return Fail(error, Kind::System, "cannot replace the original: injected failure");
+        return false;
     }
     // ReplaceFileW needs the original closed; between here and the replace no
     // other Morvane can come in, as it would have to wait for our lock first.
@@ -354,7 +373,7 @@ NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, F
     Handle file(CreateFileW(LongPath(temporary).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
-        SystemFail(error, GetLastError(), "cannot create the temporary file");
+        WriteFail(error, GetLastError(), Step::CreateTemporary, target.parent_path());
         return NewFileResult::Failed;
     }
     const auto abandon = [&] {
@@ -363,23 +382,25 @@ NewFileResult PublishNewFile(const fs::path& target, const ProduceFn& produce, F
         return NewFileResult::Failed;
     };
     const WriteFn write = [&](const std::uint8_t* data, std::size_t size) {
-        return WriteAll(file.get(), data, size) || SystemFail(error, GetLastError(), "cannot write");
+        return WriteAll(file.get(), data, size) || SystemFail(error, GetLastError(), Step::WriteTemporary);
     };
     if (!produce(write)) {
-        if (!error) Fail(error, Kind::System, "cannot write");
+        if (!error) Fail(error, Kind::System, Step::WriteTemporary);
         return abandon();
     }
     if (!FlushFileBuffers(file.get())) {
-        SystemFail(error, GetLastError(), "cannot flush");
+        SystemFail(error, GetLastError(), Step::FlushTemporary);
         return abandon();
     }
     file.Close();
     // Without MOVEFILE_REPLACE_EXISTING: a file that took the name meanwhile stays.
-    if (!MoveFileExW(LongPath(temporary).c_str(), LongPath(target).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    if (!Retried([&] {
+            return MoveFileExW(LongPath(temporary).c_str(), LongPath(target).c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+        })) {
         const DWORD code = GetLastError();
         DeleteFileW(LongPath(temporary).c_str());
         if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return NewFileResult::Exists;
-        SystemFail(error, code, "cannot give the file its name");
+        WriteFail(error, code, Step::NameNewFile, target.parent_path());
         return NewFileResult::Failed;
     }
     return NewFileResult::Created;
@@ -412,7 +433,7 @@ DurableFile DurableFile::Create(const fs::path& path, FileError& error) {
     Handle handle(CreateFileW(LongPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) {
-        SystemFail(error, GetLastError(), "cannot create");
+        WriteFail(error, GetLastError(), Step::Create, path.parent_path());
         return file;
     }
     file.state_ = std::make_unique<State>();
@@ -426,7 +447,7 @@ bool DurableFile::IsOpen() const { return state_ && state_->handle.valid(); }
 const fs::path& DurableFile::Path() const { return state_->path; }
 
 bool DurableFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes, FileError& error) {
-    if (!IsOpen()) return Fail(error, Kind::System, "not open");
+    if (!IsOpen()) return Fail(error, Kind::System, Step::Write, FileCondition::NotOpen);
     std::size_t done = 0;
     while (done < bytes.size()) {
         OVERLAPPED at{};
@@ -435,24 +456,24 @@ bool DurableFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> by
         DWORD written = 0;
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
         if (!WriteFile(state_->handle.get(), bytes.data() + done, chunk, &written, &at) || written == 0)
-            return SystemFail(error, GetLastError(), "cannot write");
+            return SystemFail(error, GetLastError(), Step::Write);
         done += written;
     }
     return true;
 }
 
 bool DurableFile::Truncate(std::uint64_t size, FileError& error) {
-    if (!IsOpen()) return Fail(error, Kind::System, "not open");
+    if (!IsOpen()) return Fail(error, Kind::System, Step::Write, FileCondition::NotOpen);
     FILE_END_OF_FILE_INFO end{};
     end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
     if (!SetFileInformationByHandle(state_->handle.get(), FileEndOfFileInfo, &end, sizeof end))
-        return SystemFail(error, GetLastError(), "cannot cut back");
+        return SystemFail(error, GetLastError(), Step::CutBack);
     return true;
 }
 
 bool DurableFile::Sync(FileError& error) {
-    if (!IsOpen()) return Fail(error, Kind::System, "not open");
-    return FlushFileBuffers(state_->handle.get()) || SystemFail(error, GetLastError(), "cannot flush");
+    if (!IsOpen()) return Fail(error, Kind::System, Step::Write, FileCondition::NotOpen);
+    return FlushFileBuffers(state_->handle.get()) || SystemFail(error, GetLastError(), Step::Flush);
 }
 
 bool DurableFile::Close(FileError&) {
@@ -472,16 +493,18 @@ bool MakePrivateFolder(const fs::path& path, bool& created, FileError& error) {
     if (code == ERROR_ALREADY_EXISTS) {
         const DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
-        return Fail(error, Kind::NotRegular, "not a folder");
+        return Fail(error, Kind::NotRegular, Step::MakeFolder, FileCondition::NotAFolder);
     }
-    return Fail(error, Kind::System, SystemText(code));
+    return SystemFail(error, code, Step::MakeFolder);
 }
 
 bool FolderIsPrivate(const fs::path& path, FileError& error) {
     const DWORD attributes = GetFileAttributesW(LongPath(path).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return SystemFail(error, GetLastError(), "cannot examine the folder");
-    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return Fail(error, Kind::NotRegular, "not a folder");
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return Fail(error, Kind::System, "it is a link");
+    if (attributes == INVALID_FILE_ATTRIBUTES) return SystemFail(error, GetLastError(), Step::Examine);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return Fail(error, Kind::NotRegular, Step::None, FileCondition::NotAFolder);
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return Fail(error, Kind::System, Step::None, FileCondition::SymbolicLink);
     return true;
 }
 
@@ -505,15 +528,15 @@ Handle OpenRegular(const fs::path& path, std::uint64_t& size, FileError& error) 
     }
     if (!file.valid()) {
         if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
-            Fail(error, Kind::NotThere);
+            Fail(error, Kind::NotThere, Step::Open, FileCondition::None, code);
         else
-            SystemFail(error, code, "cannot open");
+            SystemFail(error, code, Step::Open);
         return file;
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
         (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
-        Fail(error, Kind::NotRegular, "not a regular file");
+        Fail(error, Kind::NotRegular, Step::Open, FileCondition::NotRegularFile);
         return Handle();
     }
     size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
@@ -527,7 +550,8 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t lim
     Handle file = OpenRegular(path, size, error);
     if (!file.valid()) return std::nullopt;
     if (size > limit) {
-        Fail(error, Kind::System, "larger than " + std::to_string(limit) + " bytes");
+        Fail(error, Kind::System, Step::Read, FileCondition::TooLarge);
+        error.number = limit;
         return std::nullopt;
     }
     std::string text(static_cast<std::size_t>(size), '\0');
@@ -536,7 +560,7 @@ std::optional<std::string> ReadRegularFile(const fs::path& path, std::size_t lim
         DWORD n = 0;
         if (!::morvane::ReadAt(file.get(), got, reinterpret_cast<std::uint8_t*>(text.data()) + got,
                                static_cast<DWORD>(text.size() - got), n)) {
-            SystemFail(error, GetLastError(), "cannot read");
+            SystemFail(error, GetLastError(), Step::Read);
             return std::nullopt;
         }
         if (n == 0) break;
@@ -555,7 +579,7 @@ bool ReadRegularFileParts(const fs::path& path, const std::function<bool(std::st
         DWORD n = 0;
         if (!::morvane::ReadAt(file.get(), at, reinterpret_cast<std::uint8_t*>(buffer.data()),
                                static_cast<DWORD>(buffer.size()), n))
-            return SystemFail(error, GetLastError(), "cannot read");
+            return SystemFail(error, GetLastError(), Step::Read);
         if (n == 0 || !part(std::string_view(buffer.data(), n))) return true;
         at += n;
     }

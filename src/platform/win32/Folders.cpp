@@ -18,8 +18,8 @@ std::string SystemWords(DWORD code) { return std::system_category().message(stat
 
 EntryState Failure(DWORD code) {
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
-        return {EntryState::Kind::NotThere, SystemWords(code)};
-    return {EntryState::Kind::Failed, SystemWords(code)};
+        return {EntryState::Kind::NotThere, SystemWords(code), code};
+    return {EntryState::Kind::Failed, SystemWords(code), code};
 }
 
 bool IsLink(DWORD attributes, DWORD tag) {
