@@ -712,6 +712,10 @@ TEST(HistoryCli, ARunThatRemovesOlderRunsForTheSizeLimitSaysSo) {
 pid_t Spawn(const std::vector<std::string>& arguments, int out) {
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A group of its own: stopped in a group that the kernel counts as
+        // orphaned, it would get SIGHUP (and SIGCONT) as soon as another
+        // child of the test ends.
+        ::setpgid(0, 0);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(out, STDERR_FILENO);
         std::vector<char*> argv{const_cast<char*>(MORVANE_CLI)};
