@@ -88,6 +88,7 @@ done
 echo "== undo against the conversion that made the run, $N files ($REPS runs each)"
 : >"$WORK/convert.s"
 : >"$WORK/undo.s"
+: >"$WORK/ratios"
 for ((i = 1; i <= REPS; i++)); do
   rm -rf "$WORK/undo-history"
   fresh "$N" "$WORK/files"
@@ -96,7 +97,10 @@ for ((i = 1; i <= REPS; i++)); do
   sync
   read -r u _ < <(measure "$WORK/undo-history" "$cli" undo --jobs "$JOBS")
   echo "$u" >>"$WORK/undo.s"
+  echo "$(ratio "$u" "$s")" >>"$WORK/ratios"
   echo "run $i: convert $s s, undo $u s, ratio $(ratio "$u" "$s")"
 done
 cs=$(median <"$WORK/convert.s") us=$(median <"$WORK/undo.s")
 echo "median: undo ${us} s against convert ${cs} s, ratio $(ratio "$us" "$cs") (target <= 1.00)"
+# Each undo right after its conversion: the pair shares the disk's mood of the moment.
+echo "median of the runs' own ratios: $(median <"$WORK/ratios")"

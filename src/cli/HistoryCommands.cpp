@@ -133,7 +133,8 @@ public:
         std::string id = run_;
         if (id.empty()) {
             const auto newest = NewestUndoable(place);
-            if (const HistoryListing listing = ReadHistory(place); listing.refused) {
+            // Only when there is nothing to undo is the history read again, to say why.
+            if (const HistoryListing listing = newest ? HistoryListing{} : ReadHistory(place); listing.refused) {
                 Refuse(HistoryRefusal(place, listing.refused, language));
                 return kExitFailed;
             }

@@ -44,7 +44,7 @@ constexpr int kDesignWidth = 720, kDesignHeight = 480;
 enum RunColumn { kTimeColumn, kKindColumn, kWhatColumn, kFilesColumn, kStateColumn, kRunColumns };
 enum FileColumn { kFileColumn, kFileStateColumn, kFileColumns };
 constexpr int kIdRole = Qt::UserRole;
-// What a click on a heading sorts by: the start for the time, the number for
+// What a click on a heading sorts by: the runs' order for the time, the number for
 // the files, the place in path order for the paths, the text otherwise.
 constexpr int kSortRole = Qt::UserRole + 1;
 // The Kind and State columns take what their texts need, up to these shares
@@ -417,12 +417,15 @@ void HistoryForm::ReadRuns() {
     {
         const QSignalBlocker quiet(runs_->selectionModel());
         runModel_->removeRows(0, runModel_->rowCount());
+        // The listing comes newest first, in the order the runs were made.
+        qulonglong fromOldest = listing_.runs.size();
         for (const RunRecord& run : listing_.runs) {
             QList<QStandardItem*> items;
             for (int column = 0; column < kRunColumns; ++column) items << new QStandardItem;
             items[kTimeColumn]->setText(TimeText(run));
             items[kTimeColumn]->setData(Qt8(run.id), kIdRole);
-            items[kTimeColumn]->setData(Qt8(run.id), kSortRole);  // its start in UTC
+            // In the order the runs were made, whatever the clock said at their start.
+            items[kTimeColumn]->setData(--fromOldest, kSortRole);
             items[kFilesColumn]->setData(qulonglong{0}, kSortRole);  // a damaged run's files are not known
             // A damaged run has nothing else worth showing that can be trusted.
             if (!run.Damaged()) {

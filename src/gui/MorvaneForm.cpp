@@ -157,9 +157,9 @@ void MorvaneForm::BuildControls() {
     driveText_ = new PathLineEdit(driveComboBox_);
     driveComboBox_->setLineEdit(driveText_);
     driveComboBox_->setInsertPolicy(QComboBox::NoInsert);
-    // Its width is FitControls' alone: a list that adjusts to its contents
-    // resizes itself to its items a moment after they change (a timer in
-    // QComboBox), narrowing a field that shows a long folder.
+    // Its width is FitControls' alone (from its items and its text): a list
+    // that adjusts to its contents resizes itself to its items a moment after
+    // they change (a timer in QComboBox), narrowing a field that shows a long folder.
     driveComboBox_->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     driveComboBox_->setGeometry(kDriveListLeft, 28, kDriveListWidth, 24);
     label1_->setBuddy(driveComboBox_);  // a screen reader names the list after its label
@@ -222,19 +222,28 @@ void MorvaneForm::FitControls() {
     GrowToText(button1_, 105, kStartColumnLeft - kGap - button1_->x());
     const int right = kStartColumnLeft - kGap;
     const int leftmost = std::min(kDriveListLeft, label1_->x() + label1_->width() + 2 * kGap);
-    // A folder longer than every item widens the list as well, so that more of it shows.
+    // Its text or an item longer than the designed field widens the list, so
+    // that more of it shows; a drive letter keeps the designed width.
     // Measured through the style, not through the field inside the list: until
     // the window is first shown the field has no place yet, and a folder put
     // there at the start (remembered, handed over) would get a width of its own.
+    const QFontMetrics metrics = driveText_->fontMetrics();
+    int widest = metrics.horizontalAdvance(driveText_->text());
+    for (int i = 0; i < driveComboBox_->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(driveComboBox_->itemText(i)));
     QStyleOptionComboBox frame;
     frame.initFrom(driveComboBox_);
     frame.editable = true;
     frame.frame = driveComboBox_->hasFrame();
-    const QSize text(driveText_->fontMetrics().horizontalAdvance(driveText_->text()) + 2 * kGap,
-                     driveComboBox_->height());
-    const int typed =
-        driveComboBox_->style()->sizeFromContents(QStyle::CT_ComboBox, &frame, text, driveComboBox_).width();
-    const int wanted = std::max(driveComboBox_->sizeHint().width(), typed);
+    frame.rect = QRect(0, 0, kDriveListWidth, driveComboBox_->height());
+    const int designedField =
+        driveComboBox_->style()->subControlRect(QStyle::CC_ComboBox, &frame, QStyle::SC_ComboBoxEditField, driveComboBox_)
+            .width();
+    const QSize text(widest + 2 * kGap, driveComboBox_->height());
+    const int wanted =
+        widest + 2 * kGap <= designedField
+            ? kDriveListWidth
+            : driveComboBox_->style()->sizeFromContents(QStyle::CT_ComboBox, &frame, text, driveComboBox_).width();
     const int width = std::clamp(wanted, kDriveListWidth, right - leftmost);
     driveComboBox_->setGeometry(std::min(kDriveListLeft, right - width), driveComboBox_->y(), width,
                                 driveComboBox_->height());

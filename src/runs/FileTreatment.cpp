@@ -134,6 +134,8 @@ void NotReplaced(PendingFile& pending, const FileOptions& options, FileOutcome o
     pending.file.Abandon();
     pending.staged = false;
     if (options.history) options.history->NotReplaced(pending.kept);
+    // Not the run's pack: a run that keeps nothing leaves none. The reason says what failed.
+    if (outcome == O::HistoryFailed && options.history) pending.result.facts.historyCopy = options.history->Root();
     pending.result.outcome = outcome;
     pending.result.fileError = why;
 }

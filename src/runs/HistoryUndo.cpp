@@ -227,9 +227,10 @@ struct ShareReport {
 using UndoRing = ReportRing<Share, ShareReport>;
 
 // The shares in flight: for each worker, what its group in the making and the
-// group being flushed hold, and as many waiting. A share holds a group's
+// group being flushed hold, and more waiting, so that a share slow to finish
+// (its folder slow to flush) does not leave the other workers idle. A share holds a group's
 // worth of files at the most.
-std::size_t UndoShares(const UndoOptions& options) { return 4 * std::max(1u, UndoWorkersOf(options)); }
+std::size_t UndoShares(const UndoOptions& options) { return 8 * std::max(1u, UndoWorkersOf(options)); }
 
 FileError FlushFolder(const fs::path& folder, const SaveFault& fault) {
     FileError error;
@@ -429,19 +430,18 @@ struct UndoRingView {
 std::vector<std::size_t> UndoOrder(const RunRecord& run, bool& byFolder) {
     std::vector<std::size_t> order(run.files.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
-    std::vector<std::string> texts;
-    texts.reserve(run.files.size());
-    for (const KeptFile& file : run.files) texts.push_back(PathText(file.path.lexically_normal()));
+    // Folder, then name: the names worked out once, not at every comparison.
+    std::vector<std::pair<std::string, std::string>> names;
+    names.reserve(run.files.size());
+    for (const KeptFile& file : run.files) {
+        const fs::path normal = file.path.lexically_normal();
+        names.emplace_back(PathText(normal.parent_path()), PathText(normal.filename()));
+    }
     std::vector<std::size_t> sorted = order;
-    std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) {
-        const fs::path& pa = run.files[a].path;
-        const fs::path& pb = run.files[b].path;
-        if (pa.parent_path() != pb.parent_path()) return texts[a] < texts[b];
-        return pa.filename() < pb.filename();
-    });
+    std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
     byFolder = true;
     for (std::size_t i = 1; i < sorted.size(); ++i)
-        if (texts[sorted[i]] == texts[sorted[i - 1]]) byFolder = false;
+        if (names[sorted[i]] == names[sorted[i - 1]]) byFolder = false;
     return byFolder ? sorted : order;
 }
 
@@ -544,12 +544,11 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id, const UndoO
             report.lockError = running ? running : SystemError("cannot lock the run");
         return report;
     }
-    // Read again under the locks: an undo that held them before may have put files back.
+    // Under the locks: an undo that held them before may have put files back.
     report.run = {};
-    if (ReadRun(folder, report.run) != FolderRead::Sound) {
-        report.found = report.run.Damaged();
-        return report;
-    }
+    const FolderRead whole = ReadRun(folder, report.run);
+    report.found = whole != FolderRead::NoRecord;
+    if (whole != FolderRead::Sound) return report;
     const std::size_t restoredBefore = report.run.RestoredCount();
     RestoreFiles(folder, report, options);
     bool changed = report.run.RestoredCount() != restoredBefore;

@@ -65,8 +65,8 @@ struct UndoOptions {
     std::size_t group = 0;   // the most files a worker puts back together (0: undo's own choice)
     // Asked between files: true ends the undo once the files in hand are put back.
     std::function<bool()> stop;
-    // Each file as it is done, in the order undo takes them (the last file
-    // replaced first), on the thread that called UndoRun; `done` of `total`.
+    // Each file as it is done, in the order undo takes them (folder by
+    // folder), on the thread that called UndoRun; `done` of `total`.
     std::function<void(const RestoredFile& file, std::size_t done, std::size_t total)> progress;
     WaitClock* clock = nullptr;  // times the waits for held files (none: the system's)
     SaveFault fault;             // tests make a file's replace fail at a step
@@ -76,12 +76,13 @@ struct UndoOptions {
 // undo stopped earlier than that may still put them all back.
 std::size_t UndoInFlight(const UndoOptions& options);
 
-// Puts back the originals of run `id`, the last file replaced first. A file
-// is replaced (as safely as a conversion replaces it) only while it holds
-// exactly what the run wrote and only from a copy that matches its record.
-// Each worker puts back a group of files together and flushes each of their
-// folders once; a file counts as restored, in the report and in the record,
-// only once its folder is flushed. One undo of a run at a time: another one
+// Puts back the originals of run `id`, folder by folder (a file the record
+// names twice from its last entry first). A file is replaced (as safely as a
+// conversion replaces it) only while it holds exactly what the run wrote and
+// only from a copy that matches its record. Each worker puts back a group of
+// files together and flushes each of their folders once; a file counts as
+// restored, in the report and in the record, only once its folder is
+// flushed. `report.files` lists the files treated in the record's order. One undo of a run at a time: another one
 // under way is waited for up to `options.wait`, then this one does nothing
 // (lockError).
 UndoReport UndoRun(const HistoryPlace& place, const std::string& id, const UndoOptions& options);

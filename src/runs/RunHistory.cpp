@@ -164,7 +164,9 @@ bool RunHistory::Keep(HeldFile& file, std::uintmax_t sizeWritten, const std::str
         copy = place_.root;
         return false;
     }
-    copy = folder_ / kPackFile;
+    // Until the copy and its record are written, what is named is the
+    // history folder: a run that keeps nothing leaves no run folder behind.
+    copy = place_.root;
     if (broken_) {
         error = broken_;
         return false;
@@ -207,6 +209,7 @@ bool RunHistory::Keep(HeldFile& file, std::uintmax_t sizeWritten, const std::str
         error = SystemError("cannot write the record of the original", written);
         return false;
     }
+    copy = folder_ / kPackFile;
     kept.index = static_cast<std::size_t>(kept_);
     kept.ticket = ++kept_;
     kept.offset = packEnd_;

@@ -40,8 +40,9 @@ public:
     // of the original and of its replacement) to run.json. Neither is flushed
     // here: MakeDurable does that for many files at once. False when either
     // could not be written (no history folder, disk full...): the file must
-    // then not be replaced; `error` says why where the system did. `copy` is
-    // where the original went, or was to go.
+    // then not be replaced; `error` says what could not be written and why.
+    // `copy` is where the original went, or the history folder when it could
+    // not be kept.
     bool Keep(HeldFile& file, std::uintmax_t sizeWritten, const std::string& sha256Written, Kept& kept,
               std::filesystem::path& copy, FileError& error);
 
@@ -70,6 +71,8 @@ public:
     // What Finish's pruning did, the history's size after it among it.
     PruneOutcome Pruned() const;
     const HistoryLimits& Limits() const { return place_.limits; }
+    // The history folder: what a file whose original could not be kept names.
+    const std::filesystem::path& Root() const { return place_.root; }
 
 private:
     bool MakeFolder(FileError& error);

@@ -1,6 +1,9 @@
 // Pictures of every window in every language, to look at: written to the
 // folder MORVANE_GRAB_DIR names, skipped without it.
 #include "GuiFixture.h"
+#include "gui/ChangesForm.h"
+#include "runs/SampleCard.h"
+#include "runs/UndoWording.h"
 
 namespace morvane::gui_testing {
 
@@ -20,6 +23,7 @@ private slots:
         testing::FitCalc(backup, 0, 129);
         testing::WriteImage(card / "BACKUP/BACKUP01.PAR", testing::Seal(backup));
         testing::WriteImage(card / "PARASET/1.SET", testing::MakeImage('6', '0', kKindParameterSet));
+        testing::TempDir demoCards;
         const char* const suffixes[] = {"de", "en", "fr"};
         for (int language = 0; language < 3; ++language) {
             // Drive letters as on Windows, and the mount folders of other systems.
@@ -48,6 +52,26 @@ private slots:
                                  window.DetailButtonClick();
                                  save(&window, QStringLiteral("results-expanded"));
                              });
+            // What the conversion of the demo card changed, from the File menu.
+            {
+                // Kept to the end, so that the History window finds the run's files.
+                const auto demo = demoCards.path() / suffix.toStdString();
+                std::string message;
+                QVERIFY(WriteSampleCard(demo, Language(language), message));
+                program.Drives()->setEditText(QString::fromStdString(PathText(demo)));
+                RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+                bool opened = false;
+                WhenModalShows([&](QWidget& window) {
+                    if (qobject_cast<ChangesForm*>(&window)) {
+                        opened = true;
+                        save(&window, QStringLiteral("changes"));
+                    }
+                    window.close();
+                });
+                program.Action("AenderungenAnzeigen1")->trigger();
+                QVERIFY2(opened, "the Changes window did not open");
+                program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+            }
             if (language == 0) {
                 // An undone run and a damaged one beside the card run, for the History window.
                 const auto single = card / "single.set";
@@ -68,7 +92,7 @@ private slots:
             // The History window with the card run selected and its files looked at.
             WhenModalShows([&](QWidget& window) {
                 if (auto* history = qobject_cast<HistoryForm*>(&window)) {
-                    (void)QTest::qWaitFor([history] { return !history->Examining(); }, 10'000);
+                    (void)QTest::qWaitFor([history] { return !history->Examining(); }, kExaminationWait);
                     save(history, QStringLiteral("history"));
                     // The damaged run, listed last, with why it is passed over.
                     QTreeView* runs = RunList(*history);
@@ -76,7 +100,7 @@ private slots:
                     save(history, QStringLiteral("history-damaged"));
                     // Narrowed by the filter to the run of one file.
                     history->findChild<QLineEdit*>(QStringLiteral("Filter"))->setText(QStringLiteral("single"));
-                    (void)QTest::qWaitFor([history] { return !history->Examining(); }, 10'000);
+                    (void)QTest::qWaitFor([history] { return !history->Examining(); }, kExaminationWait);
                     save(history, QStringLiteral("history-filtered"));
                 }
                 window.close();
@@ -193,6 +217,33 @@ private slots:
                 QVERIFY(QTest::qWaitForWindowExposed(&window));
                 save(&window, QStringLiteral("results-not-undoable"));
                 window.close();
+            }
+            // The outcome of undoing a folder run of 100,000 files, as the History window tells it.
+            {
+                UndoReport undone;
+                undone.found = true;
+                undone.run.id = "20270103-031500";
+                undone.run.kind = RunKind::Batch;
+                undone.run.started = "2027-01-03T03:15:00Z";
+                undone.run.undone = "2027-01-03T03:20:00Z";
+                undone.run.files.resize(100'000);
+                for (std::size_t i = 0; i < undone.run.files.size(); ++i) {
+                    KeptFile& kept = undone.run.files[i];
+                    // One kind of separator, the system's.
+                    kept.path = std::filesystem::path("/media/technician/Kunden/Nordwerk/Messstelle " +
+                                                      std::to_string(i / 6) + '/' + std::to_string(i % 6) + ".SET")
+                                    .make_preferred();
+                    kept.restored = undone.run.undone;
+                    undone.files.push_back({kept.path, RestoreOutcome::Restored, {}, {}});
+                }
+                const UndoWords words = UndoText(undone, undone.run.id, Language(language), UndoLayout::Window);
+                const QString text = Qt8(words.text);
+                QVERIFY(OutcomeWindow::WantedFor(text));
+                OutcomeWindow window(Qt8(HistoryTexte(HistoryText::UndoTitle, Language(language))), text, words.ok,
+                                     program.form.get());
+                window.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                save(&window, QStringLiteral("undo-outcome-100000"));
             }
             // A long card folder typed in the drive field shows its end.
             program.Drives()->setEditText(QStringLiteral("/media/technician/SMARTMEDIA/Kunde Nordwerk/Karte 3"));

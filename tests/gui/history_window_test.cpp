@@ -198,6 +198,28 @@ private slots:
         });
     }
 
+    // Newest first in the order the runs were made, not by the clock at
+    // their start: a run made while the clock was years ahead lists below.
+    void historyWindowListsRunsInTheOrderTheyWereMade() {
+        const HistoryPlace place = Services().historyPlace();
+        const auto make = [&](const std::string& id, int number, const std::string& path) {
+            std::filesystem::create_directories(place.root / id);
+            const std::string record = "{\"format\":3,\"number\":" + std::to_string(number) +
+                                       ",\"kind\":\"single file\",\"started\":\"" + id.substr(0, 4) +
+                                       "-01-01T00:00:00Z\",\"paths\":[\"" + path + "\"]}\n";
+            testing::WriteBytes(place.root / id / "run.json", std::vector<std::uint8_t>(record.begin(), record.end()));
+        };
+        make("20300101-000000", 1, "/made-first.set");
+        make("20270101-000000", 2, "/made-last.set");
+        Program program(Services());
+        WithHistoryWindow(program, [&](HistoryForm& window) {
+            QTreeView* list = RunList(window);
+            QCOMPARE(RowCount(list), 2);
+            QCOMPARE(Row(list, 0)[2], Shown("/made-last.set"));
+            QCOMPARE(Row(list, 1)[2], Shown("/made-first.set"));
+        });
+    }
+
     // Any run, not only the newest, undone with the question and the outcome of "Undo last".
     void historyWindowUndoesTheSelectedRun() {
         testing::TempDir folder;
@@ -243,7 +265,7 @@ private slots:
                                         Shown(older)});
             QCOMPARE(toldOk_, QList<bool>{true});
             // Read afresh: the same run still selected, now undone, its file back.
-            QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000));
+            QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait));
             QCOMPARE(RunList(window)->currentIndex().row(), 1);
             QCOMPARE(Row(RunList(window), 1)[4], QStringLiteral("rückgängig gemacht"));
             QCOMPARE(FileRows(window), QStringList{Shown(older) + QStringLiteral(": wiederhergestellt")});
@@ -282,7 +304,7 @@ private slots:
         undo = window.findChild<QPushButton*>(QStringLiteral("UndoButton"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000));
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait));
         RunList(window)->setFocus();
         QTest::keyClick(RunList(window), Qt::Key_Return);
         QVERIFY(window.isVisible());
@@ -314,7 +336,7 @@ private slots:
             const MorvaneServices services = Services();
             HistoryForm window(language, place, services.confirm, services.tell);
             window.show();
-            QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000));
+            QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait));
             notes << window.findChild<QLabel*>(QStringLiteral("Note"))->text();
             QCOMPARE(notes.back(), QString::fromStdString(RunStateText(damaged, language)));
         }
@@ -363,7 +385,7 @@ private slots:
         HistoryForm window(Language::German, place, services.confirm, services.tell);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 30'000));
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait));
         QTreeView* runs = RunList(window);
         QTreeView* list = FileList(window);
         auto* filter = window.findChild<QLineEdit*>(QStringLiteral("Filter"));
@@ -406,14 +428,14 @@ private slots:
         // A file found among them all: its run, and in it the file alone.
         filter->setText(QStringLiteral("kläranlage"));
         QCOMPARE(RowCount(runs), 1);
-        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 30'000));
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait));
         QCOMPARE(FileRows(window),
                  QStringList{QString(Shown(needle) + QStringLiteral(": kann nicht geprüft werden (kein Zugriff, in "
                                                                     "Gebrauch oder Kopie beschädigt)"))});
         // A run found by its own line shows all its files.
         filter->setText(QStringLiteral("/srv/run37"));
         QCOMPARE(RowCount(runs), 1);
-        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 30'000));
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait));
         QCOMPARE(FileRows(window), (QStringList{QString(Shown("/srv/run37/a.par") + QStringLiteral(": fehlt")),
                                                 QString(Shown("/srv/run37/b.set") + QStringLiteral(": fehlt"))}));
         // Nothing found: nothing to undo, and no claim that the history is empty.

@@ -215,7 +215,8 @@ installer_contents() {
 installer_script() {
   local script language missing=""
   script=$(ls -t build-windows-gui/_CPack_Packages/win64/NSIS/project.nsi \
-    build-package-windows/_CPack_Packages/win64/NSIS/project.nsi 2>/dev/null | head -n 1)
+    build-package-windows/_CPack_Packages/win64/NSIS/project.nsi \
+    out/packages/_CPack_Packages/win64/NSIS/project.nsi 2>/dev/null | head -n 1)
   [ -n "$script" ] || { echo "no project.nsi of a Windows build"; return 1; }
   grep -q "OutFile \".*/${installer##*/}\"" "$script" || { echo "$script does not make ${installer##*/}"; return 1; }
   # Its own questions in each of its languages, none left in English alone.

@@ -82,6 +82,11 @@ TEST(HistoryFaults, AFileIsConvertedOnlyWithItsOriginalKeptAndEveryOneIsUndone) 
             } else {
                 EXPECT_EQ(report.outcome, FileOutcome::HistoryFailed) << report.path;
                 EXPECT_NE(report.reason.find("simulierte Störung"), std::string::npos) << report.reason;
+                // The history folder, never the pack of a run folder that goes when the run kept nothing.
+                EXPECT_EQ(report.message,
+                          "Original konnte nicht im Verlauf aufbewahrt werden, Datei nicht konvertiert: " +
+                              PathText(place.root));
+                EXPECT_EQ(report.facts.historyCopy, place.root);
                 EXPECT_EQ(ReadBytes(report.path), originals[report.path]) << report.path;
             }
         }

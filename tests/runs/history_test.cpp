@@ -698,8 +698,13 @@ TEST(History, RunsOfTheSameSecondGetFoldersOfTheirOwnInTheirOrder) {
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 4u);
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
     std::vector<std::string> listed;
-    for (const RunRecord& run : ListRuns(place)) listed.push_back(run.id);
+    std::vector<std::uint64_t> numbers;
+    for (const RunRecord& run : ListRuns(place)) {
+        listed.push_back(run.id);
+        numbers.push_back(run.number);
+    }
     EXPECT_EQ(listed, std::vector<std::string>(ids.rbegin(), ids.rend()));
+    EXPECT_EQ(numbers, (std::vector<std::uint64_t>{4, 3, 2, 1}));
     EXPECT_EQ(NewestUndoable(place)->id, ids.back());
 }
 
@@ -1024,7 +1029,9 @@ TEST(History, RunsRemovedForTheSizeLimitAreCountedAndTold) {
             const fs::path file = dir / (std::to_string(i) + ".set");
             WriteLongFile(file, MakeImage('5', '1', kKindParameterSet), i < 3 ? 1'200'000 : 2'000'000);
             originals.push_back(ReadBytes(file));
-            if (i == 3 && c.undoSecond) ASSERT_TRUE(UndoRun(place, ids[1]).Complete());
+            if (i == 3 && c.undoSecond) {
+                ASSERT_TRUE(UndoRun(place, ids[1]).Complete());
+            }
             RunHistory history(place, RunKind::SingleFile, {}, {PathText(file)});
             FileOptions options;
             options.history = &history;
@@ -1059,9 +1066,10 @@ TEST(History, RunsRemovedForTheSizeLimitAreCountedAndTold) {
         options.history = history.get();
         Session session;
         TreatFile(session, dir / name, name, options);
-        if (name[0] == 'b')
+        if (name[0] == 'b') {
             EXPECT_EQ(history.Finish(Language::English),
                       "The history holds 3 MB, over its limit of 1 MB, to keep the last 2 run(s) not undone");
+        }
     }
     EXPECT_EQ(ListRuns(place).size(), 2u);
 }

@@ -89,4 +89,11 @@ window_pictures() {
   windows_platform_function grabWindows
 }
 
+# The same at scale 2 on the 1024 x 768 display (Wine hands WINEQT_ variables
+# on without their prefix).
+window_pictures_at_scale_2() {
+  export WINEQT_SCALE_FACTOR=2
+  window_pictures
+}
+
 "$check"
