@@ -137,7 +137,7 @@ bool HeldFile::Stage(std::span<const std::uint8_t> bytes, FileError& error, cons
 
 std::optional<ReadOutcome> ReadExclusive(const fs::path& path, std::span<std::uint8_t> into) {
     FileError error;
-    HeldFile file = HeldFile::Open(path, error, std::chrono::milliseconds{0});
+    HeldFile file = HeldFile::Open(path, error, kMomentWait);
     if (!file.IsOpen()) return std::nullopt;
     return file.Read(into);
 }
@@ -161,7 +161,7 @@ bool ReplaceExclusive(const fs::path& path, std::span<const std::uint8_t> bytes,
         if (platform::Injected(fault, SaveStep::Replace, e, FileStep::NameNewFile)) return false;
         return platform::PublishNewFile(path, produce, e) == NewFileResult::Created;
     }
-    HeldFile file = HeldFile::Open(path, e, std::chrono::milliseconds{0});
+    HeldFile file = HeldFile::Open(path, e, kMomentWait);
     return file.IsOpen() && file.Replace(bytes, e, fault);
 }
 

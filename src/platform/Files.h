@@ -141,6 +141,10 @@ using ProduceFn = std::function<bool(const WriteFn&)>;
 
 // How long a file held by another Morvane is waited for before it counts as busy.
 inline constexpr std::chrono::milliseconds kHoldWait{5000};
+// How long a single read or save (ReadExclusive, ReplaceExclusive) waits for a
+// file that another program has open for a moment (a virus scanner, an
+// indexer, a sync client just after the file was written).
+inline constexpr std::chrono::milliseconds kMomentWait{1000};
 
 // A regular file opened and held for the whole of its conversion: no other
 // Morvane opens it until it is released (an advisory lock on POSIX, a handle
@@ -218,10 +222,12 @@ std::string FileIdentity(const std::filesystem::path& path);
 bool SyncFolder(const std::filesystem::path& folder, FileError& error);
 
 // Reads up to `into.size()` bytes of an existing regular file while holding it.
-// Returns nullopt when the file cannot be opened or is held by another.
+// Returns nullopt when the file cannot be opened or is held by another for
+// longer than kMomentWait.
 std::optional<ReadOutcome> ReadExclusive(const std::filesystem::path& path, std::span<std::uint8_t> into);
 
-// Replaces `path` (or creates it) with `bytes` as HeldFile::Replace does.
+// Replaces `path` (or creates it) with `bytes` as HeldFile::Replace does,
+// waiting up to kMomentWait for a file another program holds.
 bool ReplaceExclusive(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                       const SaveFault& fault = {}, FileError* error = nullptr);
 

@@ -213,14 +213,16 @@ HeldFile HeldFile::Open(const fs::path& path, FileError& error, std::chrono::mil
             CreateFileW(LongPath(target).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file.valid()) {
             const DWORD code = GetLastError();
-            // Held by another Morvane (waited for up to `wait`), or opened for
-            // a moment by a scanner (waited for a little in any case).
+            // Held by another program: waited for up to `wait`, the caller's
+            // choice (a probe of a lock asks for none). A refused access, as
+            // a file being deleted or scanned gives it, is tried again for a
+            // moment in any case.
             const bool inUse = code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION;
             if (inUse && std::chrono::steady_clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds{10});
                 continue;
             }
-            if (Transient(code) && ++transientTries < kTransientTries) {
+            if (code == ERROR_ACCESS_DENIED && ++transientTries < kTransientTries) {
                 std::this_thread::sleep_for(kTransientStep);
                 continue;
             }
