@@ -245,6 +245,22 @@ private slots:
                 QVERIFY(QTest::qWaitForWindowExposed(&window));
                 save(&window, QStringLiteral("undo-outcome-100000"));
             }
+            // The progress window of that undo, as the History window shows it, halfway through.
+            {
+                RunProgress progress;
+                for (int i = 0; i < 100'000; ++i) progress.FileFound();
+                for (int i = 0; i < 41'999; ++i) progress.FileDone("x");
+                progress.FileDone(ShownPath(
+                    std::filesystem::path("/media/technician/Kunden/Nordwerk/Messstelle 6999/5.SET").make_preferred()));
+                FolderProgress window(progress, Language(language), {}, program.form.get());
+                window.setWindowTitle(Qt8(HistoryTexte(HistoryText::UndoTitle, Language(language))));
+                const auto start = std::chrono::steady_clock::now();
+                window.SetClock([start, calls = 0]() mutable { return start + std::chrono::seconds(calls++ ? 12 : 0); });
+                window.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                window.Refresh();
+                save(&window, QStringLiteral("undo-progress"));
+            }
             // A long card folder typed in the drive field shows its end.
             program.Drives()->setEditText(QStringLiteral("/media/technician/SMARTMEDIA/Kunde Nordwerk/Karte 3"));
             save(program.form.get(), QStringLiteral("main-long-folder"));
