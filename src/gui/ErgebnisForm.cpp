@@ -364,7 +364,8 @@ void ErgebnisForm::FitWidth() {
     const QString details = UiText(text::kDetails, session_.language);
     for (const QString& shown : {okButton_->text(), details + kDetailsMore, kDetailsLess + details})
         rows_.buttonWidth = std::max(rows_.buttonWidth, metrics.horizontalAdvance(shown) + 16);
-    rows_.buttonWidth = std::max(rows_.buttonWidth, okButton_->sizeHint().width());
+    // Not the style's size hint: it holds a least width of its own (80 pixels
+    // in Fusion) that would widen the designed 75-pixel buttons for no text.
 
     int needed = kDesignWidth;
     for (const QLabel* caption : captions_) needed = std::max(needed, caption->x() + caption->width() + kMargin);

@@ -94,10 +94,7 @@ bool SaveReport(const RunReport& report, ReportForm form, const QString& path, L
         // Made whole in memory first: a half-made document never reaches the disk.
         const QByteArray pdf = ServiceRecordPdf(report, facts, language);
         if (pdf.isEmpty()) {
-            FileError failed;
-            failed.kind = FileError::Kind::System;
-            failed.detail = "PDF";
-            why = Qt8(ReasonText(failed, language));
+            why = Qt8(ReasonText(FileError{.kind = FileError::Kind::System, .detail = "PDF"}, language));
             return false;
         }
         bytes.assign(pdf.constData(), std::size_t(pdf.size()));

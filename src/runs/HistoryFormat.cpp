@@ -207,6 +207,85 @@ struct Entry {
     std::size_t mark = 0;   // NotReplaced: the number of the file not replaced after all
 };
 
+// A file's line exactly as this version writes it, checked without building
+// its JSON: its number and whether it is restored. Anything else, and every
+// name not plain ASCII, is left to the full reading (nullopt), so this only
+// ever accepts what that accepts too.
+struct CountedLine {
+    std::size_t index = 0;
+    bool restored = false;
+};
+
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view line) : rest_(line) {}
+    bool Take(std::string_view text) {
+        if (!rest_.starts_with(text)) return false;
+        rest_.remove_prefix(text.size());
+        return true;
+    }
+    // A JSON number that reads as unsigned: no sign, no leading zero, no fraction, within 64 bits.
+    bool Count(std::uint64_t* value = nullptr) {
+        std::size_t i = 0;
+        std::uint64_t n = 0;
+        while (i < rest_.size() && rest_[i] >= '0' && rest_[i] <= '9') {
+            const unsigned digit = static_cast<unsigned>(rest_[i] - '0');
+            if (n > (UINT64_MAX - digit) / 10) return false;
+            n = n * 10 + digit;
+            ++i;
+        }
+        if (i == 0 || (i > 1 && rest_[0] == '0')) return false;
+        if (i < rest_.size() && (rest_[i] == '.' || rest_[i] == 'e' || rest_[i] == 'E')) return false;
+        rest_.remove_prefix(i);
+        if (value) *value = n;
+        return true;
+    }
+    // A string of printable ASCII without escapes, after its opening quote, up to its closing one.
+    bool PlainString(bool nonEmpty) {
+        std::size_t i = 0;
+        while (i < rest_.size() && rest_[i] != '"') {
+            const unsigned char c = static_cast<unsigned char>(rest_[i]);
+            if (c < 0x20 || c > 0x7E || c == '\\') return false;
+            ++i;
+        }
+        if (i == rest_.size() || (nonEmpty && i == 0)) return false;
+        rest_.remove_prefix(i + 1);
+        return true;
+    }
+    bool Hash() {
+        if (rest_.size() < 65 || rest_[64] != '"') return false;
+        // Every digit at once, not digit by digit: this is most of a line.
+        unsigned all = 1;
+        for (std::size_t i = 0; i < 64; ++i) {
+            const unsigned c = static_cast<unsigned char>(rest_[i]);
+            all &= static_cast<unsigned>(c - '0' < 10u) | static_cast<unsigned>(c - 'a' < 6u);
+        }
+        rest_.remove_prefix(65);
+        return all != 0;
+    }
+    bool AtEnd() const { return rest_.empty(); }
+
+private:
+    std::string_view rest_;
+};
+
+std::optional<CountedLine> CountedFileLine(std::string_view line) {
+    LineCursor at(line);
+    std::uint64_t index = 0;
+    if (!at.Take("{\"n\":") || !at.Count(&index) || !at.Take(",\"path\":\"") || !at.PlainString(true) ||
+        !at.Take(",\"offset\":") || !at.Count() || !at.Take(",\"size\":") || !at.Count() ||
+        !at.Take(",\"sha256Before\":\"") || !at.Hash() || !at.Take(",\"sizeWritten\":") || !at.Count() ||
+        !at.Take(",\"sha256Written\":\"") || !at.Hash())
+        return std::nullopt;
+    CountedLine counted{static_cast<std::size_t>(index), false};
+    if (at.Take(",\"restored\":\"")) {
+        if (!at.PlainString(false)) return std::nullopt;
+        counted.restored = true;
+    }
+    if (!at.Take("}") || !at.AtEnd() || index > SIZE_MAX) return std::nullopt;
+    return counted;
+}
+
 Entry EntryOfLine(std::string_view line, int format) {
     Entry read;
     const json entry = json::parse(line, nullptr, false);
@@ -278,14 +357,26 @@ struct RecordScan {
 
 // Only a last line cut short is passed over: any other line that cannot be
 // read is kept as unreadable, never taken for a record that has fewer files.
+// `file` gets each file's record; `count`, when given, only the number and
+// whether it is restored, and then no record is made of a line that need not be.
 void ScanEntry(std::string_view line, bool whole, int format, RecordScan& scan,
-               const std::function<void(KeptFile&&)>& file) {
+               const std::function<void(KeptFile&&)>& file, const std::function<void(std::size_t, bool)>* count) {
     ++scan.lineNumber;
+    if (count) {
+        if (const auto counted = CountedFileLine(line)) {
+            ++scan.fileLines;
+            (*count)(counted->index, counted->restored);
+            return;
+        }
+    }
     Entry entry = EntryOfLine(line, format);
     switch (entry.kind) {
     case Entry::File:
         ++scan.fileLines;
-        file(std::move(entry.file));
+        if (count)
+            (*count)(entry.file.index, !entry.file.restored.empty());
+        else
+            file(std::move(entry.file));
         break;
     case Entry::NotReplaced:
         scan.notReplaced.push_back(entry.mark);
@@ -626,16 +717,12 @@ FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading,
     RecordScan scan;
     std::vector<KeptFile> files;
     std::vector<FileSpan> spans;
-    const auto file = [&](KeptFile&& kept) {
-        if (reading == Reading::Whole) {
-            files.push_back(std::move(kept));
-            return;
-        }
-        const bool restored = !kept.restored.empty();
-        if (!spans.empty() && spans.back().restored == restored && spans.back().first + spans.back().count == kept.index)
+    const std::function<void(KeptFile&&)> file = [&](KeptFile&& kept) { files.push_back(std::move(kept)); };
+    const std::function<void(std::size_t, bool)> count = [&](std::size_t index, bool restored) {
+        if (!spans.empty() && spans.back().restored == restored && spans.back().first + spans.back().count == index)
             ++spans.back().count;
         else
-            spans.push_back({kept.index, 1, restored});
+            spans.push_back({index, 1, restored});
     };
     bool isHead = true;
     FileError error;
@@ -643,7 +730,7 @@ FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading,
     const bool read = ScanLines(
         folder / kRunFile, lineLimit,
         [&](std::string_view line, bool whole) {
-            if (!isHead) ScanEntry(line, whole, run.format, scan, file);
+            if (!isHead) ScanEntry(line, whole, run.format, scan, file, reading == Reading::Summary ? &count : nullptr);
             isHead = false;
             return true;
         },

@@ -37,8 +37,8 @@ inline constexpr int kOldestFormat = 1;
 
 // A run.json of format 3 is read a line at a time, whatever its size, and no
 // line of it beyond this is held: a line spoilt into something huge must not
-// take the program's memory (a file's line is well under 20 KB even with the
-// longest names, the head as long as the paths the run was given).
+// take the program's memory. A file's line stays within some hundred KB even
+// with the longest names; the head is as long as the paths the run was given.
 inline constexpr std::size_t kMaxLineBytes = 64u << 20;
 // The older formats are one document, read whole, of runs that ended long ago.
 inline constexpr std::size_t kMaxDocumentBytes = 256u << 20;

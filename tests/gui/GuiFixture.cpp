@@ -114,7 +114,7 @@ void WithHistoryWindow(Program& program, const std::function<void(HistoryForm&)>
             return;
         }
         opened = true;
-        if (QTest::qWaitFor([window] { return !window->Examining(); }, 10'000)) whileOpen(*window);
+        if (QTest::qWaitFor([window] { return !window->Examining(); }, kExaminationWait)) whileOpen(*window);
         window->reject();
     });
     program.Action("Verlauf1")->trigger();
@@ -151,7 +151,7 @@ QStringList FileRows(HistoryForm& window) {
 
 bool SelectRun(HistoryForm& window, int row) {
     RunList(window)->setCurrentIndex(RunList(window)->model()->index(row, 0));
-    return QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000);
+    return QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait);
 }
 
 QString Shown(const std::filesystem::path& path) { return QString::fromStdString(ShownPath(path)); }

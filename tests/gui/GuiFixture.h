@@ -73,6 +73,11 @@
 
 namespace morvane::gui_testing {
 
+// How long a test waits for the History window to examine a run's files: a
+// bound against a hang, not a timing (a sanitized or emulated build takes
+// tens of seconds over 100,000 files).
+inline constexpr int kExaminationWait = 300'000;
+
 // The three windows, created in the order of the program's start.
 struct Program {
     Session session;

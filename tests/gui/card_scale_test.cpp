@@ -111,20 +111,7 @@ private slots:
         });
         program.Action("HelpAboutItem")->trigger();
         QCOMPARE(program.about->size(), QSize(298, 228));
-        // Known to be off until the windows are mended: each shows as an
-        // expected failure while it is off; anything else off fails.
-        const QMap<QString, const char*> known = {
-            {QStringLiteral("MorvaneForm DriveComboBox"),
-             "the list takes the drive letter's size hint (50 px here, 51 under Wine) rather than its designed 49"},
-            {QStringLiteral("ErgebnisForm OKErgebnis"), "the buttons take the style's least width (80 px in Fusion)"},
-            {QStringLiteral("ErgebnisForm DetailButton"), "the buttons take the style's least width (80 px in Fusion)"},
-        };
-        for (const QString& line : wrong) {
-            const QString control = line.section(u':', 0, 0);
-            if (!known.contains(control)) QFAIL(qPrintable(line));
-            QEXPECT_FAIL("", known.value(control), Continue);
-            QVERIFY2(false, qPrintable(line));
-        }
+        for (const QString& line : wrong) QFAIL(qPrintable(line));
     }
 };
 

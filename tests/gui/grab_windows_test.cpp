@@ -92,7 +92,7 @@ private slots:
             // The History window with the card run selected and its files looked at.
             WhenModalShows([&](QWidget& window) {
                 if (auto* history = qobject_cast<HistoryForm*>(&window)) {
-                    (void)QTest::qWaitFor([history] { return !history->Examining(); }, 10'000);
+                    (void)QTest::qWaitFor([history] { return !history->Examining(); }, kExaminationWait);
                     save(history, QStringLiteral("history"));
                     // The damaged run, listed last, with why it is passed over.
                     QTreeView* runs = RunList(*history);
@@ -100,7 +100,7 @@ private slots:
                     save(history, QStringLiteral("history-damaged"));
                     // Narrowed by the filter to the run of one file.
                     history->findChild<QLineEdit*>(QStringLiteral("Filter"))->setText(QStringLiteral("single"));
-                    (void)QTest::qWaitFor([history] { return !history->Examining(); }, 10'000);
+                    (void)QTest::qWaitFor([history] { return !history->Examining(); }, kExaminationWait);
                     save(history, QStringLiteral("history-filtered"));
                 }
                 window.close();

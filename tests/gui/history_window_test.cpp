@@ -265,7 +265,7 @@ private slots:
                                         Shown(older)});
             QCOMPARE(toldOk_, QList<bool>{true});
             // Read afresh: the same run still selected, now undone, its file back.
-            QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000));
+            QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait));
             QCOMPARE(RunList(window)->currentIndex().row(), 1);
             QCOMPARE(Row(RunList(window), 1)[4], QStringLiteral("rückgängig gemacht"));
             QCOMPARE(FileRows(window), QStringList{Shown(older) + QStringLiteral(": wiederhergestellt")});
@@ -304,7 +304,7 @@ private slots:
         undo = window.findChild<QPushButton*>(QStringLiteral("UndoButton"));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000));
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait));
         RunList(window)->setFocus();
         QTest::keyClick(RunList(window), Qt::Key_Return);
         QVERIFY(window.isVisible());
@@ -336,7 +336,7 @@ private slots:
             const MorvaneServices services = Services();
             HistoryForm window(language, place, services.confirm, services.tell);
             window.show();
-            QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 10'000));
+            QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait));
             notes << window.findChild<QLabel*>(QStringLiteral("Note"))->text();
             QCOMPARE(notes.back(), QString::fromStdString(RunStateText(damaged, language)));
         }
@@ -385,7 +385,7 @@ private slots:
         HistoryForm window(Language::German, place, services.confirm, services.tell);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 30'000));
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait));
         QTreeView* runs = RunList(window);
         QTreeView* list = FileList(window);
         auto* filter = window.findChild<QLineEdit*>(QStringLiteral("Filter"));
@@ -428,14 +428,14 @@ private slots:
         // A file found among them all: its run, and in it the file alone.
         filter->setText(QStringLiteral("kläranlage"));
         QCOMPARE(RowCount(runs), 1);
-        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 30'000));
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait));
         QCOMPARE(FileRows(window),
                  QStringList{QString(Shown(needle) + QStringLiteral(": kann nicht geprüft werden (kein Zugriff, in "
                                                                     "Gebrauch oder Kopie beschädigt)"))});
         // A run found by its own line shows all its files.
         filter->setText(QStringLiteral("/srv/run37"));
         QCOMPARE(RowCount(runs), 1);
-        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, 30'000));
+        QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait));
         QCOMPARE(FileRows(window), (QStringList{QString(Shown("/srv/run37/a.par") + QStringLiteral(": fehlt")),
                                                 QString(Shown("/srv/run37/b.set") + QStringLiteral(": fehlt"))}));
         // Nothing found: nothing to undo, and no claim that the history is empty.

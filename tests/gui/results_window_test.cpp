@@ -217,7 +217,12 @@ private slots:
         window.DetailButtonClick();
         for (const char* name : {"OKErgebnis", "DetailButton"}) {
             const QPushButton* button = window.findChild<QPushButton*>(QLatin1String(name));
-            QVERIFY2(button->width() >= button->sizeHint().width() && button->height() >= button->sizeHint().height(),
+            // Its text whole inside the button's frame and margins (the style's
+            // size hint adds a least width of its own, which the designed 75 pixels are under).
+            const int around = 2 * (button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                                    button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+            QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + around &&
+                         button->height() >= button->sizeHint().height(),
                      name);
             QVERIFY(button->geometry().bottom() < window.height());
         }

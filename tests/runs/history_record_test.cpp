@@ -259,6 +259,11 @@ TEST(HistoryRecord, AListedRunCountsWhatItsWholeRecordHolds) {
         {"a line longer than a part read at once",
          [](Lines& l) { l[2].insert(l[2].size() - 1, std::string(kReadPartBytes + 100, ' ')); }, 3, 0, {}},
         {"the end cut short", [](Lines& l) { l.back().pop_back(); }, 3, 0, {}},
+        {"a size beyond 64 bits",
+         [](Lines& l) { l[3].insert(l[3].find("\"size\":") + 7, "99999999999999999999"); }, 2, 0, {4}},
+        {"a number with a leading zero", [](Lines& l) { l[2].replace(0, 6, "{\"n\":01"); }, 2, 0, {3}},
+        {"a name with an escape and a letter beyond ASCII",
+         [&](Lines& l) { l[2] = set(l[2], "path", "/tmp/caf\u00e9 \"1\".set"); }, 3, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,7 +398,7 @@ TEST(HistoryRecord, ARecordOfTodaysFormatIsUndoneAsItWasWritten) {
 
     const auto listed = ListRuns(place);
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_FALSE(listed.front().Damaged());
+    EXPECT_FALSE(listed.front().Damaged()) << listed.front().damaged;
     EXPECT_FALSE(listed.front().PartlyDamaged());
     EXPECT_EQ(listed.front().started, "2026-12-19T10:15:00Z");
     EXPECT_EQ(listed.front().FileCount(), 2u);
