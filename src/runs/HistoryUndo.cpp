@@ -230,7 +230,7 @@ using UndoRing = ReportRing<Share, ShareReport>;
 // group being flushed hold, and more waiting, so that a share slow to finish
 // (its folder slow to flush) does not leave the other workers idle. A share holds a group's
 // worth of files at the most.
-std::size_t UndoShares(const UndoOptions& options) { return 8 * std::max(1u, UndoWorkersOf(options)); }
+std::size_t UndoShares(const UndoOptions& options) { return 16 * std::max(1u, UndoWorkersOf(options)); }
 
 FileError FlushFolder(const fs::path& folder, const SaveFault& fault) {
     FileError error;

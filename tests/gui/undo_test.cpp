@@ -159,8 +159,11 @@ private slots:
     void undoShowsProgressAndCanBeCancelledThenFinished() {
         testing::TempDir folder;
         const auto old = testing::ImageBytes(testing::MakeImage('5', '1', kKindBackup));
-        // More files than the desktop's undo holds in hand on this machine.
-        const int kFiles = static_cast<int>(UndoInFlight(UndoOptions{})) + 200;
+        // The file held comes after the first share of files; past it, more
+        // files than the desktop's undo holds in hand on this machine, so
+        // that some are still to come at the cancel.
+        constexpr int kHeld = 40;
+        const int kFiles = kHeld + static_cast<int>(UndoInFlight(UndoOptions{})) + 200;
         const auto path = [&](int i) { return folder / QStringLiteral("%1.par").arg(i, 4, 10, QChar(u'0')).toStdString(); };
         for (int i = 0; i < kFiles; ++i) testing::WriteBytes(path(i), old);
         Program program(Services());
@@ -170,10 +173,10 @@ private slots:
         folderAnswers_ = {QString::fromStdString(PathText(folder.path()))};
         RunAndSeeResults(program, [&] { program.Action("OrdnerKonvertieren1")->trigger(); });
 
-        // A file in the middle is held by another program: the undo waits on
+        // A file near the start is held by another program: the undo waits on
         // it with the files before it done while the window shows them.
         FileError error;
-        HeldFile held = HeldFile::Open(path(kFiles / 2), error, std::chrono::milliseconds{0});
+        HeldFile held = HeldFile::Open(path(kHeld), error, std::chrono::milliseconds{0});
         QVERIFY(held.IsOpen());
         QString counts, title;
         QTimer poll;
@@ -195,7 +198,7 @@ private slots:
         const QString all = QLocale(QLocale::English).toString(qulonglong(kFiles));
         QVERIFY2(counts.endsWith(QStringLiteral(" of %1 files found so far done").arg(all)), qPrintable(counts));
         const int shown = counts.section(u' ', 0, 0).toInt();
-        QVERIFY2(shown >= 1 && shown <= kFiles / 2, qPrintable(counts));
+        QVERIFY2(shown >= 1 && shown <= kHeld, qPrintable(counts));
         QCOMPARE(title, QStringLiteral("Undo conversion"));
         QVERIFY(!program.form->findChild<FolderProgress*>());
         QCOMPARE(told_.size(), 1);
