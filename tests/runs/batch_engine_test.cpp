@@ -248,6 +248,8 @@ TEST(GroupCommit, ReplacesAGroupAfterItsHistoryFlushAndKnowsTheFilesItHolds) {
         files.push_back(dir / ("f" + std::to_string(i) + ".set"));
         WriteImage(files.back(), old);
     }
+    // Its time, not its bytes: a file held without sharing (Windows) cannot be read meanwhile.
+    const fs::file_time_type written = fs::last_write_time(files[0]);
     std::mutex mutex;
     std::vector<std::pair<std::size_t, FileOutcome>> results;
     {
@@ -261,7 +263,7 @@ TEST(GroupCommit, ReplacesAGroupAfterItsHistoryFlushAndKnowsTheFilesItHolds) {
         EXPECT_TRUE(group.Full());
         EXPECT_TRUE(group.Holds(files[1]));
         EXPECT_FALSE(group.Holds(files[3]));
-        EXPECT_EQ(ReadBytes(files[0]), ImageBytes(old)) << "nothing renamed before the commit";
+        EXPECT_EQ(fs::last_write_time(files[0]), written) << "nothing renamed before the commit";
         group.Commit();
         EXPECT_TRUE(group.Empty());
         EXPECT_TRUE(group.Flushing());
@@ -324,11 +326,13 @@ TEST(Batch, EightHeldFilesCostOneHoldWaitInAll) {
             if (i % 3 == 1) {
                 EXPECT_EQ(report.outcome, FileOutcome::CannotOpen) << i;
                 EXPECT_EQ(report.reason, "File is in use by another program") << i;
-                EXPECT_EQ(ReadBytes(files[i]), old);
             } else {
                 EXPECT_EQ(report.outcome, FileOutcome::Converted) << i << ": " << report.reason;
             }
         }
+        // Let go (Windows lets nobody read a file held without sharing): the held ones are as they were.
+        held.clear();
+        for (std::size_t i = 1; i < files.size(); i += 3) EXPECT_EQ(ReadBytes(files[i]), old) << i;
     }
 }
 

@@ -385,13 +385,14 @@ TEST(HistoryRecord, ARecordOfTodaysFormatIsUndoneAsItWasWritten) {
     pack.insert(pack.end(), b.begin(), b.end());
     WriteBytes(folder / "originals.pack", pack);
     const auto line = [&](int n, const fs::path& path, std::size_t offset, const Bytes& original) {
-        return R"({"n":)" + std::to_string(n) + R"(,"path":")" + PathText(path) + R"(","offset":)" +
+        // The path as JSON writes it (a Windows path's backslashes escaped).
+        return R"({"n":)" + std::to_string(n) + R"(,"path":)" + nlohmann::json(PathText(path)).dump() + R"(,"offset":)" +
                std::to_string(offset) + R"(,"size":)" + std::to_string(original.size()) + R"(,"sha256Before":")" +
                Sha256Hex(original) + R"(","sizeWritten":)" + std::to_string(written.size()) +
                R"(,"sha256Written":")" + Sha256Hex(written) + "\"}\n";
     };
-    const std::string head = R"({"format":3,"kind":"batch","started":"2026-12-19T10:15:00Z","paths":[")" +
-                             PathText(dir.path()) + "\"]}\n";
+    const std::string head = R"({"format":3,"kind":"batch","started":"2026-12-19T10:15:00Z","paths":[)" +
+                             nlohmann::json(PathText(dir.path())).dump() + "]}\n";
     Write(folder / "run.json", head + line(0, dir / "a.set", 0, a) + line(1, dir / "c.set", a.size(), a) +
                                    R"({"notReplaced":1})" "\n" + line(2, dir / "b.par", a.size(), b) +
                                    R"({"end":"2026-12-19T10:15:02Z"})" "\n");
