@@ -40,10 +40,11 @@ RunProgress::Seen RunProgress::Now() const {
 }
 
 FolderProgress::FolderProgress(const RunProgress& progress, Language language, std::function<void()> cancel,
-                               QWidget* parent)
+                               QWidget* parent, DesktopText counts)
     : QDialog(parent),
       progress_(progress),
       language_(language),
+      countsText_(counts),
       cancel_(std::move(cancel)),
       clock_([] { return std::chrono::steady_clock::now(); }),
       start_(clock_()) {
@@ -91,7 +92,7 @@ void FolderProgress::Refresh() {
     const QLocale locale = QLocale(language_ == Language::German   ? QLocale::German
                                    : language_ == Language::French ? QLocale::French
                                                                    : QLocale::English);
-    counts_->setText(UiText(DesktopText::ProgressCounts, language_)
+    counts_->setText(UiText(countsText_, language_)
                          .arg(locale.toString(qulonglong(seen.done)), locale.toString(qulonglong(seen.found))));
     // A deep path keeps its drive and its file name: the middle goes.
     current_->setText(QFontMetrics(current_->font()).elidedText(seen.current, Qt::ElideMiddle, current_->width()));

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "texts/DesktopTexts.h"
 #include "texts/Texte.h"
 
 class QLabel;
@@ -42,8 +43,9 @@ private:
 class FolderProgress : public QDialog {
     Q_OBJECT
 public:
+    // `counts`: the words of the counts line (a folder run's files found so far, or an undo's files).
     FolderProgress(const RunProgress& progress, Language language, std::function<void()> cancel,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, DesktopText counts = DesktopText::ProgressCounts);
 
     // Reads the progress again (a timer does it a few times a second).
     void Refresh();
@@ -58,6 +60,7 @@ private:
 
     const RunProgress& progress_;
     Language language_;
+    DesktopText countsText_;
     std::function<void()> cancel_;
     std::function<std::chrono::steady_clock::time_point()> clock_;
     std::chrono::steady_clock::time_point start_;

@@ -32,7 +32,7 @@ void AskAndUndo(QWidget* parent, const HistoryPlace& place, const RunRecord& run
     const auto undo = [&] { report = UndoRun(place, run.id, options); };
     if (doWork) {
         // On the run's thread; the window goes on and shows how far it has come.
-        FolderProgress window(progress, language, [&] { cancelled = true; }, parent);
+        FolderProgress window(progress, language, [&] { cancelled = true; }, parent, DesktopText::UndoCounts);
         window.setWindowTitle(title);
         window.show();
         doWork(undo);

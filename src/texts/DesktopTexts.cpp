@@ -76,8 +76,9 @@ constexpr TextEntry kTexts[] = {
     {"Der Verlauf ist ausgeschaltet: diese Konvertierung kann nicht rückgängig gemacht werden.",
      "The history is switched off: this conversion cannot be undone.",
      "L'historique est désactivé : cette conversion ne peut pas être annulée."},
+    {"%1 von %2 Dateien wiederhergestellt", "%1 of %2 files restored", "%1 sur %2 fichiers restaurés"},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(DesktopText::NotUndoable) + 1,
+static_assert(std::size(kTexts) == static_cast<std::size_t>(DesktopText::UndoCounts) + 1,
               "one entry per DesktopText, in its order");
 
 }  // namespace

@@ -29,6 +29,7 @@ enum class DesktopText {
     StartWrongOption,  // an option the program does not know; %1 is it
     CheckOnlyShown,    // the status bar while Check only is ticked
     NotUndoable,       // the results of a converting run with the history off
+    UndoCounts,        // the progress of an undo, which knows its files: %1 done of %2
 };
 
 std::string_view DesktopTexte(DesktopText text, Language language);

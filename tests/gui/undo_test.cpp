@@ -196,7 +196,7 @@ private slots:
         confirmAnswers_ = {true};
         program.Action("LetzteKonvertierungRueckgaengig1")->trigger();
         const QString all = QLocale(QLocale::English).toString(qulonglong(kFiles));
-        QVERIFY2(counts.endsWith(QStringLiteral(" of %1 files found so far done").arg(all)), qPrintable(counts));
+        QVERIFY2(counts.endsWith(QStringLiteral(" of %1 files restored").arg(all)), qPrintable(counts));
         const int shown = counts.section(u' ', 0, 0).toInt();
         QVERIFY2(shown >= 1 && shown <= kHeld, qPrintable(counts));
         QCOMPARE(title, QStringLiteral("Undo conversion"));
