@@ -232,10 +232,7 @@ ChangesForm::ChangesForm(Language language, RunChangeSource source, QWidget* par
     setTabOrder(copyButton_, closeButton_);
 
     // The designed size where the screen has room for it; smaller on a small screen at a large scale.
-    const QScreen* shown = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    const QRect area = shown ? shown->availableGeometry() : QRect(0, 0, kDesignWidth, kDesignHeight);
-    const int frame = 40;  // a title bar and borders
-    resize(std::min(kDesignWidth, area.width() - frame), std::min(kDesignHeight, area.height() - frame));
+    ResizeToScreen(*this, parent, kDesignWidth, kDesignHeight);
 
     connect(files_->selectionModel(), &QItemSelectionModel::currentChanged, this, &ChangesForm::ShowSelectedFile);
     connect(filter_, &QLineEdit::textChanged, this, &ChangesForm::ApplyFilter);

@@ -342,10 +342,7 @@ HistoryForm::HistoryForm(Language language, HistoryPlace place, AskUser ask, Tel
     setTabOrder(undoButton_, closeButton_);
     // The designed size where the screen has room for it (it does not at scale
     // 2 on 1024 x 768); the window lies whole on the usable area otherwise.
-    const QScreen* shown = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
-    const QRect area = shown ? shown->availableGeometry() : QRect(0, 0, kDesignWidth, kDesignHeight);
-    const int frame = 40;  // a title bar and borders
-    resize(std::min(kDesignWidth, area.width() - frame), std::min(kDesignHeight, area.height() - frame));
+    ResizeToScreen(*this, parent, kDesignWidth, kDesignHeight);
 
     connect(runs_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &HistoryForm::ShowSelectedRun);
     connect(filter_, &QLineEdit::textChanged, this, &HistoryForm::Filter);

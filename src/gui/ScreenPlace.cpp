@@ -95,4 +95,11 @@ void BringNear(QWidget& window, const QWidget& main, const QPoint& offset) {
     MoveFrameTo(window, frame, PlaceNear(frame, ExpectedFrame(main), offset, UsableAreas(), PrimaryArea()));
 }
 
+void ResizeToScreen(QWidget& window, const QWidget* parent, int designWidth, int designHeight) {
+    const QScreen* shown = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect area = shown ? shown->availableGeometry() : QRect(0, 0, designWidth, designHeight);
+    const int frame = 40;  // a title bar and borders
+    window.resize(std::min(designWidth, area.width() - frame), std::min(designHeight, area.height() - frame));
+}
+
 }  // namespace morvane

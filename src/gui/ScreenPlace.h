@@ -41,6 +41,11 @@ QRect ExpectedFrame(const QWidget& window);
 // PlaceOnScreens with the screens of the running system.
 void BringOntoScreen(QWidget& window, const QPoint& design);
 
+// The window at its designed size where the usable area of its parent's
+// screen (or the primary screen) has room for it, with its title bar and
+// borders; smaller on a small screen at a large scale.
+void ResizeToScreen(QWidget& window, const QWidget* parent, int designWidth, int designHeight);
+
 // PlaceNear with the screens of the running system.
 void BringNear(QWidget& window, const QWidget& main, const QPoint& offset);
 
