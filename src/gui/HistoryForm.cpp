@@ -47,10 +47,10 @@ constexpr int kIdRole = Qt::UserRole;
 // What a click on a heading sorts by: the runs' order for the time, the number for
 // the files, the place in path order for the paths, the text otherwise.
 constexpr int kSortRole = Qt::UserRole + 1;
-// The Kind and State columns take what their texts need, up to these shares
-// of their list: a long reason must not squeeze the paths.
-// The number of files needs only its digits; its heading may be cut.
-constexpr double kKindShare = 0.18, kFilesShare = 0.12, kStateShare = 0.2, kFileStateShare = 0.3;
+// The Kind, Files and State columns take what their texts and headings need,
+// up to these shares of their list: a long reason must not squeeze the paths,
+// but the usual states ("not undone", "damaged, passed over") show whole.
+constexpr double kKindShare = 0.18, kFilesShare = 0.12, kStateShare = 0.28, kFileStateShare = 0.3;
 
 // As the command line's history shows it; a damaged run whose start is
 // unknown goes by its id, which is its start in UTC.
@@ -382,9 +382,9 @@ void HistoryForm::keyPressEvent(QKeyEvent* event) {
 // The Kind and State columns as wide as their longest texts, but no wider
 // than their shares of the list: what is cut shows whole in its tooltip.
 void HistoryForm::FitColumns() {
-    const auto fit = [](QTreeView* list, int column, const QStringList& texts, double share, bool heading = true) {
+    const auto fit = [](QTreeView* list, int column, const QStringList& texts, double share) {
         const QFontMetrics metrics(list->font());
-        int wanted = heading ? list->header()->sectionSizeHint(column) : 0;
+        int wanted = list->header()->sectionSizeHint(column);
         for (const QString& shown : texts) wanted = std::max(wanted, metrics.horizontalAdvance(shown) + 16);
         const int most = static_cast<int>(list->viewport()->width() * share);
         list->header()->resizeSection(column, std::max(list->header()->minimumSectionSize(), std::min(wanted, most)));
@@ -396,7 +396,7 @@ void HistoryForm::FitColumns() {
         runStates << runModel_->item(row, kStateColumn)->text();
     }
     fit(runs_, kKindColumn, kinds, kKindShare);
-    fit(runs_, kFilesColumn, counts, kFilesShare, false);
+    fit(runs_, kFilesColumn, counts, kFilesShare);
     fit(runs_, kStateColumn, runStates, kStateShare);
     QStringList fileStates;
     for (std::size_t i = 0; i < FileStateModel::kStateCount; ++i) fileStates << fileModel_->StateTexts()[i];

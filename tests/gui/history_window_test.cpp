@@ -1,5 +1,6 @@
 // The History window: the runs kept, their files, undoing one.
 #include <QHeaderView>
+#include <QStyle>
 
 #include "GuiFixture.h"
 #include "platform/DurableFile.h"
@@ -13,13 +14,14 @@ namespace {
 // A finished run of `files` written into the history as a run would leave
 // it, without converting a file.
 void WriteRun(const HistoryPlace& place, int minute, RunKind kind, const std::string& what,
-              const std::vector<std::filesystem::path>& files) {
+              const std::vector<std::filesystem::path>& files, const std::string& undone = {}) {
     RunRecord run;
     const history::UtcTime at{2026, 1, 1, minute / 60, minute % 60, 0};
     run.id = history::IdText(at);
     run.format = history::kFormat;
     run.kind = kind;
     run.started = history::IsoText(at);
+    run.undone = undone;
     if (kind == RunKind::Card)
         run.drive = what;
     else
@@ -341,6 +343,47 @@ private slots:
             QCOMPARE(notes.back(), QString::fromStdString(RunStateText(damaged, language)));
         }
         QVERIFY2(notes[0] != notes[1] && notes[1] != notes[2] && notes[0] != notes[2], qPrintable(notes.join(u'\n')));
+    }
+
+    // Every label and heading whole, and the states whole beside the paths,
+    // in each language, at the window's own size.
+    void historyWindowShowsItsTextsWhole() {
+        const HistoryPlace place = Services().historyPlace();
+        WriteRun(place, 1, RunKind::Card, "/media/user/SD", {"/media/user/SD/BACKUP/BACKUP01.PAR"});
+        WriteRun(place, 2, RunKind::SingleFile, "/srv/a.set", {"/srv/a.set"}, history::IsoText({2026, 1, 1, 0, 3, 0}));
+        const auto damaged = place.root / "20200101-000000";
+        bool created = false;
+        FileError error;
+        QVERIFY(MakePrivateFolder(damaged, created, error));
+        testing::WriteBytes(damaged / history::kRunFile, std::vector<std::uint8_t>{'{', '\n'});
+        for (Language language : {Language::German, Language::English, Language::French}) {
+            const MorvaneServices services = Services();
+            HistoryForm window(language, place, services.confirm, services.tell);
+            window.resize(720, 480);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(QTest::qWaitFor([&window] { return !window.Examining(); }, kExaminationWait));
+            for (const QLabel* label : window.findChildren<QLabel*>()) {
+                const QString shown = QString(label->text()).remove(u'&');
+                QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(shown), qPrintable(shown));
+            }
+            for (QTreeView* list : {RunList(window), FileList(window)}) {
+                QHeaderView* header = list->header();
+                const int paths = list == RunList(window) ? 2 : 0;
+                for (int column = 0; column < header->count(); ++column)
+                    QVERIFY2(column == paths || header->sectionSize(column) >= header->sectionSizeHint(column),
+                             qPrintable(list->model()->headerData(column, Qt::Horizontal).toString()));
+            }
+            QTreeView* runs = RunList(window);
+            QCOMPARE(RowCount(runs), 3);
+            const int state = 4, margin = 2 * (runs->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+            for (int row = 0; row < RowCount(runs); ++row) {
+                const QModelIndex cell = runs->model()->index(row, state);
+                const QString shown = cell.data().toString();
+                QVERIFY2(runs->visualRect(cell).width() >= runs->fontMetrics().horizontalAdvance(shown) + margin,
+                         qPrintable(shown));
+            }
+        }
     }
 
     // Fifty runs, one of them of 100,000 files: the files come in path order,
