@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -197,8 +198,13 @@ ChangesForm::ChangesForm(Language language, RunChangeSource source, QWidget* par
     changes_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     changes_->setAllColumnsShowFocus(true);
     changes_->setUniformRowHeights(true);
-    changes_->header()->setStretchLastSection(true);
+    // The columns fit the view (FitColumns): the step takes what is left.
+    QHeaderView* header = changes_->header();
+    header->setStretchLastSection(false);
+    for (int column = 0; column < kColumns; ++column)
+        header->setSectionResizeMode(column, column == kStepColumn ? QHeaderView::Stretch : QHeaderView::Interactive);
     changes_->installEventFilter(this);
+    changes_->viewport()->installEventFilter(this);
     changesLabel_->setBuddy(changes_);
 
     note_ = new QLabel(this);
@@ -266,6 +272,7 @@ void ChangesForm::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ChangesForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == changes_->viewport() && event->type() == QEvent::Resize) FitColumns();
     if (watched == changes_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride)) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Copy)) {
@@ -316,16 +323,46 @@ void ChangesForm::ShowSelectedFile() {
         changes_->addTopLevelItems(blocks);
         for (QTreeWidgetItem* block : blocks) block->setFirstColumnSpanned(true);
         changes_->expandAll();
-        // The offsets, the kind and the values take what they need; the step the rest.
-        // A long text value keeps to a quarter of the width; its tooltip and the copy hold it whole.
-        for (int column = kFieldColumn; column < kStepColumn; ++column) {
-            changes_->resizeColumnToContents(column);
-            changes_->setColumnWidth(column, std::min(changes_->columnWidth(column), width() / 4));
-        }
+        MeasureColumns();
+        FitColumns();
     }
     note_->setText(note);
     copyButton_->setEnabled(found.trouble.empty());
     ApplyFilter();
+}
+
+// The offsets and the kind as wide as their texts, and the step too where
+// there is room: the values share what is left and give way first, their
+// tooltips and the copy holding them whole; the step gives way last. Nothing
+// hides behind a scroll bar while the offsets and the kind fit.
+void ChangesForm::FitColumns() {
+    if (wanted_.size() != kColumns) return;
+    QHeaderView* header = changes_->header();
+    const int least = header->minimumSectionSize();
+    const int left = changes_->viewport()->width() - wanted_[kFieldColumn] - wanted_[kKindColumn] - wanted_[kStepColumn];
+    header->resizeSection(kFieldColumn, wanted_[kFieldColumn]);
+    header->resizeSection(kKindColumn, wanted_[kKindColumn]);
+    for (int column : {kBeforeColumn, kAfterColumn})
+        header->resizeSection(column, std::max(least, std::min(wanted_[column], left / 2)));
+}
+
+// Each column's widest text with the cell's margins, and its heading; the
+// fields lie two levels in, under their block, whose title spans the line.
+void ChangesForm::MeasureColumns() {
+    QHeaderView* header = changes_->header();
+    const QFontMetrics metrics(changes_->font());
+    // A character to spare: text drawn at a scale of 2 may run wider than it measures here.
+    const int margin = 2 * (changes_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, changes_) + 1) +
+                       metrics.averageCharWidth();
+    wanted_.assign(kColumns, 0);
+    for (int column = 0; column < kColumns; ++column) wanted_[column] = header->sectionSizeHint(column);
+    for (int b = 0; b < changes_->topLevelItemCount(); ++b) {
+        const QTreeWidgetItem* block = changes_->topLevelItem(b);
+        for (int f = 0; f < block->childCount(); ++f)
+            for (int column = 0; column < kColumns; ++column)
+                wanted_[column] = std::max(wanted_[column], metrics.horizontalAdvance(block->child(f)->text(column)) + margin +
+                                                                (column == kFieldColumn ? 2 * changes_->indentation() : 0));
+    }
 }
 
 // A block whose title holds the filter's text shows all its fields; any

@@ -91,6 +91,8 @@ protected:
 private:
     void ShowSelectedFile();
     void ApplyFilter();
+    void MeasureColumns();
+    void FitColumns();
 
     const Language language_;
     const RunChangeSource source_;
@@ -102,6 +104,8 @@ private:
     QLabel* changesLabel_;
     QTreeWidget* changes_;
     QLabel* note_;
+    // What each column of the changes needs to show its texts whole, measured once a file is shown.
+    std::vector<int> wanted_;
     QPushButton* copyButton_;
     QPushButton* closeButton_;
 };

@@ -3,7 +3,9 @@
 #include "GuiFixture.h"
 
 #include <QListView>
+#include <QHeaderView>
 #include <QProcess>
+#include <QStyle>
 #include <QTreeWidget>
 
 #include "gui/ChangesForm.h"
@@ -337,6 +339,47 @@ private slots:
 
     // Whole on the screen's usable area at whatever screen and scale the test
     // runs (CTest runs it on 1024 x 768 and 1280 x 1024 at 1, 1.5 and 2), its buttons inside it.
+    // The offsets and the kinds show whole, and the steps unless the values
+    // have given way all they can; the step column lies within the view.
+    void changesWindowShowsItsColumnsWhole() {
+        for (int language = 0; language < 3; ++language) {
+            testing::TempDir card;
+            std::string message;
+            QVERIFY(WriteSampleCard(card.path(), Language(language), message));
+            Program program(Services());
+            program.Action(kLanguageItems[language])->trigger();
+            program.form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(program.form.get()));
+            program.Drives()->setEditText(QString::fromStdString(PathText(card.path())));
+            RunAndSeeResults(program, [&] { program.Find<QToolButton>("SpeedButton1")->click(); });
+            WithChangesWindow(program, [&](ChangesForm& window) {
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                QTreeWidget* tree = Tree(window);
+                QVERIFY(tree->topLevelItemCount() > 0);
+                QHeaderView* header = tree->header();
+                const int margin = 2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+                const bool valuesGaveWay = header->sectionSize(2) == header->minimumSectionSize() &&
+                                           header->sectionSize(3) == header->minimumSectionSize();
+                for (int b = 0; b < tree->topLevelItemCount(); ++b)
+                    for (int f = 0; f < tree->topLevelItem(b)->childCount(); ++f) {
+                        QTreeWidgetItem* field = tree->topLevelItem(b)->child(f);
+                        for (int column : valuesGaveWay ? std::vector{0, 1} : std::vector{0, 1, 4}) {
+                            const QRect cell = tree->visualItemRect(field).intersected(
+                                tree->visualRect(tree->indexFromItem(field, column)));
+                            const int needed = tree->fontMetrics().horizontalAdvance(field->text(column)) + margin;
+                            QVERIFY2(cell.width() >= needed,
+                                     qPrintable(QStringLiteral("%1: %2 < %3").arg(field->text(column)).arg(cell.width()).arg(needed)));
+                        }
+                    }
+                QVERIFY2(header->sectionViewportPosition(4) + header->sectionSize(4) <= tree->viewport()->width(),
+                         qPrintable(QStringLiteral("%1 + %2 > %3")
+                                        .arg(header->sectionViewportPosition(4))
+                                        .arg(header->sectionSize(4))
+                                        .arg(tree->viewport()->width())));
+            });
+        }
+    }
+
     void changesWindowLiesWholeOnTheScreen() {
         testing::TempDir card;
         std::string message;
