@@ -2,8 +2,8 @@
 // and for the selected one what the run changed, block by block.
 #include "GuiFixture.h"
 
-#include <QListView>
 #include <QHeaderView>
+#include <QListView>
 #include <QProcess>
 #include <QStyle>
 #include <QTreeWidget>
@@ -337,10 +337,9 @@ private slots:
         }
     }
 
-    // Whole on the screen's usable area at whatever screen and scale the test
-    // runs (CTest runs it on 1024 x 768 and 1280 x 1024 at 1, 1.5 and 2), its buttons inside it.
     // The offsets and the kinds show whole, and the steps unless the values
     // have given way all they can; the step column lies within the view.
+    // CTest runs it on the same screens and scales as the next.
     void changesWindowShowsItsColumnsWhole() {
         for (int language = 0; language < 3; ++language) {
             testing::TempDir card;
@@ -364,8 +363,8 @@ private slots:
                     for (int f = 0; f < tree->topLevelItem(b)->childCount(); ++f) {
                         QTreeWidgetItem* field = tree->topLevelItem(b)->child(f);
                         for (int column : valuesGaveWay ? std::vector{0, 1} : std::vector{0, 1, 4}) {
-                            const QRect cell = tree->visualItemRect(field).intersected(
-                                tree->visualRect(tree->indexFromItem(field, column)));
+                            // The cell less the field's indentation.
+                            const QRect cell = tree->visualRect(tree->indexFromItem(field, column));
                             const int needed = tree->fontMetrics().horizontalAdvance(field->text(column)) + margin;
                             QVERIFY2(cell.width() >= needed,
                                      qPrintable(QStringLiteral("%1: %2 < %3").arg(field->text(column)).arg(cell.width()).arg(needed)));
@@ -380,6 +379,8 @@ private slots:
         }
     }
 
+    // Whole on the screen's usable area at whatever screen and scale the test
+    // runs (CTest runs it on 1024 x 768 and 1280 x 1024 at 1, 1.5 and 2), its buttons inside it.
     void changesWindowLiesWholeOnTheScreen() {
         testing::TempDir card;
         std::string message;
