@@ -379,15 +379,17 @@ void HistoryForm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-// The Kind and State columns as wide as their longest texts, but no wider
-// than their shares of the list: what is cut shows whole in its tooltip.
+// The Kind, Files and State columns as wide as their longest texts, but no
+// wider than their shares of the list: what is cut shows whole in its
+// tooltip. In a narrow window the paths keep a quarter of the runs' list,
+// the state giving way first, then the kind.
 void HistoryForm::FitColumns() {
     const auto fit = [](QTreeView* list, int column, const QStringList& texts, double share) {
         const QFontMetrics metrics(list->font());
         int wanted = list->header()->sectionSizeHint(column);
         for (const QString& shown : texts) wanted = std::max(wanted, metrics.horizontalAdvance(shown) + 16);
         const int most = static_cast<int>(list->viewport()->width() * share);
-        list->header()->resizeSection(column, std::max(list->header()->minimumSectionSize(), std::min(wanted, most)));
+        return std::max(list->header()->minimumSectionSize(), std::min(wanted, most));
     };
     QStringList kinds, counts{QStringLiteral("0000")}, runStates;
     for (int row = 0; row < runModel_->rowCount(); ++row) {
@@ -395,12 +397,22 @@ void HistoryForm::FitColumns() {
         counts << runModel_->item(row, kFilesColumn)->text();
         runStates << runModel_->item(row, kStateColumn)->text();
     }
-    fit(runs_, kKindColumn, kinds, kKindShare);
-    fit(runs_, kFilesColumn, counts, kFilesShare);
-    fit(runs_, kStateColumn, runStates, kStateShare);
+    int kind = fit(runs_, kKindColumn, kinds, kKindShare), state = fit(runs_, kStateColumn, runStates, kStateShare);
+    const int files = fit(runs_, kFilesColumn, counts, kFilesShare);
+    QHeaderView* header = runs_->header();
+    const int room = runs_->viewport()->width(), least = header->minimumSectionSize();
+    int over = header->sectionSize(kTimeColumn) + kind + files + state - (room - room / 4);
+    for (int* words : {&state, &kind}) {
+        const int given = std::clamp(over, 0, std::max(0, *words - least));
+        *words -= given;
+        over -= given;
+    }
+    header->resizeSection(kKindColumn, kind);
+    header->resizeSection(kFilesColumn, files);
+    header->resizeSection(kStateColumn, state);
     QStringList fileStates;
     for (std::size_t i = 0; i < FileStateModel::kStateCount; ++i) fileStates << fileModel_->StateTexts()[i];
-    fit(files_, kFileStateColumn, fileStates, kFileStateShare);
+    files_->header()->resizeSection(kFileStateColumn, fit(files_, kFileStateColumn, fileStates, kFileStateShare));
 }
 
 // Lists the runs afresh, the selected one staying selected while it is listed.

@@ -346,7 +346,7 @@ private slots:
     }
 
     // Every label and heading whole, and the states whole beside the paths,
-    // in each language, at the window's own size.
+    // in each language, at the window's own size; narrower, the paths keep their room.
     void historyWindowShowsItsTextsWhole() {
         const HistoryPlace place = Services().historyPlace();
         WriteRun(place, 1, RunKind::Card, "/media/user/SD", {"/media/user/SD/BACKUP/BACKUP01.PAR"});
@@ -383,6 +383,11 @@ private slots:
                 QVERIFY2(runs->visualRect(cell).width() >= runs->fontMetrics().horizontalAdvance(shown) + margin,
                          qPrintable(shown));
             }
+            // Narrow, the paths keep a quarter of the list; the words give way.
+            window.resize(460, 480);
+            QCoreApplication::processEvents();
+            const int what = runs->header()->sectionSize(2), width = runs->viewport()->width();
+            QVERIFY2(what >= width / 4, qPrintable(QStringLiteral("%1 of %2").arg(what).arg(width)));
         }
     }
 
