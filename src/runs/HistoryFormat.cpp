@@ -639,6 +639,9 @@ FolderRead ReadStart(const fs::path& folder, RunRecord& run, std::string& head, 
     }
     if (tooLong != 0) {
         run.damaged = std::string(kRunFile) + ": line 1 longer than " + std::to_string(lineLimit) + " bytes";
+        run.damage = RunDamage::LineTooLong;
+        run.damageLine = 1;
+        run.damageError.number = lineLimit;
         return FolderRead::Damaged;
     }
     // The description is written at once and alone, before anything is kept:
@@ -742,6 +745,9 @@ FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading,
     if (tooLong != 0) {
         run.damaged = std::string(kRunFile) + ": line " + std::to_string(tooLong) + " longer than " +
                       std::to_string(lineLimit) + " bytes";
+        run.damage = RunDamage::LineTooLong;
+        run.damageLine = tooLong;
+        run.damageError.number = lineLimit;
         return Damaged(run);
     }
     std::sort(scan.notReplaced.begin(), scan.notReplaced.end());

@@ -78,6 +78,9 @@ std::string DamageText(const RunRecord& run, Language language) {
             if (why.empty()) why = HistoryTexte(HistoryText::RecordCannotBeRead, language);
             return Fill(HistoryTexte(HistoryText::RecordUnreadable, language), {ShownText(why)});
         }
+        case RunDamage::LineTooLong:
+            return Fill(HistoryTexte(HistoryText::LineTooLong, language),
+                        {std::to_string(run.damageLine), std::to_string(run.damageError.number)});
         case RunDamage::Other: break;
     }
     return ShownText(run.damaged);

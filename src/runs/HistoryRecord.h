@@ -82,6 +82,7 @@ enum class RunDamage {
     NotARunRecord,     // not a run's record at all
     FolderUntrusted,   // `damageError` says why the run's folder cannot be trusted
     RecordUnreadable,  // `damageError` says why run.json cannot be read
+    LineTooLong,       // line `damageLine` of run.json is longer than `damageError.number` bytes
 };
 
 // A line of run.json that cannot be read (a changed byte, a media error, an
@@ -113,7 +114,8 @@ struct RunRecord {
     // A damaged run is listed, but never undone and never pruned.
     std::string damaged;
     RunDamage damage = RunDamage::Other;
-    FileError damageError;  // for FolderUntrusted and RecordUnreadable
+    FileError damageError;  // for FolderUntrusted and RecordUnreadable (and LineTooLong's limit)
+    std::size_t damageLine = 0;  // for LineTooLong
     // Lines other than a last one cut short that cannot be read: the run is
     // partly damaged. Its whole lines are undone; the run is never pruned and
     // never counts as undone while it has any.

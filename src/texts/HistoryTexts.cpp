@@ -125,8 +125,10 @@ constexpr TextEntry kTexts[] = {
      "impossible de porter l'historique sur le support"},
     {"Datei kann nicht gelesen werden", "cannot read the file", "impossible de lire le fichier"},
     {"Lauf kann nicht gesperrt werden", "cannot lock the run", "impossible de verrouiller l'exécution"},
+    {"run.json: Zeile %1 länger als %2 Bytes", "run.json: line %1 longer than %2 bytes",
+     "run.json : ligne %1 plus longue que %2 octets"},
 };
-static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::ReasonLockRun) + 1,
+static_assert(std::size(kTexts) == static_cast<std::size_t>(HistoryText::LineTooLong) + 1,
               "one entry per HistoryText");
 
 }  // namespace

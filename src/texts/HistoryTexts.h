@@ -80,6 +80,7 @@ enum class HistoryText {
     ReasonFlushHistory,
     ReasonReadFile,
     ReasonLockRun,
+    LineTooLong,  // %1 the line of run.json, %2 the limit in bytes
 };
 
 std::string_view HistoryTexte(HistoryText text, Language language);

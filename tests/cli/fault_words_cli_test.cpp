@@ -23,7 +23,7 @@ using namespace morvane::testing;
 const char* const kEnglishWords[] = {"cannot", "file", "files", "the", "not", "no", "such", "denied", "read", "only",
                                      "space", "left", "record", "others", "may", "folder", "directory", "error",
                                      "injected", "failure", "trusted", "link", "required", "usage", "is", "missing",
-                                     "permission", "device", "run", "it", "of", "to", "unknown", "found"};
+                                     "permission", "device", "run", "it", "of", "to", "unknown", "found", "line", "longer", "than"};
 
 std::string Without(std::string text, const std::string& part) {
     if (part.empty()) return text;
@@ -158,6 +158,24 @@ TEST(FaultWords, EveryFaultIsReportedWithoutAnEnglishWordInGermanAndFrench) {
              return commands;
          },
          -1},
+        {"a run whose record holds a line over the limit",
+         [](const fs::path& dir, std::string& skip) -> std::vector<std::string> {
+             const fs::path history = std::getenv("MORVANE_HISTORY_DIR");
+             WriteImage(dir / "y.par", MakeImage('5', '1'));
+             RunCli("convert " + Quote((dir / "y.par").string()), dir);
+             fs::path newest;  // run ids sort by their start
+             for (const auto& entry : fs::directory_iterator(history))
+                 if (entry.is_directory() && entry.path().filename() > newest.filename()) newest = entry.path();
+             if (newest.empty()) {
+                 skip = "no run was kept";
+                 return {};
+             }
+             // Its last line made longer than any line is read, as a sparse tail.
+             const fs::path record = newest / "run.json";
+             fs::resize_file(record, fs::file_size(record) + (std::uintmax_t{64} << 20) + 1);
+             return {"history %L"};
+         },
+         -1},
         {"usage errors",
          [](const fs::path&, std::string&) -> std::vector<std::string> {
              return {"%L konvert x.par", "convert %L", "convert %L --jobs abc x.par", "convert %L --frob x.par",
@@ -180,7 +198,8 @@ TEST(FaultWords, EveryFaultIsReportedWithoutAnEnglishWordInGermanAndFrench) {
                 const std::string line = With(command, language);
                 const CliResult run = RunCli(line, dir.path(), c.launcher);
                 const std::string said =
-                    Without(Without(run.out + run.err, dir.path().string()), history.path().string());
+                    Without(Without(Without(run.out + run.err, dir.path().string()), history.path().string()),
+                            "run.json");  // a file's name, in every language
                 if (c.exitCode >= 0) {
                     EXPECT_EQ(run.exitCode, c.exitCode) << line << "\n" << said;
                 }
