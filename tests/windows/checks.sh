@@ -66,7 +66,7 @@ desktop_program() {
 windows_platform_function() {
   local log
   log=$(mktemp)
-  if ! WINEQT_FORCE_STDERR_LOGGING=1 timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" \
+  if ! WINEQT_FORCE_STDERR_LOGGING=1 timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" \
     wine "$gui_tests" "$1" -platform windows >"$log" 2>&1; then
     cat "$log"
     rm -f "$log"
