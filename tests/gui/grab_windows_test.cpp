@@ -252,7 +252,7 @@ private slots:
                 for (int i = 0; i < 41'999; ++i) progress.FileDone("x");
                 progress.FileDone(ShownPath(
                     std::filesystem::path("/media/technician/Kunden/Nordwerk/Messstelle 6999/5.SET").make_preferred()));
-                FolderProgress window(progress, Language(language), {}, program.form.get());
+                FolderProgress window(progress, Language(language), {}, program.form.get(), DesktopText::UndoCounts);
                 window.setWindowTitle(Qt8(HistoryTexte(HistoryText::UndoTitle, Language(language))));
                 const auto start = std::chrono::steady_clock::now();
                 window.SetClock([start, calls = 0]() mutable { return start + std::chrono::seconds(calls++ ? 12 : 0); });
