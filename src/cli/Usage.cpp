@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "texts/CliHelpTexts.h"
 #include "texts/HistoryTexts.h"
 
 namespace morvane::cli {
@@ -217,6 +218,33 @@ std::string ShortHelp(const CLI::App& app, Language language) {
     line("help", CommandSummary("help", language));
     out << '\n' << CliTexte(CliText::HelpOfCommand, language) << '\n';
     return out.str();
+}
+
+
+namespace {
+
+void WordDescriptions(CLI::App& app, Language language) {
+    app.description(CliHelpIn(app.get_description(), language));
+    // The groups are the headings the options and the commands are listed under.
+    for (CLI::Option* option : app.get_options()) {
+        option->description(CliHelpIn(option->get_description(), language));
+        option->group(CliHelpIn(option->get_group(), language));
+    }
+    for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
+        command->group(CliHelpIn(command->get_group(), language));
+        WordDescriptions(*command, language);
+    }
+}
+
+}  // namespace
+
+void WordHelp(CLI::App& app, Language language) {
+    // One formatter for the program and its commands: they share the one it was made with.
+    const auto formatter = app.get_formatter();
+    for (const char* heading : {"Usage", "OPTIONS", "Options", "Positionals", "Subcommands", "SUBCOMMAND", "SUBCOMMANDS",
+                                "REQUIRED"})
+        formatter->label(heading, CliHelpIn(heading, language));
+    WordDescriptions(app, language);
 }
 
 }  // namespace morvane::cli

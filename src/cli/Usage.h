@@ -48,4 +48,8 @@ std::vector<std::string> UnknownOfTheProgram(const CLI::App& app);
 // What `morvane-cli` alone shows: how to call it and the commands.
 std::string ShortHelp(const CLI::App& app, Language language);
 
+// The help of `app` and of its commands in `language`: their descriptions,
+// their options' and the headings CLI11 writes.
+void WordHelp(CLI::App& app, Language language);
+
 }  // namespace morvane::cli

@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
         command->Configure(*sub);
         subcommands.emplace_back(sub, command.get());
     }
+    WordHelp(app, language);
 
     if (arguments.size() <= 1) {
         std::cout << ShortHelp(app, language);

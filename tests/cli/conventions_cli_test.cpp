@@ -3,6 +3,8 @@
 // help on request, the last of a repeated option, and the forms for scripts
 // (--quiet, --files-from, card --json, history --ids, --check's status).
 #include <gtest/gtest.h>
+
+#include <sstream>
 #include <nlohmann/json.hpp>
 
 #include <fstream>
@@ -106,6 +108,35 @@ TEST(Conventions, HelpOnRequestAndAShortHelpWithoutACommand) {
         EXPECT_EQ(run.err, "") << asked;
     }
     EXPECT_NE(RunCli("help convert", dir.path()).out.find("--backup-dir"), std::string::npos);
+}
+
+// The help of the program and of each command speaks the language asked for:
+// no description, and no heading, of the English help stands in the German or
+// the French one.
+TEST(Conventions, TheHelpOfEveryCommandIsInTheLanguageAskedFor) {
+    TempDir dir;
+    for (const std::string command : {"", "convert", "card", "info", "changes", "sample-card", "drives", "history", "undo"}) {
+        const std::string english = RunCli(command + " --help --lang en", dir.path()).out;
+        // The words after an option's (or a command's) column, and the headings.
+        std::vector<std::string> texts;
+        std::istringstream lines(english);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("  ", 0) == 0) {
+                const std::size_t gap = line.find("  ", line.find_first_not_of(' '));
+                if (gap != std::string::npos) texts.push_back(line.substr(line.find_first_not_of(' ', gap)));
+            } else if (!line.empty()) {
+                texts.push_back(line.substr(0, line.find(':') == std::string::npos ? line.size() : line.find(':')));
+            }
+        }
+        ASSERT_GT(texts.size(), 3u) << command;
+        for (const std::string language : {"de", "fr"}) {
+            const std::string help = RunCli(command + " --help --lang " + language, dir.path()).out;
+            EXPECT_NE(help, english) << command;
+            for (const std::string& text : texts)
+                // "Options" is French as well.
+                if (text != "Options") EXPECT_EQ(help.find(text), std::string::npos) << command << " " << language << ": " << text;
+        }
+    }
 }
 
 TEST(Conventions, TheLastOfARepeatedOptionWins) {

@@ -7,7 +7,7 @@ cli=$1
 reference=$2
 # The Markdown escapes the dashes of options: \--json.
 text=$(sed 's/\\//g' "$reference")
-commands=$("$cli" --help | sed -n '/^Subcommands:/,$s/^  \([a-z-]*\) .*/\1/p')
+commands=$("$cli" --lang en --help | sed -n '/^Subcommands:/,$s/^  \([a-z-]*\) .*/\1/p')
 [ -n "$commands" ] || { echo "morvane-cli --help lists no commands"; exit 1; }
 missing=""
 for command in $commands help; do

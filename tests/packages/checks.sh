@@ -163,7 +163,7 @@ manual() {
   [ ! -s "$work/man.err" ] || { cat "$work/man.err"; return 1; }
   grep -q '^EXIT STATUS' "$work/man.txt" || { echo "no EXIT STATUS section"; return 1; }
   local commands command option missing=""
-  commands=$(morvane-cli --help | sed -n '/^Subcommands:/,$s/^  \([a-z-]*\) .*/\1/p')
+  commands=$(morvane-cli --lang en --help | sed -n '/^Subcommands:/,$s/^  \([a-z-]*\) .*/\1/p')
   for command in $commands; do
     grep -qw -- "$command" "$work/man.txt" || missing+=" $command"
     for option in $(morvane-cli "$command" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
@@ -185,7 +185,7 @@ completion() {
       printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "
     }
     missing=""
-    commands=$(morvane-cli --help | sed -n "/^Subcommands:/,\$s/^  \([a-z-]*\) .*/\1/p")
+    commands=$(morvane-cli --lang en --help | sed -n "/^Subcommands:/,\$s/^  \([a-z-]*\) .*/\1/p")
     offered=$(complete_words morvane-cli "")
     for command in $commands; do
       grep -qw -- "$command" <<<"$offered" || missing+=" $command"
