@@ -1187,8 +1187,9 @@ TEST(History, AnOversizedOriginalIsKeptWholeAndPutBackWithoutBeingHeldInMemory) 
     EXPECT_TRUE(UndoRun(place, id).Complete());
 #ifndef _WIN32
     ::getrusage(RUSAGE_SELF, &usage);
-    // Streamed a piece at a time, never held whole: far less than the file's 30 MB.
-    EXPECT_LT(usage.ru_maxrss - peakBefore, 12 * 1024) << "kB more at the peak";
+    // Streamed a piece at a time, never held whole: less than the file's 30 MB
+    // at the peak, with room for the undo's workers and a sanitizer's own.
+    EXPECT_LT(usage.ru_maxrss - peakBefore, 20 * 1024) << "kB more at the peak";
 #endif
     EXPECT_EQ(HashOfFile(file), std::make_pair(sha256, kSize));
 }
