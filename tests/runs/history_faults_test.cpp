@@ -14,6 +14,7 @@
 #include "runs/RunHistory.h"
 #include "runs/UndoWording.h"
 #include "runs/Runs.h"
+#include "support/BatchSinks.h"
 #include "support/Leftovers.h"
 #include "support/TestImages.h"
 
@@ -23,12 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace morvane::testing;
 using Bytes = std::vector<std::uint8_t>;
-
-struct CollectSink : BatchSink {
-    std::vector<FileReport> files;
-    void File(const FileReport& report) override { files.push_back(report); }
-    void Problem(const PathReport&) override {}
-};
 
 struct FaultCase {
     const char* name;

@@ -21,6 +21,7 @@
 #include "runs/RunHistory.h"
 #include "runs/Runs.h"
 #include "runs/UndoWording.h"
+#include "support/BatchSinks.h"
 #include "support/TestImages.h"
 
 namespace morvane {
@@ -47,11 +48,6 @@ std::vector<std::string> LinesOf(const std::string& text) {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
-
-struct NullSink : BatchSink {
-    void File(const FileReport&) override {}
-    void Problem(const PathReport&) override {}
-};
 
 // A batch run over three files, one worker, so that run.json lists them in
 // name order: its head, a line per file, its end.

@@ -28,6 +28,7 @@
 #include "runs/RunHistory.h"
 #include "runs/HistoryGuard.h"
 #include "runs/Runs.h"
+#include "support/BatchSinks.h"
 #include "support/TestImages.h"
 
 namespace morvane {
@@ -108,11 +109,6 @@ bool EveryLineIsAnObject(const std::string& text) {
         if (!nlohmann::json::parse(line, nullptr, false).is_object()) return false;
     return count > 0 && text.back() == '\n';
 }
-
-struct NullSink : BatchSink {
-    void File(const FileReport&) override {}
-    void Problem(const PathReport&) override {}
-};
 
 TEST(History, EachRunKindKeepsTheOriginalsOfTheFilesItWrote) {
     enum class How { Card, SingleFile, Batch };

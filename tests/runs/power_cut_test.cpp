@@ -18,6 +18,7 @@
 #include "runs/HistoryUndo.h"
 #include "runs/RunHistory.h"
 #include "runs/Runs.h"
+#include "support/BatchSinks.h"
 #include "support/TestImages.h"
 
 namespace morvane {
@@ -164,12 +165,6 @@ public:
     ~Observed() { SetIoObserver(nullptr); }
     Observed(const Observed&) = delete;
     Observed& operator=(const Observed&) = delete;
-};
-
-struct CollectSink : BatchSink {
-    std::vector<FileReport> files;
-    void File(const FileReport& report) override { files.push_back(report); }
-    void Problem(const PathReport&) override {}
 };
 
 // Two cards' files: most convert, one is up to date, one is broken.

@@ -12,6 +12,7 @@
 #include "runs/Batch.h"
 #include "runs/HistoryUndo.h"
 #include "runs/RunHistory.h"
+#include "support/BatchSinks.h"
 #include "support/Leftovers.h"
 #include "support/TestImages.h"
 
@@ -21,11 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace morvane::testing;
 using Bytes = std::vector<std::uint8_t>;
-
-struct NoSink : BatchSink {
-    void File(const FileReport&) override {}
-    void Problem(const PathReport&) override {}
-};
 
 // `count` files over two folders, converted by one batch run kept in the history.
 struct ConvertedRun {
@@ -48,7 +44,7 @@ struct ConvertedRun {
         BatchOptions options;
         options.history = &history;
         options.workers = 2;
-        NoSink sink;
+        NullSink sink;
         RunBatch({dir.path()}, options, sink);
         id = history.Finish();
         for (const auto& [path, bytes] : originals) converted[path] = ReadBytes(path);
