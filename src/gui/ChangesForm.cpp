@@ -87,12 +87,6 @@ RunChangeSource RunChangeSource::OfHistoryRun(HistoryPlace place, RunRecord run)
     source.place_ = std::move(place);
     source.fromHistory_ = true;
     source.runId_ = run.id;
-    // A run as listed holds its counts alone: its files come from its record.
-    if (run.summary) {
-        RunRecord whole;
-        if (history::ReadRun(source.place_.root / PathFromText(run.id), whole) == history::FolderRead::Sound)
-            run = std::move(whole);
-    }
     source.files_.reserve(run.files.size());
     for (const KeptFile& file : run.files) source.files_.push_back({file.path, FileOutcome::Converted, {}, {}, {}});
     (*source.runs_)[run.id] = std::move(run);
