@@ -3,8 +3,10 @@
 #   checks.sh GUI_EXE CLI_EXE GUI_TESTS_EXE FUNCTION
 # The Windows stage (scripts/test.d/40-windows-wine.sh) sets up the Wine
 # prefix (WINEPREFIX) with a drive E: that Wine reports as removable, whose
-# folder is MORVANE_TEST_CARD_FOLDER; without them the checks that need them
-# are skipped. MORVANE_GRAB_DIR, when set, receives pictures of the windows.
+# folder is MORVANE_TEST_CARD_FOLDER, and an untouched copy of it
+# (MORVANE_TEST_WINE_TEMPLATE) for the checks that take a prefix of their own;
+# without them the checks that need them are skipped. MORVANE_GRAB_DIR, when
+# set, receives pictures of the windows.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 gui=$1 cli=$2 gui_tests=$3 check=$4
@@ -13,6 +15,29 @@ export WINEDEBUG=-all
 needs_prefix() {
   [ -n "${WINEPREFIX:-}" ] && [ -n "${MORVANE_TEST_CARD_DRIVE:-}" ] && [ -n "${MORVANE_TEST_CARD_FOLDER:-}" ] ||
     { echo "needs the Wine prefix with drive E: of the Windows stage"; exit 77; }
+}
+
+# A prefix of the check's own, with its own drive E: and registry, copied from
+# the stage's untouched one, so that the check runs beside the test programs
+# and the other checks. Its own Wine server too: a server stays with the
+# display of the session that started it (one begun without a display shows
+# no window on an X server started later), and the desktop program's check
+# ends its server between steps. Removed when the check ends.
+own_prefix() {
+  needs_prefix
+  local template=${MORVANE_TEST_WINE_TEMPLATE:-}
+  [ -n "$template" ] && [ -d "$template" ] || { echo "needs the Wine prefix template of the Windows stage"; exit 77; }
+  own=$(mktemp -d "${template%/*}/check.XXXXXX")
+  trap 'WINEPREFIX="$own/prefix" wineserver -k >/dev/null 2>&1 || true; rm -rf "$own"' EXIT
+  # The DLL folders, most of the prefix's 700 MB, are only read: linked, not
+  # copied. Every other file, which Wine may write in place (the registry,
+  # the .ini files), is a copy of its own.
+  cp -al "$template" "$own/prefix"
+  (cd "$template" && find . -type f ! -path './drive_c/windows/system32/*' ! -path './drive_c/windows/winsxs/*' \
+    -exec cp -a --remove-destination --parents -t "$own/prefix" {} +)
+  mkdir "$own/card"
+  ln -sfn "$own/card" "$own/prefix/dosdevices/e:"
+  export WINEPREFIX=$own/prefix MORVANE_TEST_CARD_FOLDER=$own/card
 }
 
 # One file each, nothing to install beside it: no MinGW runtime, no Qt DLL.
@@ -56,18 +81,26 @@ drives_lists_the_card() {
 
 # The desktop program on a real display, with the Windows platform, in each language.
 desktop_program() {
-  needs_prefix
-  timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" \
+  own_prefix
+  timeout 900 "$here/on-display.sh" 1024x768 \
     "$here/wine-desktop-check.sh" "$gui" "$cli" "$MORVANE_TEST_CARD_FOLDER" "${MORVANE_GRAB_DIR:-}"
 }
 
 # One GUI test function with the Windows platform on Xvfb, in the dialog face
-# and style Windows draws with (the offscreen tests have neither).
+# and style Windows draws with (the offscreen tests have neither). There is no
+# window manager on that X server, and Wine would wait 2 s for one on every
+# window hidden (a hundred times in the pictures' run): the test program's
+# windows are unmanaged, the X window holds the frame Wine draws. (The desktop
+# program's check keeps its windows managed: it clicks into client areas.)
+# The setting goes in with the display, where the session begins.
 windows_platform_function() {
-  local log
+  own_prefix
+  local log unmanaged
   log=$(mktemp)
-  if ! WINEQT_FORCE_STDERR_LOGGING=1 timeout 900 xvfb-run -a -s "-screen 0 1024x768x24" \
-    wine "$gui_tests" "$1" -platform windows >"$log" 2>&1; then
+  unmanaged="HKCU\\Software\\Wine\\AppDefaults\\${gui_tests##*/}\\X11 Driver"
+  if ! WINEQT_FORCE_STDERR_LOGGING=1 timeout 900 "$here/on-display.sh" 1024x768 \
+    bash -c 'wine reg add "$1" /v Managed /t REG_SZ /d N /f >/dev/null && wine "$2" "$3" -platform windows' \
+    windows_platform_function "$unmanaged" "$gui_tests" "$1" >"$log" 2>&1; then
     cat "$log"
     rm -f "$log"
     exit 1
@@ -78,13 +111,11 @@ windows_platform_function() {
 
 # The detail list: every module's serial number in one column, no line wrapped.
 detail_list_in_dialog_face() {
-  needs_prefix
   windows_platform_function detailListLinesUpTheSerials
 }
 
 # Pictures of every window in every language, to look at.
 window_pictures() {
-  needs_prefix
   [ -n "${MORVANE_GRAB_DIR:-}" ] || { echo "MORVANE_GRAB_DIR names no folder for the pictures"; exit 77; }
   windows_platform_function grabWindows
 }

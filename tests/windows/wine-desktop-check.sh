@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows desktop program as a user meets it, under Wine on an X server:
-# tests/windows/checks.sh runs this inside xvfb-run, with WINEPREFIX set up and
-# drive E: (the folder CARD) reported as removable. In each language:
+# tests/windows/checks.sh runs this on an X server of its own (on-display.sh),
+# in a Wine prefix of its own with drive E: (the folder CARD) reported as
+# removable. In each language:
 #  - the main window appears under its title;
 #  - a card run started with the card picture converts the demo card that
 #    morvane-cli wrote to E:, and the results window shows;
