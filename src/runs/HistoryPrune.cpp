@@ -156,6 +156,11 @@ PruneOutcome PruneRuns(const HistoryPlace& place, const std::string& keep) {
             continue;
         }
         if (!Idle(place.root / PathFromText(ids[i]))) continue;
+        // Its counts say it is sound; a byte spoilt in its record since, with
+        // no write, says otherwise only to one who reads every line.
+        RunRecord checked;
+        if (ReadRunChecked(place.root / PathFromText(ids[i]), checked) != FolderRead::Sound || checked.PartlyDamaged())
+            continue;
         std::uintmax_t left = 0;
         const Removal removal = RemoveRunFolder(place, ids[i], left);
         if (removal == Removal::Killed) return outcome;

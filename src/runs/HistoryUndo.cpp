@@ -14,6 +14,7 @@
 #include "platform/Hash.h"
 #include "platform/PathText.h"
 #include "runs/Batch.h"
+#include "runs/HistoryCounts.h"
 #include "runs/HistoryFormat.h"
 #include "runs/HoldWaits.h"
 #include "runs/ReportRing.h"
@@ -563,9 +564,14 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id, const UndoO
         // Whoever lists the history opens the record for a moment, which on
         // Windows keeps it from being held; waited for as a file of a run is.
         FileError recordError;
+        // They no longer hold once it is rewritten, and on a full medium the
+        // rewrite may need their room.
+        RemoveCounts(folder);
         HeldFile record = HeldFile::Open(folder / kRunFile, recordError);
         report.recordFailed = !record.IsOpen() || !record.Replace(std::span(bytes, text.size()), recordError);
     }
+    // Still under the locks, the record no longer held.
+    if (changed) KeepCounts(folder);
     return report;
 }
 
