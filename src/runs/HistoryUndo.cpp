@@ -550,6 +550,9 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id, const UndoO
     const FolderRead whole = ReadRun(folder, report.run);
     report.found = whole != FolderRead::NoRecord;
     if (whole != FolderRead::Sound) return report;
+    // Counts taken before a byte of the record was spoilt in place: the
+    // listings to come read its lines and name the one found here.
+    if (!report.run.unreadable.empty()) RemoveCounts(folder);
     const std::size_t restoredBefore = report.run.RestoredCount();
     RestoreFiles(folder, report, options);
     bool changed = report.run.RestoredCount() != restoredBefore;

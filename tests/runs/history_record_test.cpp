@@ -437,6 +437,7 @@ TEST(HistoryRecord, ARunsCountsAreTakenOnlyWhileTheyDescribeItsRecord) {
         // Pruning reads every line of a run before it removes it.
         PruneHistory({run.place.root, {0, 0}}, {});
         EXPECT_TRUE(fs::exists(folder / "originals.pack"));
+        EXPECT_TRUE(ListRuns(run.place).at(0).PartlyDamaged());
         // And so does undo: the file of the spoilt line stays as the run left it.
         const UndoReport undo = UndoRun(run.place, run.id);
         EXPECT_EQ(undo.RestoredNow(), 2u);
