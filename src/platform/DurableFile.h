@@ -61,8 +61,11 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& path, st
 // The same file read from its start to its end in parts of at most
 // kReadPartBytes, each handed to `part` as it comes, whatever the file's
 // size; `part` returning false stops the reading there. False with the
-// reason when the file cannot be opened or read.
+// reason when the file cannot be opened or read. The first part is at most
+// kFirstReadPartBytes: many readers want a file's first line alone, and a
+// listing of the history asks it of every run.
 inline constexpr std::size_t kReadPartBytes = 256u << 10;
+inline constexpr std::size_t kFirstReadPartBytes = 4u << 10;
 bool ReadRegularFileParts(const std::filesystem::path& path, const std::function<bool(std::string_view)>& part,
                           FileError& error);
 

@@ -16,6 +16,7 @@
 #include "platform/PathText.h"
 #include "platform/UserData.h"
 #include "runs/FileWording.h"
+#include "runs/HistoryCounts.h"
 
 namespace morvane::history {
 namespace fs = std::filesystem;
@@ -585,7 +586,7 @@ bool HoldsOriginals(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = PathText(it->path().filename());
-        if (name == kRunFile || name == kRunLock || name == kUndoLock) continue;
+        if (name == kRunFile || name == kRunLock || name == kUndoLock || IsCountsFile(name)) continue;
         std::error_code sizeError;
         if (!it->is_regular_file(sizeError) || it->file_size(sizeError) != 0 || sizeError) return true;
     }
@@ -598,7 +599,9 @@ namespace {
 
 std::size_t lineLimit = kMaxLineBytes;
 
-enum class Reading { Whole, Summary };
+// Whole: every file's record. Summary: the numbers alone, from the run's
+// counts while they hold. Checked: the numbers, every line read.
+enum class Reading { Whole, Summary, Checked };
 
 // Why run.json cannot be read, as a value worded where the language is
 // known, and in English for the record's JSON form.
@@ -700,7 +703,7 @@ FolderRead ReadOlder(const fs::path& folder, RunRecord& run) {
 }
 
 FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading,
-                      std::vector<std::size_t>* notReplaced = nullptr) {
+                      std::vector<std::size_t>* notReplaced = nullptr, std::size_t* longestLine = nullptr) {
     std::string head;
     bool document = false;
     const FolderRead start = ReadStart(folder, run, head, document);
@@ -708,7 +711,7 @@ FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading,
     if (start == FolderRead::Damaged) return Damaged(run);
     if (document) {
         const FolderRead read = ReadOlder(folder, run);
-        if (read == FolderRead::Sound && reading == Reading::Summary) {
+        if (read == FolderRead::Sound && reading != Reading::Whole) {
             run.fileCount = run.files.size();
             run.restoredCount = run.RestoredCount();
             run.summary = true;
@@ -717,6 +720,16 @@ FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading,
         }
         return read;
     }
+    if (reading == Reading::Summary && !notReplaced) {
+        const std::optional<RecordCounts> counts = CountsOfRecord(folder);
+        if (counts && counts->longestLine <= lineLimit) {
+            run.summary = true;
+            run.fileCount = counts->files;
+            run.restoredCount = counts->restored;
+            return FolderRead::Sound;
+        }
+    }
+    const bool numbersOnly = reading != Reading::Whole;
     RecordScan scan;
     std::vector<KeptFile> files;
     std::vector<FileSpan> spans;
@@ -733,8 +746,9 @@ FolderRead ReadFolder(const fs::path& folder, RunRecord& run, Reading reading,
     const bool read = ScanLines(
         folder / kRunFile, lineLimit,
         [&](std::string_view line, bool whole) {
-            if (!isHead) ScanEntry(line, whole, run.format, scan, file, reading == Reading::Summary ? &count : nullptr);
+            if (!isHead) ScanEntry(line, whole, run.format, scan, file, numbersOnly ? &count : nullptr);
             isHead = false;
+            if (longestLine) *longestLine = std::max(*longestLine, line.size());
             return true;
         },
         tooLong, error);
@@ -795,6 +809,19 @@ void SetLineLimit(std::size_t bytes) { lineLimit = bytes; }
 FolderRead ReadRun(const fs::path& folder, RunRecord& run) { return ReadFolder(folder, run, Reading::Whole); }
 
 FolderRead ReadRunSummary(const fs::path& folder, RunRecord& run) { return ReadFolder(folder, run, Reading::Summary); }
+
+FolderRead ReadRunChecked(const fs::path& folder, RunRecord& run) { return ReadFolder(folder, run, Reading::Checked); }
+
+void KeepCounts(const fs::path& folder) {
+    RunRecord run;
+    std::size_t longest = 0;
+    if (ReadFolder(folder, run, Reading::Checked, nullptr, &longest) != FolderRead::Sound || run.format != kFormat ||
+        !run.unreadable.empty()) {
+        RemoveCounts(folder);
+        return;
+    }
+    WriteCounts(folder, {run.fileCount, run.restoredCount, longest});
+}
 
 FolderRead ForEachRunFile(const fs::path& folder, RunRecord& run, const std::function<bool(const KeptFile&)>& file) {
     {

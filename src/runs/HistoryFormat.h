@@ -83,10 +83,18 @@ enum class FolderRead {
 };
 // Reads the run in `folder` into `run`, checking the folder and every entry.
 FolderRead ReadRun(const std::filesystem::path& folder, RunRecord& run);
-// The same, checking every line alike, but keeping of the files only their
-// numbers (run.summary): what listing and pruning need, in memory that does
-// not grow with the run.
+// The same, keeping of the files only their numbers (run.summary): what
+// listing and pruning need, in memory that does not grow with the run. While
+// the run's counts hold (runs/HistoryCounts.h), from them and the head line
+// alone; otherwise every line is checked as ReadRun checks it.
 FolderRead ReadRunSummary(const std::filesystem::path& folder, RunRecord& run);
+// The same, every line read whatever the run's counts say: for one about to
+// remove the run, who must not take a record spoilt in place for a sound one.
+FolderRead ReadRunChecked(const std::filesystem::path& folder, RunRecord& run);
+// Counts the record in `folder` for the listings to come (runs/HistoryCounts.h),
+// or removes its counts when it cannot be counted so. For one who has just
+// written the record and holds the run's lock.
+void KeepCounts(const std::filesystem::path& folder);
 // The files of the run in `folder`, one at a time in the order of its record
 // and as ReadRun lists them, handed to `file` (false from it stops there),
 // and the rest of the run into `run` as ReadRunSummary reads it: for those

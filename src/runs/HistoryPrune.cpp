@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/PathText.h"
+#include "runs/HistoryCounts.h"
 #include "runs/HistoryFormat.h"
 
 namespace morvane {
@@ -156,6 +157,14 @@ PruneOutcome PruneRuns(const HistoryPlace& place, const std::string& keep) {
             continue;
         }
         if (!Idle(place.root / PathFromText(ids[i]))) continue;
+        // Its counts say it is sound; a byte spoilt in its record since, with
+        // no write, says otherwise only to one who reads every line.
+        // Its counts go then, so that the listings to come say what was found.
+        RunRecord checked;
+        if (ReadRunChecked(place.root / PathFromText(ids[i]), checked) != FolderRead::Sound || checked.PartlyDamaged()) {
+            RemoveCounts(place.root / PathFromText(ids[i]));
+            continue;
+        }
         std::uintmax_t left = 0;
         const Removal removal = RemoveRunFolder(place, ids[i], left);
         if (removal == Removal::Killed) return outcome;

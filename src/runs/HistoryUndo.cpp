@@ -14,6 +14,7 @@
 #include "platform/Hash.h"
 #include "platform/PathText.h"
 #include "runs/Batch.h"
+#include "runs/HistoryCounts.h"
 #include "runs/HistoryFormat.h"
 #include "runs/HoldWaits.h"
 #include "runs/ReportRing.h"
@@ -549,6 +550,9 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id, const UndoO
     const FolderRead whole = ReadRun(folder, report.run);
     report.found = whole != FolderRead::NoRecord;
     if (whole != FolderRead::Sound) return report;
+    // Counts taken before a byte of the record was spoilt in place: the
+    // listings to come read its lines and name the one found here.
+    if (!report.run.unreadable.empty()) RemoveCounts(folder);
     const std::size_t restoredBefore = report.run.RestoredCount();
     RestoreFiles(folder, report, options);
     bool changed = report.run.RestoredCount() != restoredBefore;
@@ -563,9 +567,14 @@ UndoReport UndoRun(const HistoryPlace& place, const std::string& id, const UndoO
         // Whoever lists the history opens the record for a moment, which on
         // Windows keeps it from being held; waited for as a file of a run is.
         FileError recordError;
+        // They no longer hold once it is rewritten, and on a full medium the
+        // rewrite may need their room.
+        RemoveCounts(folder);
         HeldFile record = HeldFile::Open(folder / kRunFile, recordError);
         report.recordFailed = !record.IsOpen() || !record.Replace(std::span(bytes, text.size()), recordError);
     }
+    // Still under the locks, the record no longer held.
+    if (changed) KeepCounts(folder);
     return report;
 }
 

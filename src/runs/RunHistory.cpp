@@ -287,6 +287,8 @@ std::string RunHistory::Finish() {
         fs::remove_all(folder_, ec);
         return {};
     }
+    // Counted while no undo can come in, for the listings of the history to come.
+    KeepCounts(folder_);
     // Pruned while this run still holds its lock, then unlocked.
     pruned_ = PruneRuns(place_, record_.id);
     runLock_.Release();

@@ -364,6 +364,111 @@ TEST(HistoryRecord, ARecordOfAnySizeIsReadAndOnlyALineBeyondTheLimitIsNot) {
     for (const auto& [path, bytes] : run.originals) EXPECT_EQ(ReadBytes(path), bytes) << path;
 }
 
+// A listing takes a run's numbers from the counts beside its record while
+// the record is the one they were counted from, and from its lines whenever
+// that is in doubt. A record spoilt in place with no write (a media error)
+// keeps its time: listed as counted, it is still seen by undo and by pruning,
+// which read every line.
+TEST(HistoryRecord, ARunsCountsAreTakenOnlyWhileTheyDescribeItsRecord) {
+    struct Limit {
+        explicit Limit(std::size_t bytes) { history::SetLineLimit(bytes); }
+        ~Limit() { history::SetLineLimit(history::kMaxLineBytes); }
+    };
+    const auto replaceCounts = [](const fs::path& folder, const std::string& text) {
+        Write(folder / "run.counts", text);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& folder)> doubt;  // after line 3 is spoilt in place
+        bool counted;  // listed from the counts: 3 files, none unreadable
+    } cases[] = {
+        {"counts as written", [](const fs::path&) {}, true},
+        {"the record written again",
+         [](const fs::path& folder) { Write(folder / "run.json", Text(folder / "run.json")); }, false},
+        {"no counts", [](const fs::path& folder) { fs::remove(folder / "run.counts"); }, false},
+        {"counts cut short",
+         [&](const fs::path& folder) {
+             const std::string text = Text(folder / "run.counts");
+             replaceCounts(folder, text.substr(0, text.size() / 2));
+         },
+         false},
+        {"counts of zeros", [&](const fs::path& folder) { replaceCounts(folder, std::string(100, '\0')); }, false},
+        {"counts left half written beside none",
+         [](const fs::path& folder) {
+             fs::rename(folder / "run.counts", folder / "run.counts.new");
+             Write(folder / "run.counts.new", Text(folder / "run.counts.new").substr(0, 20));
+         },
+         false},
+        {"counts of another size of record",
+         [&](const fs::path& folder) {
+             auto counts = nlohmann::json::parse(Text(folder / "run.counts"));
+             counts["recordBytes"] = counts["recordBytes"].get<std::uintmax_t>() + 1;
+             replaceCounts(folder, counts.dump());
+         },
+         false},
+        {"more restored than files",
+         [&](const fs::path& folder) {
+             auto counts = nlohmann::json::parse(Text(folder / "run.counts"));
+             counts["restored"] = 4;
+             replaceCounts(folder, counts.dump());
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ThreeFileRun run;
+        const fs::path folder = run.place.root / run.id;
+        ASSERT_TRUE(fs::exists(folder / "run.counts"));
+        // One byte of the second file's line changed, the record's time put back.
+        const fs::file_time_type time = fs::last_write_time(run.Record());
+        std::vector<std::string> lines = LinesOf(Text(run.Record()));
+        ASSERT_EQ(lines.size(), 5u);
+        lines[2].replace(lines[2].find("\"size\""), 1, "'");
+        std::string spoilt;
+        for (const std::string& line : lines) spoilt += line + "\n";
+        Write(run.Record(), spoilt);
+        fs::last_write_time(run.Record(), time);
+        c.doubt(folder);
+
+        const RunRecord listed = ListRuns(run.place).at(0);
+        EXPECT_FALSE(listed.Damaged()) << listed.damaged;
+        EXPECT_EQ(listed.FileCount(), c.counted ? 3u : 2u);
+        EXPECT_EQ(listed.PartlyDamaged(), !c.counted);
+        // Pruning reads every line of a run before it removes it.
+        PruneHistory({run.place.root, {0, 0}}, {});
+        EXPECT_TRUE(fs::exists(folder / "originals.pack"));
+        EXPECT_TRUE(ListRuns(run.place).at(0).PartlyDamaged());
+        // And so does undo: the file of the spoilt line stays as the run left it.
+        const UndoReport undo = UndoRun(run.place, run.id);
+        EXPECT_EQ(undo.RestoredNow(), 2u);
+        EXPECT_FALSE(undo.Complete());
+        const RunRecord after = ListRuns(run.place).at(0);
+        EXPECT_TRUE(after.PartlyDamaged());
+        EXPECT_EQ(after.RestoredCount(), 2u);
+    }
+
+    // A line limit lowered below the longest line counted reads the lines again.
+    {
+        ThreeFileRun run;
+        const auto counts = nlohmann::json::parse(Text(run.place.root / run.id / "run.counts"));
+        const Limit limit(counts.at("longestLine").get<std::size_t>() - 1);
+        const RunRecord listed = ListRuns(run.place).at(0);
+        EXPECT_TRUE(listed.Damaged());
+        EXPECT_EQ(listed.damage, RunDamage::LineTooLong);
+    }
+    // An undo counts the record it rewrote: the run listed as undone from its counts.
+    {
+        ThreeFileRun run;
+        ASSERT_TRUE(UndoRun(run.place, run.id).Complete());
+        const auto counts = nlohmann::json::parse(Text(run.place.root / run.id / "run.counts"));
+        EXPECT_EQ(counts.at("files"), 3);
+        EXPECT_EQ(counts.at("restored"), 3);
+        const RunRecord listed = ListRuns(run.place).at(0);
+        EXPECT_TRUE(listed.Undone());
+        EXPECT_EQ(listed.RestoredCount(), 3u);
+    }
+}
+
 // A record as this version writes it, kept byte for byte: whatever changes in
 // the reader, a run of today undoes as it did when it was made.
 TEST(HistoryRecord, ARecordOfTodaysFormatIsUndoneAsItWasWritten) {

@@ -602,12 +602,13 @@ bool ReadRegularFileParts(const fs::path& path, const std::function<bool(std::st
     std::uintmax_t size = 0;
     Fd fd = OpenRegular(path, size, error);
     if (!fd.valid()) return false;
-    std::vector<char> buffer(kReadPartBytes);
+    std::vector<char> buffer(kFirstReadPartBytes);
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return SystemFail(error, errno, Step::Read);
         if (n == 0 || !part(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) return true;
+        if (buffer.size() < kReadPartBytes) buffer.resize(kReadPartBytes);
     }
 }
 

@@ -576,7 +576,7 @@ bool ReadRegularFileParts(const fs::path& path, const std::function<bool(std::st
     std::uint64_t size = 0;
     Handle file = OpenRegular(path, size, error);
     if (!file.valid()) return false;
-    std::vector<char> buffer(kReadPartBytes);
+    std::vector<char> buffer(kFirstReadPartBytes);
     for (std::uint64_t at = 0;;) {
         DWORD n = 0;
         if (!::morvane::ReadAt(file.get(), at, reinterpret_cast<std::uint8_t*>(buffer.data()),
@@ -584,6 +584,7 @@ bool ReadRegularFileParts(const fs::path& path, const std::function<bool(std::st
             return SystemFail(error, GetLastError(), Step::Read);
         if (n == 0 || !part(std::string_view(buffer.data(), n))) return true;
         at += n;
+        if (buffer.size() < kReadPartBytes) buffer.resize(kReadPartBytes);
     }
 }
 
