@@ -84,6 +84,24 @@ stop_program() {
   wineserver -w >/dev/null 2>&1 || true
 }
 
+# A session begun and kept until stop_program, in which Wine's mount manager
+# already names E: removable. A program that begins a session itself may ask
+# for the drive types before the manager answers, and find E: a fixed drive
+# (no drive in the list); between two short programs a session may end.
+# Wine's services, started by the session's first program, keep that
+# program's output open: it writes nowhere.
+begin_session() {
+  local drives
+  wineserver -p
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+  for _ in $(seq 300); do
+    drives=$(wine "$cli" drives 2>/dev/null | tr -d '\r' || true)
+    grep -qx 'E:' <<<"$drives" && return 0
+    sleep 0.1
+  done
+  fail "morvane-cli drives does not list E:"
+}
+
 [ -n "$grabs" ] && mkdir -p "$grabs"
 # A Wine session begun without a display (the tests on the offscreen platform,
 # morvane-cli) would be taken over and show no window on the X server.
@@ -93,6 +111,7 @@ trap 'stop_program; rm -rf "$before"' EXIT
 
 for n in 0 1 2; do
   lang=${languages[n]}
+  begin_session
   # The language the program starts in comes from the registry.
   wine reg delete "$key" /f >/dev/null 2>&1 || true
   wine reg add "$key" /v Language /t REG_DWORD /d "$n" /f >/dev/null
@@ -145,6 +164,7 @@ for n in 0 1 2; do
   stop_program
 
   # Shown, then closed as by the user: the settings go to the registry.
+  begin_session
   MORVANE_EXIT_AFTER_SHOW=1 timeout 60 wine "$exe" >/dev/null 2>&1 || fail "the closing start failed ($lang)"
   settings=$(wine reg query "$key" | tr -d '\r')
   expect() {
@@ -155,5 +175,6 @@ for n in 0 1 2; do
   expect CardDrive REG_DWORD 0x0
   expect Language REG_DWORD "0x$n"
   echo "settings in $key: PosX, PosY, CardDrive and Language as REG_DWORD"
+  stop_program # the next language begins a session of its own
 done
 echo "Windows desktop program: 3 languages passed"
