@@ -172,7 +172,7 @@ TEST(FaultWords, EveryFaultIsReportedWithoutAnEnglishWordInGermanAndFrench) {
              }
              // Its last line made longer than any line is read, as a sparse tail.
              const fs::path record = newest / "run.json";
-             fs::resize_file(record, fs::file_size(record) + (std::uintmax_t{64} << 20) + 1);
+             GrowTo(record, fs::file_size(record) + (std::uintmax_t{64} << 20) + 1);
              return {"history %L"};
          },
          -1},

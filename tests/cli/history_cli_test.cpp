@@ -335,7 +335,7 @@ TEST(HistoryCli, ADamagedRunIsNamedAndPassedOverAndTheRestOfTheHistoryStillWorks
         {"run.json with a line over the size limit",
          [](const fs::path& folder) {
              const fs::path record = folder / "run.json";
-             fs::resize_file(record, fs::file_size(record) + (std::uintmax_t{64} << 20) + 1);
+             GrowTo(record, fs::file_size(record) + (std::uintmax_t{64} << 20) + 1);
          },
          "run.json: line 5 longer than 67108864 bytes", nullptr, false},
         {"garbage bytes",
@@ -665,7 +665,7 @@ TEST(HistoryCli, ARunThatRemovesOlderRunsForTheSizeLimitSaysSo) {
                 "{\"format\":3,\"kind\":\"batch\",\"started\":\"2020-01-01T00:00:00Z\",\"paths\":[\"/old\"]}\n"
                 "{\"end\":\"2020-01-01T00:00:01Z\"}\n");
         PutText(old / "originals.pack", "");
-        fs::resize_file(old / "originals.pack", 500'000'000);
+        GrowTo(old / "originals.pack", 500'000'000);
         WriteImage(dir / "card" / "PARASET" / "1.SET", MakeImage('5', '1', kKindParameterSet));
         std::string command = c.command;
         command.replace(command.find('%'), 1, Quote(dir.path().string()));
@@ -698,7 +698,7 @@ TEST(HistoryCli, ARunThatRemovesOlderRunsForTheSizeLimitSaysSo) {
             "{\"n\":0,\"path\":\"/old.set\",\"offset\":0,\"size\":500000000,\"sha256Before\":\"" + hash +
                 "\",\"sizeWritten\":16384,\"sha256Written\":\"" + hash + "\"}\n{\"end\":\"2020-01-01T00:00:01Z\"}\n");
     PutText(old / "originals.pack", "");
-    fs::resize_file(old / "originals.pack", 500'000'000);
+    GrowTo(old / "originals.pack", 500'000'000);
     WriteImage(dir / "a.set", MakeImage('5', '1', kKindParameterSet));
     const CliResult run = RunCli("convert --lang en " + Quote((dir / "a.set").string()), dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,21 @@ inline void WriteImage(const std::filesystem::path& path, const DataImage& image
 
 inline void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     WriteBytes(path, bytes.data(), bytes.size());
+}
+
+// Lengthens the file `path` to `size` bytes, zeros at its end (a hole where the
+// file system makes one). Not std::filesystem::resize_file: on Windows the
+// MinGW runtime first checks the free room by going over every volume, which
+// under Wine, with many programs starting at once, now and then finds none
+// and refuses with "File too large".
+inline void GrowTo(const std::filesystem::path& path, std::uintmax_t size) {
+    if (size <= std::filesystem::file_size(path)) throw std::runtime_error("GrowTo only lengthens a file");
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(size - 1));
+    file.put('\0');
+    file.close();
+    if (!file || std::filesystem::file_size(path) != size)
+        throw std::runtime_error("cannot lengthen " + path.string());
 }
 
 // A fresh folder below the system's temporary folder, removed at the end of the test.
