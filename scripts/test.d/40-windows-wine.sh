@@ -46,17 +46,9 @@ cp -a "$WINEPREFIX" "$MORVANE_TEST_WINE_TEMPLATE"
 # first program of a session starts Wine's own services, which hold its output
 # open until the session ends. Begun by a test, CTest would wait for that test
 # until every other test in the prefix was done, its slot lost all along.
-wineserver -p
-wine cmd /c exit </dev/null >/dev/null 2>&1
-# Wine's mount manager, started with the session, names E: removable only a
-# moment later; the tests that start at once ask for the drive types, and
-# would find E: a fixed drive (no card drive at all). A bound, not a timing.
-for _ in $(seq 300); do
-  drives=$(wine build-windows-gui/src/cli/morvane-cli.exe drives 2>/dev/null | tr -d '\r' || true)
-  grep -qx 'E:' <<<"$drives" && break
-  sleep 0.1
-done
-grep -qx 'E:' <<<"$drives" || { echo "Wine names no removable drive E: after 30 s"; exit 1; }
+# The tests that start at once ask for the drive types: the session's mount
+# manager must name E: removable before they start.
+tests/windows/begin-session.sh build-windows-gui/src/cli/morvane-cli.exe
 export MORVANE_TEST_CARD_DRIVE=E: MORVANE_TEST_CARD_FOLDER=$card
 # The prefix is thrown away: the GUI tests may write the user's own settings.
 export MORVANE_TEST_USER_SETTINGS=1

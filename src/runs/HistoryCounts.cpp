@@ -5,9 +5,11 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
+
+#include "platform/DurableFile.h"
+#include "runs/HistoryFormat.h"
 
 namespace morvane::history {
 namespace fs = std::filesystem;
@@ -15,10 +17,9 @@ using json = nlohmann::json;
 
 namespace {
 
-constexpr const char* kRecord = "run.json";
 constexpr const char* kCountsBeingWritten = "run.counts.new";
 // A counts file is a line of some hundred bytes; anything longer is not one.
-constexpr std::streamsize kMaxCountsBytes = 4096;
+constexpr std::size_t kMaxCountsBytes = 4096;
 
 struct RecordStamp {
     std::uintmax_t bytes = 0;
@@ -43,21 +44,17 @@ bool IsCount(const json& value) { return value.is_number_unsigned(); }
 }  // namespace
 
 std::optional<RecordCounts> CountsOfRecord(const fs::path& folder) {
-    std::ifstream in(folder / kCountsFile, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(static_cast<std::size_t>(kMaxCountsBytes) + 1, '\0');
-    in.read(text.data(), kMaxCountsBytes + 1);
-    const std::streamsize got = in.gcount();
-    if (got <= 0 || got > kMaxCountsBytes) return std::nullopt;
-    text.resize(static_cast<std::size_t>(got));
-    const json counts = json::parse(text, nullptr, false);
+    FileError unread;
+    const std::optional<std::string> text = ReadRegularFile(folder / kCountsFile, kMaxCountsBytes, unread);
+    if (!text) return std::nullopt;
+    const json counts = json::parse(*text, nullptr, false);
     if (!counts.is_object()) return std::nullopt;
     for (const char* name : {"recordBytes", "recordTime", "files", "restored", "longestLine"})
         if (!counts.contains(name)) return std::nullopt;
     if (!IsCount(counts["recordBytes"]) || !counts["recordTime"].is_number_integer() || !IsCount(counts["files"]) ||
         !IsCount(counts["restored"]) || !IsCount(counts["longestLine"]))
         return std::nullopt;
-    const std::optional<RecordStamp> now = StampOf(folder / kRecord);
+    const std::optional<RecordStamp> now = StampOf(folder / kRunFile);
     if (!now || now->bytes != counts["recordBytes"].get<std::uintmax_t>() ||
         now->time != counts["recordTime"].get<std::int64_t>())
         return std::nullopt;
@@ -71,7 +68,7 @@ std::optional<RecordCounts> CountsOfRecord(const fs::path& folder) {
 
 void WriteCounts(const fs::path& folder, const RecordCounts& counts) {
     RemoveCounts(folder);
-    const fs::path record = folder / kRecord;
+    const fs::path record = folder / kRunFile;
     std::error_code ec;
     // Ten seconds back: a write after this one, even within the same tick of
     // a coarse file clock, gives the record a later time than this.

@@ -158,8 +158,8 @@ PruneOutcome PruneRuns(const HistoryPlace& place, const std::string& keep) {
         }
         if (!Idle(place.root / PathFromText(ids[i]))) continue;
         // Its counts say it is sound; a byte spoilt in its record since, with
-        // no write, says otherwise only to one who reads every line.
-        // Its counts go then, so that the listings to come say what was found.
+        // no write, says otherwise only to one who reads every line. Such a
+        // run stays, its counts gone, so that the listings to come name it.
         RunRecord checked;
         if (ReadRunChecked(place.root / PathFromText(ids[i]), checked) != FolderRead::Sound || checked.PartlyDamaged()) {
             RemoveCounts(place.root / PathFromText(ids[i]));

@@ -85,21 +85,9 @@ stop_program() {
 }
 
 # A session begun and kept until stop_program, in which Wine's mount manager
-# already names E: removable. A program that begins a session itself may ask
-# for the drive types before the manager answers, and find E: a fixed drive
-# (no drive in the list); between two short programs a session may end.
-# Wine's services, started by the session's first program, keep that
-# program's output open: it writes nowhere.
+# already names E: removable (begin-session.sh says why).
 begin_session() {
-  local drives
-  wineserver -p
-  wine cmd /c exit </dev/null >/dev/null 2>&1
-  for _ in $(seq 300); do
-    drives=$(wine "$cli" drives 2>/dev/null | tr -d '\r' || true)
-    grep -qx 'E:' <<<"$drives" && return 0
-    sleep 0.1
-  done
-  fail "morvane-cli drives does not list E:"
+  "$(dirname "$0")/begin-session.sh" "$cli" || fail "morvane-cli drives does not list E:"
 }
 
 [ -n "$grabs" ] && mkdir -p "$grabs"
